@@ -1,0 +1,21 @@
+// The standard logger's fatal line: "YYYY/MM/DD HH:MM:SS message\n" in local time. Writing the
+// line is this unit's job; ending the process is the command's.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <string_view>
+
+namespace zefra::log {
+
+// The line for `message` stamped with the current local time. A message that already ends in a
+// line feed gets no second one.
+std::string fatal_line(std::string_view message);
+
+// The same with a given broken-down local time.
+std::string fatal_line(std::string_view message, const std::tm& local_time);
+
+// Writes fatal_line(message) to standard error with a single write.
+void write_fatal_line(std::string_view message);
+
+}  // namespace zefra::log
