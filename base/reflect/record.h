@@ -1,0 +1,114 @@
+// Declaring described records and named types. A record's field list is written once, as an
+// X-macro list, and expanded both into the struct's members and into its description:
+//
+//   inline constexpr std::string_view kPackage = "v1beta1";   // once per namespace
+//
+//   #define ZEFRA_PORT_FIELDS(FIELD, EMBED)   (continued on each line)
+//     FIELD(Name, ZEFRA_TAG("name,omitempty"), std::string)
+//     FIELD(ContainerPort, ZEFRA_TAG("containerPort"), Int)
+//   ZEFRA_RECORD(Port, ZEFRA_PORT_FIELDS)
+//
+// Each entry is (member, raw tag text, type...); the type comes last so that types holding a
+// comma need no parentheses. EMBED marks an embedded record, named after its type. Record types
+// used as field types should be written qualified (self::TypeMeta, with `namespace self = ...`)
+// so a member may share its type's name, as Go's embedded fields do.
+//
+// A record with behaviour of its own (hooks) declares its members with ZEFRA_FIELDS inside a
+// hand-written struct and its description with ZEFRA_DESCRIBE after it.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "base/reflect/describe.h"
+#include "base/reflect/values.h"
+
+// The raw tag text of a field whose JSON and YAML tags are the same, e.g.
+// ZEFRA_TAG("name,omitempty") is json:"name,omitempty" yaml:"name,omitempty".
+#define ZEFRA_TAG(spec) "json:\"" spec "\" yaml:\"" spec "\""
+
+#define ZEFRA_DETAIL_MEMBER(name, tag, ...) __VA_ARGS__ name{};
+#define ZEFRA_DETAIL_FIELD(name, tag, ...) \
+  ::zefra::reflect::FieldOf<&Self::name>::make(#name, tag, false),
+#define ZEFRA_DETAIL_EMBED(name, tag, ...) \
+  ::zefra::reflect::FieldOf<&Self::name>::make(#name, tag, true),
+
+// Deep equality and a readable form for tests, from the description.
+#define ZEFRA_RECORD_OPERATORS(Name)                     \
+  friend bool operator==(const Name& a, const Name& b) { \
+    return ::zefra::reflect::deep_equal(a, b);           \
+  }                                                      \
+  friend void PrintTo(const Name& v, std::ostream* os) { *os << ::zefra::reflect::go_syntax(v); }
+
+#define ZEFRA_FIELDS(LIST) LIST(ZEFRA_DETAIL_MEMBER, ZEFRA_DETAIL_MEMBER)
+
+#define ZEFRA_DESCRIBE(Name, LIST)                                                       \
+  inline const ::zefra::reflect::Type& zefra_describe(::zefra::reflect::TypeTag<Name>) { \
+    using Self = Name;                                                                   \
+    static const ::zefra::reflect::Type type = ::zefra::reflect::make_record<Name>(      \
+        kPackage, #Name, {LIST(ZEFRA_DETAIL_FIELD, ZEFRA_DETAIL_EMBED)});                \
+    return type;                                                                         \
+  }
+
+// Declared ahead so descriptions used inside the record's own operators can be found.
+#define ZEFRA_DECLARE_DESCRIPTION(Name) \
+  struct Name;                          \
+  inline const ::zefra::reflect::Type& zefra_describe(::zefra::reflect::TypeTag<Name>);
+
+#define ZEFRA_RECORD(Name, LIST)  \
+  ZEFRA_DECLARE_DESCRIPTION(Name) \
+  struct Name {                   \
+    ZEFRA_FIELDS(LIST)            \
+    ZEFRA_RECORD_OPERATORS(Name)  \
+  };                              \
+  ZEFRA_DESCRIBE(Name, LIST)
+
+// A record without fields, such as RestartPolicyAlways.
+#define ZEFRA_EMPTY_RECORD(Name)                                                         \
+  ZEFRA_DECLARE_DESCRIPTION(Name)                                                        \
+  struct Name {                                                                          \
+    friend bool operator==(const Name&, const Name&) { return true; }                    \
+    friend void PrintTo(const Name&, std::ostream* os) { *os << #Name "{}"; }            \
+  };                                                                                     \
+  inline const ::zefra::reflect::Type& zefra_describe(::zefra::reflect::TypeTag<Name>) { \
+    static const ::zefra::reflect::Type type =                                           \
+        ::zefra::reflect::make_record<Name>(kPackage, #Name, {});                        \
+    return type;                                                                         \
+  }
+
+// A named text type: holds any text, has a name of its own (e.g. Protocol).
+#define ZEFRA_NAMED_STRING(Name)                                                         \
+  struct Name : std::string {                                                            \
+    using std::string::string;                                                           \
+    Name() = default;                                                                    \
+    Name(std::string s) : std::string(std::move(s)) {} /* NOLINT: implicit by design */  \
+  };                                                                                     \
+  inline const ::zefra::reflect::Type& zefra_describe(::zefra::reflect::TypeTag<Name>) { \
+    static const ::zefra::reflect::Type type =                                           \
+        ::zefra::reflect::make_named_scalar<Name, std::string>(kPackage, #Name);         \
+    return type;                                                                         \
+  }
+
+// A named list or map type (e.g. ResourceList, a map from ResourceName to IntOrString).
+#define ZEFRA_NAMED_CONTAINER(Name, ...)                                                 \
+  struct Name : __VA_ARGS__ {                                                            \
+    using Base = __VA_ARGS__;                                                            \
+    using Base::Base;                                                                    \
+    Name() = default;                                                                    \
+    Name(Base b) : Base(std::move(b)) {} /* NOLINT: implicit by design */                \
+  };                                                                                     \
+  inline const ::zefra::reflect::Type& zefra_describe(::zefra::reflect::TypeTag<Name>) { \
+    static const ::zefra::reflect::Type type =                                           \
+        ::zefra::reflect::make_named_container<Name, Name::Base>(kPackage, #Name);       \
+    return type;                                                                         \
+  }
+
+// Describes an already declared named scalar (an integer enum such as IntstrKind).
+#define ZEFRA_DESCRIBE_NAMED_SCALAR(Name, Repr)                                          \
+  inline const ::zefra::reflect::Type& zefra_describe(::zefra::reflect::TypeTag<Name>) { \
+    static const ::zefra::reflect::Type type =                                           \
+        ::zefra::reflect::make_named_scalar<Name, Repr>(kPackage, #Name);                \
+    return type;                                                                         \
+  }
