@@ -348,6 +348,7 @@ Type make_record(std::string_view package, std::string_view name, std::vector<Fi
   t.name = name;
   t.display = detail::display_of_named(package, name);
   t.fields = std::move(fields);
+  t.api_object = requires(R& r) { r.IsAnAPIObject(); };
   return t;
 }
 

@@ -65,6 +65,16 @@
   };                              \
   ZEFRA_DESCRIBE(Name, LIST)
 
+// An API kind: a record that also carries the marker operation IsAnAPIObject.
+#define ZEFRA_API_OBJECT(Name, LIST)  \
+  ZEFRA_DECLARE_DESCRIPTION(Name)     \
+  struct Name {                       \
+    ZEFRA_FIELDS(LIST)                \
+    void IsAnAPIObject() {}           \
+    ZEFRA_RECORD_OPERATORS(Name)      \
+  };                                  \
+  ZEFRA_DESCRIBE(Name, LIST)
+
 // A record without fields, such as RestartPolicyAlways.
 #define ZEFRA_EMPTY_RECORD(Name)                                                         \
   ZEFRA_DECLARE_DESCRIPTION(Name)                                                        \

@@ -192,3 +192,17 @@ TEST(Reflect, ValueOperations) {
 
 }  // namespace
 }  // namespace zefra::reflect
+
+namespace sample {
+#define SAMPLE_KIND_FIELDS(FIELD, EMBED) EMBED(Meta, ZEFRA_TAG(",inline"), self::Meta)
+ZEFRA_API_OBJECT(Kindly, SAMPLE_KIND_FIELDS)
+}  // namespace sample
+
+namespace zefra::reflect {
+namespace {
+TEST(Reflect, ApiObjectMarker) {
+  EXPECT_TRUE(type_of<sample::Kindly>().api_object);
+  EXPECT_FALSE(type_of<sample::Pod>().api_object);
+}
+}  // namespace
+}  // namespace zefra::reflect

@@ -131,6 +131,7 @@ struct Type {
   std::vector<Field> fields;           // records: in declaration order
   ValueOps ops;
   Hooks hooks;
+  bool api_object = false;  // the record is an API kind (defines IsAnAPIObject)
 
   const Type& elem() const { return elem_fn(); }
   const Type& key() const { return key_fn(); }
