@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
-#include <regex>
 #include <string>
 
 namespace zefra::log {
@@ -18,6 +17,17 @@ std::tm at(int year, int month, int day, int hour, int minute, int second) {
   t.tm_min = minute;
   t.tm_sec = second;
   return t;
+}
+
+// "YYYY/MM/DD HH:MM:SS " + message + "\n", digits where digits belong.
+bool stamped(const std::string& line, const std::string& message) {
+  const std::string shape = "dddd/dd/dd dd:dd:dd ";
+  if (line != line.substr(0, shape.size()) + message + "\n") return false;
+  for (std::size_t i = 0; i < shape.size(); ++i) {
+    const bool digit = line[i] >= '0' && line[i] <= '9';
+    if (shape[i] == 'd' ? !digit : line[i] != shape[i]) return false;
+  }
+  return true;
 }
 
 TEST(FatalLine, StampMessageAndOneLineFeed) {
@@ -42,8 +52,7 @@ TEST(FatalLine, UsesTheCurrentLocalTime) {
   const std::time_t before = std::time(nullptr);
   const std::string line = fatal_line("boom");
   const std::time_t after = std::time(nullptr);
-  ASSERT_TRUE(std::regex_match(line, std::regex(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d boom\n)")))
-      << line;
+  ASSERT_TRUE(stamped(line, "boom")) << line;
   std::tm a{}, b{};
   localtime_r(&before, &a);
   localtime_r(&after, &b);
@@ -56,9 +65,7 @@ TEST(FatalLine, WritesTheLineToStandardError) {
   testing::internal::CaptureStderr();
   write_fatal_line("failed to inspect image \"x\": gone");
   const std::string got = testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(std::regex_match(
-      got, std::regex(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d failed to inspect image "x": gone\n)")))
-      << got;
+  EXPECT_TRUE(stamped(got, R"(failed to inspect image "x": gone)")) << got;
 }
 
 }  // namespace
