@@ -1,0 +1,11 @@
+// Error-number texts in the lower-case form Go's syscall package prints ("connection refused"),
+// which the engine client's socket errors follow.
+#pragma once
+
+#include <string>
+
+namespace zefra::http {
+
+std::string errno_text(int error_number);
+
+}  // namespace zefra::http

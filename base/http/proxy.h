@@ -1,0 +1,26 @@
+// Proxy choice for TCP requests, made by our code from the environment so that it follows the
+// rules users know from other engine clients, not libcurl's own variable handling.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zefra::http {
+
+struct ProxySettings {
+  std::string proxy;     // HTTP_PROXY (or http_proxy); empty: no proxy
+  std::string no_proxy;  // NO_PROXY (or no_proxy): comma-separated exceptions
+
+  // Reads the variables, upper case first. HTTP_PROXY serves https endpoints too: it is the one
+  // proxy variable the engine client honours.
+  static ProxySettings from_environment();
+
+  // The proxy URL for a request to host:port (host without IPv6 brackets, port the effective
+  // decimal port), or "" to go direct. Loopback hosts and localhost are always direct. NO_PROXY
+  // entries: "*" (everything), a host or domain ("example.com" also covers its subdomains,
+  // ".example.com" and "*.example.com" only the subdomains), an IP address, a CIDR block, each
+  // optionally with ":port" to match only that port.
+  std::string proxy_for(std::string_view host, std::string_view port) const;
+};
+
+}  // namespace zefra::http
