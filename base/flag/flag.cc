@@ -1,5 +1,6 @@
 #include "base/flag/flag.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
