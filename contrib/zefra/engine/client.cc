@@ -1,0 +1,43 @@
+#include "contrib/zefra/engine/client.h"
+
+#include "base/http/unix_client.h"
+#include "contrib/zefra/engine/request_path.h"
+
+namespace zefra::engine {
+
+std::string_view user_agent() { return "zefra/" ZEFRA_VERSION; }
+
+Client::Client(std::string endpoint_text, Endpoint endpoint)
+    : endpoint_text_(std::move(endpoint_text)), endpoint_(std::move(endpoint)) {}
+
+Result<Client> Client::create(std::string_view endpoint_text) {
+  auto endpoint = parse_endpoint(endpoint_text);
+  if (!endpoint) return endpoint.error();
+  return Client(std::string(endpoint_text), std::move(*endpoint));
+}
+
+Result<std::string> Client::fetch_image_record(std::string_view reference) {
+  std::string path = image_record_path(reference);
+  Result<http::Response> response = make_error("");
+  if (endpoint_.kind == Endpoint::Kind::kUnix) {
+    response = http::unix_get(endpoint_.socket_path, path, user_agent());
+  } else {
+    if (!curl_) {
+      auto curl = http::CurlClient::create(std::string(user_agent()),
+                                           http::ProxySettings::from_environment());
+      if (!curl) return curl.error();
+      curl_.emplace(std::move(*curl));
+    }
+    response = curl_->get(endpoint_.base_url + path);
+  }
+  if (!response) return response.error();
+
+  int status = response->status;
+  if (status == 404) return make_error("no such image");
+  if (status < 200 || status >= 400) {
+    return make_error("API error (" + std::to_string(status) + "): " + response->body);
+  }
+  return std::move(response->body);
+}
+
+}  // namespace zefra::engine
