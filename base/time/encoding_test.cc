@@ -1,9 +1,8 @@
-#include <cstdlib>
-#include <ctime>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "base/time/scoped_tz_for_test.h"
 #include "base/time/time.h"
 
 namespace zefra::time {
@@ -99,8 +98,7 @@ TEST(Encoding, JsonReading) {
 }
 
 TEST(Encoding, BinaryKeepsInstantAndOffset) {
-  setenv("TZ", "XYZ-3", 1);
-  tzset();
+  const ScopedTz zone("XYZ-3");
   const Time base = utc_date(2014, 10, 1, 12, 0, 0, 123'456'789);
   struct Case {
     Time t;
@@ -129,8 +127,6 @@ TEST(Encoding, BinaryKeepsInstantAndOffset) {
   EXPECT_TRUE(unmarshal_binary(*marshal_binary(base.in(Location::fixed("", 3 * 3600))))
                   ->location()
                   .is_local());
-  unsetenv("TZ");
-  tzset();
 
   EXPECT_EQ(marshal_binary(base.in(Location::fixed("", -60))).error().message,
             "Time.MarshalBinary: unexpected zone offset");

@@ -1,12 +1,12 @@
 #include "base/time/time.h"
 
-#include <cstdlib>
 #include <ctime>
 #include <limits>
-#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "base/time/scoped_tz_for_test.h"
 
 namespace zefra::time {
 namespace {
@@ -253,31 +253,8 @@ TEST(Time, ToStringDebugForm) {
   EXPECT_EQ(utc_date(-1, 1, 1).to_string(), "-0001-01-01 00:00:00 +0000 UTC");
 }
 
-// Local time follows the process's TZ; each test sets a POSIX rule so no zone files are needed.
-class LocalTime : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (const char* tz = std::getenv("TZ")) saved_ = tz;
-  }
-  void TearDown() override {
-    if (saved_) {
-      setenv("TZ", saved_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-  static void use_zone(const char* rule) {
-    setenv("TZ", rule, 1);
-    tzset();
-  }
-
- private:
-  std::optional<std::string> saved_;
-};
-
-TEST_F(LocalTime, FixedLocalZone) {
-  use_zone("XYZ-3");
+TEST(LocalTime, FixedLocalZone) {
+  const ScopedTz zone("XYZ-3");
   const Time t = from_unix(1412164800, 0);
   EXPECT_EQ(t.zone(), (Zone{"XYZ", 3 * 3600}));
   EXPECT_EQ(t.hour(), 15);
@@ -288,8 +265,8 @@ TEST_F(LocalTime, FixedLocalZone) {
   EXPECT_EQ(utc_date(2014, 10, 1, 12).local().clock(), (Clock{15, 0, 0}));
 }
 
-TEST_F(LocalTime, DaylightSavingRules) {
-  use_zone("CET-1CEST,M3.5.0,M10.5.0/3");
+TEST(LocalTime, DaylightSavingRules) {
+  const ScopedTz zone("CET-1CEST,M3.5.0,M10.5.0/3");
   const Time summer = from_unix(1412164800, 0);  // 2014-10-01 12:00 UTC
   EXPECT_EQ(summer.zone(), (Zone{"CEST", 7200}));
   EXPECT_EQ(summer.format_rfc3339(), "2014-10-01T14:00:00+02:00");
