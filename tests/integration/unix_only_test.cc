@@ -1,0 +1,46 @@
+// A run over a Unix socket must not load libcurl: it costs start-up time that such runs never
+// need. Kept in its own process, since any TCP request elsewhere would load it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "base/http/curl_api.h"
+#include "contrib/zefra/engine/client.h"
+#include "tests/integration/fake_engine.h"
+
+namespace zefra::testing {
+namespace {
+
+bool maps_mention_libcurl() {
+  std::ifstream maps("/proc/self/maps");
+  std::stringstream text;
+  text << maps.rdbuf();
+  return text.str().find("libcurl") != std::string::npos;
+}
+
+TEST(UnixOnly, LibcurlStaysUnloadedUntilATcpEndpointIsUsed) {
+  std::string path =
+      ::testing::TempDir() + "zefra-unix-only-" + std::to_string(::getpid()) + ".sock";
+  auto fake = FakeEngine::on_unix(path, [](FakeConnection& c, const FakeRequest&) {
+    c.send(FakeEngine::response(200, "{}"));
+    return false;
+  });
+  auto client = engine::Client::create(fake->endpoint());
+  ASSERT_TRUE(client.ok());
+  ASSERT_TRUE(client->fetch_image_record("user/web").ok());
+  EXPECT_FALSE(http::curl_loaded());
+  EXPECT_FALSE(maps_mention_libcurl());
+
+  // The check itself works: a TCP client does load it.
+  auto tcp = engine::Client::create("tcp://127.0.0.1:1");
+  ASSERT_TRUE(tcp.ok());
+  EXPECT_FALSE(http::curl_loaded()) << "creating a TCP client makes no contact and loads nothing";
+  (void)tcp->fetch_image_record("user/web");
+  EXPECT_TRUE(http::curl_loaded());
+  EXPECT_TRUE(maps_mention_libcurl());
+}
+
+}  // namespace
+}  // namespace zefra::testing
