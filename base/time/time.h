@@ -132,9 +132,9 @@ Time now();
 // [0, 1e9) carry into the seconds.
 Time from_unix(std::int64_t seconds, std::int64_t nanos);
 // The instant with the given wall-clock reading in `location`. Fields outside their usual ranges
-// are normalised (month 13 is January of the next year, October 32 is November 1). In a
-// daylight-saving gap or overlap the result is one of the two candidate instants, as the zone
-// lookup gives it.
+// are normalised (month 13 is January of the next year, October 32 is November 1). A reading
+// that a daylight-saving change skips or repeats gives one of the two nearby instants, as the
+// zone look-up falls (02:30 in a gap from 02:00 to 03:00 east of UTC becomes 03:30).
 Time date(std::int64_t year, std::int64_t month, std::int64_t day, std::int64_t hour,
           std::int64_t minute, std::int64_t second, std::int64_t nanosecond,
           const Location& location);
@@ -147,7 +147,8 @@ Result<Time> parse_rfc3339(std::string_view text);
 // JSON: the RFC 3339 text with fraction, in double quotes. Fails for years outside 0..9999 and
 // for offsets of a day or more, which could not be read back.
 Result<std::string> marshal_json_plain(const Time& t);
-// Reads a JSON string holding RFC 3339 text into `out`; the JSON null leaves `out` unchanged.
+// Reads a JSON string holding RFC 3339 text into `out`. The JSON null leaves `out` unchanged,
+// and so does a failed read.
 Status unmarshal_json_plain(std::string_view json, Time& out);
 // Text: the RFC 3339 text with fraction, unquoted; same limits as JSON.
 Result<std::string> marshal_text(const Time& t);
