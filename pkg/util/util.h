@@ -1,0 +1,42 @@
+// IntOrString: a value that is either an integer or a text, such as a port given by number or
+// by name. It writes and reads itself in JSON and YAML through its own hooks, so a bare number
+// stays a number and a quoted number stays a text across a write and a read.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/error/error.h"
+#include "base/reflect/record.h"
+
+namespace zefra::util {
+
+inline constexpr std::string_view kPackage = "util";
+
+// Which of IntOrString's fields holds the value.
+enum IntstrKind : long long { IntstrInt = 0, IntstrString = 1 };
+ZEFRA_DESCRIBE_NAMED_SCALAR(IntstrKind, long long)
+
+// No tags: only the hooks decide the serialized forms.
+#define ZEFRA_UTIL_INT_OR_STRING_FIELDS(FIELD, EMBED) \
+  FIELD(Kind, "", ::zefra::util::IntstrKind)          \
+  FIELD(IntVal, "", ::zefra::reflect::Int)            \
+  FIELD(StrVal, "", std::string)
+
+ZEFRA_DECLARE_DESCRIPTION(IntOrString)
+struct IntOrString {
+  ZEFRA_FIELDS(ZEFRA_UTIL_INT_OR_STRING_FIELDS)
+
+  static IntOrString from_int(reflect::Int value) { return {IntstrInt, value, {}}; }
+  static IntOrString from_string(std::string value) { return {IntstrString, 0, std::move(value)}; }
+
+  // Kind 0: the integer; Kind 1: the text; any other Kind: no value (YAML null).
+  reflect::YamlForm GetYAML() const;
+  // An integer or a text sets Kind and its field; anything else changes nothing and is refused.
+  bool SetYAML(std::string_view tag, const reflect::Dynamic& value);
+
+  ZEFRA_RECORD_OPERATORS(IntOrString)
+};
+ZEFRA_DESCRIBE(IntOrString, ZEFRA_UTIL_INT_OR_STRING_FIELDS)
+
+}  // namespace zefra::util
