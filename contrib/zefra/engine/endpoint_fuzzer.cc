@@ -19,10 +19,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (endpoint->host.empty() || url.ends_with('/')) std::abort();
   if (!url.starts_with("http://") && !url.starts_with("https://")) std::abort();
   // The base URL is text that a request path is appended to: nothing in it may end or restart the
-  // path part.
+  // path part. (Non-ASCII bytes may stand in an international host name; the path has them
+  // escaped.)
   for (char c : url) {
     auto u = static_cast<unsigned char>(c);
-    if (u <= 0x20 || u >= 0x7f || c == '?' || c == '#') std::abort();
+    if (u <= 0x20 || u == 0x7f || c == '?' || c == '#') std::abort();
+  }
+  size_t path_start = url.find('/', url.find("://") + 3);
+  if (path_start != std::string::npos) {
+    for (char c : url.substr(path_start)) {
+      if (static_cast<unsigned char>(c) >= 0x80) std::abort();
+    }
   }
   return 0;
 }

@@ -59,6 +59,10 @@ TEST(ParseEndpoint, TcpHttpAndHttps) {
       {"tcp://a@b:c@engine", K::kHttp, "engine", "", "http://a%40b:c@engine"},
       {"http://engine/a%20b/", K::kHttp, "engine", "", "http://engine/a%20b"},
       {"http://engine/a b/../c", K::kHttp, "engine", "", "http://engine/a%20b/../c"},
+      {"http://engine/\xc3\xa9\"<>", K::kHttp, "engine", "", "http://engine/%C3%A9%22%3C%3E"},
+      // An international host name is left for the name lookup to judge.
+      {"tcp://\xc3\xa9.example:2375", K::kHttp, "\xc3\xa9.example", "2375",
+       "http://\xc3\xa9.example:2375"},
   };
   for (const auto& c : cases) {
     auto endpoint = parse_endpoint(c.text);
