@@ -1,0 +1,12 @@
+# The YAML reader: included by this folder's CMakeLists.txt after the zefra_yaml library.
+target_sources(zefra_yaml PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/reader.cc
+  ${CMAKE_CURRENT_LIST_DIR}/reader_events.cc)
+
+zefra_test(yaml_reader_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/reader_test.cc
+  DEPS zefra_yaml)
+
+zefra_fuzzer(fuzz_yaml_reader
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz_yaml_reader.cc
+  DEPS zefra_yaml)
