@@ -71,6 +71,12 @@ ZEFRA_RECORD(Flat, EXT_FLAT_FIELDS)
   FIELD(Text, ZEFRA_TAG("text"), std::string)
 ZEFRA_RECORD(Numbers, EXT_NUMBERS_FIELDS)
 
+// A kind field without a version field.
+#define EXT_NOTE_FIELDS(FIELD, EMBED)                   \
+  FIELD(Kind, ZEFRA_TAG("kind,omitempty"), std::string) \
+  FIELD(Text, ZEFRA_TAG("text,omitempty"), std::string)
+ZEFRA_RECORD(Note, EXT_NOTE_FIELDS)
+
 #define EXT_LIST_FIELDS(FIELD, EMBED)           \
   EMBED(Meta, ZEFRA_TAG(",inline"), self::Meta) \
   FIELD(Items, ZEFRA_TAG("items"), List<self::Item>)
