@@ -16,20 +16,21 @@ Result<Client> Client::create(std::string_view endpoint_text) {
   return Client(std::string(endpoint_text), std::move(*endpoint));
 }
 
-Result<std::string> Client::fetch_image_record(std::string_view reference) {
-  std::string path = image_record_path(reference);
-  Result<http::Response> response = make_error("");
+Result<http::Response> Client::exchange(const std::string& path) {
   if (endpoint_.kind == Endpoint::Kind::kUnix) {
-    response = http::unix_get(endpoint_.socket_path, path, user_agent());
-  } else {
-    if (!curl_) {
-      auto curl = http::CurlClient::create(std::string(user_agent()),
-                                           http::ProxySettings::from_environment());
-      if (!curl) return curl.error();
-      curl_.emplace(std::move(*curl));
-    }
-    response = curl_->get(endpoint_.base_url + path);
+    return http::unix_get(endpoint_.socket_path, path, user_agent());
   }
+  if (!curl_) {
+    auto curl = http::CurlClient::create(std::string(user_agent()),
+                                         http::ProxySettings::from_environment());
+    if (!curl) return curl.error();
+    curl_.emplace(std::move(*curl));
+  }
+  return curl_->get(endpoint_.base_url + path);
+}
+
+Result<std::string> Client::fetch_image_record(std::string_view reference) {
+  auto response = exchange(image_record_path(reference));
   if (!response) return response.error();
 
   int status = response->status;

@@ -33,6 +33,8 @@ class Client {
 
  private:
   Client(std::string endpoint_text, Endpoint endpoint);
+  // One GET of `path` over the endpoint's transport.
+  Result<http::Response> exchange(const std::string& path);
 
   std::string endpoint_text_;
   Endpoint endpoint_;
