@@ -592,7 +592,7 @@ Status Decoder::dynamic(const Event& ev, Dynamic& out) {
         Event key;
         ZEFRA_TRY(in_.next(key));
         if (key.type == EventType::MappingEnd) return {};
-        auto& entry = out.entries.emplace_back(Dynamic{}, Dynamic{});
+        auto& entry = out.entries.emplace_back();
         ZEFRA_TRY(dynamic(key, entry.first));
         Event val;
         ZEFRA_TRY(in_.next(val));

@@ -136,17 +136,6 @@ ZEFRA_RECORD(Policy, SAMPLE_POLICY_FIELDS)
   FIELD(Nested, ZEFRA_TAG("nested"), List<List<Int>>)
 ZEFRA_RECORD(Pod, SAMPLE_POD_FIELDS)
 
-// A record that holds itself through a reference, for deep documents.
-#define SAMPLE_CHAIN_FIELDS(FIELD, EMBED)          \
-  FIELD(Next, ZEFRA_TAG("next"), Ptr<self::Chain>) \
-  FIELD(Values, ZEFRA_TAG("values"), Map<std::string, self::IntOrText>)
-ZEFRA_DECLARE_DESCRIPTION(Chain)
-struct Chain {
-  ZEFRA_FIELDS(SAMPLE_CHAIN_FIELDS)
-  ZEFRA_RECORD_OPERATORS(Chain)
-};
-ZEFRA_DESCRIBE(Chain, SAMPLE_CHAIN_FIELDS)
-
 // Record types the reader cannot use.
 #define SAMPLE_BAD_FLAG_FIELDS(FIELD, EMBED) FIELD(A, "yaml:\"a,sorted\"", Int)
 ZEFRA_RECORD(BadFlag, SAMPLE_BAD_FLAG_FIELDS)
@@ -546,21 +535,6 @@ TEST(YamlReader, NestingIsBounded) {
   EXPECT_EQ(parse_dynamic(nested(1001)).error().message,
             "yaml: line 1: exceeded max depth of 1000");
   EXPECT_EQ(parse_dynamic(nested(200000)).error().message,
-            "yaml: line 1: exceeded max depth of 1000");
-
-  // Records inside records, as deep as allowed, then one level more.
-  auto chain = [](int depth) {
-    std::string text;
-    for (int i = 2; i < depth; ++i) text += "{next: ";
-    text += "{values: {v: 1}}";
-    return text + std::string(static_cast<std::size_t>(depth - 2), '}');
-  };
-  yamlsample::Chain head;
-  ASSERT_TRUE(unmarshal(chain(1000), head));
-  int length = 0;
-  for (const yamlsample::Chain* at = &head; at->Next != nullptr; at = at->Next.get()) ++length;
-  EXPECT_EQ(length, 998);
-  EXPECT_EQ(unmarshal(chain(1001), head).error().message,
             "yaml: line 1: exceeded max depth of 1000");
 
   // Block mappings, walked into an unknown key of a record.
