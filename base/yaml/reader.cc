@@ -4,11 +4,13 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <new>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/reflect/any.h"
@@ -308,6 +310,56 @@ bool may_skip(const Type& t) {
   return t.kind == Kind::Pointer && may_skip(t.elem());
 }
 
+// A name that tells scalar keys apart for merging: kind and value; nullopt for collections.
+std::optional<std::string> scalar_key_name(const Dynamic& key) {
+  switch (key.kind) {
+    case Dynamic::Kind::Null:
+      return std::string("n");
+    case Dynamic::Kind::Bool:
+      return std::string(key.boolean ? "t" : "f");
+    case Dynamic::Kind::Int:
+      return "i" + std::to_string(key.integer);
+    case Dynamic::Kind::Uint:
+      return "u" + std::to_string(key.unsigned_integer);
+    case Dynamic::Kind::Float: {
+      char digits[32];
+      std::snprintf(digits, sizeof digits, "f%.17g", key.floating);
+      return std::string(digits);
+    }
+    case Dynamic::Kind::String:
+      return "s" + key.text;
+    default:
+      return std::nullopt;
+  }
+}
+
+// Members already given a value in one mapping, so merged mappings ("<<") do not override them.
+class MemberSet {
+ public:
+  explicit MemberSet(std::size_t size) {
+    if (size > 64) large_.resize(size);
+  }
+  bool has(std::size_t i) const { return large_.empty() ? (small_ >> i & 1) != 0 : large_[i]; }
+  void add(std::size_t i) {
+    if (large_.empty()) {
+      small_ |= std::uint64_t{1} << i;
+    } else {
+      large_[i] = true;
+    }
+  }
+
+ private:
+  std::uint64_t small_ = 0;
+  std::vector<bool> large_;
+};
+
+// The merge key "<<": its entries join the mapping that holds it without replacing any key the
+// mapping names itself.
+bool is_merge_key(const Event& ev) {
+  return ev.type == EventType::Scalar &&
+         ((ev.plain && ev.value == "<<") || ev.tag == "tag:yaml.org,2002:merge");
+}
+
 class Decoder {
  public:
   explicit Decoder(EventStream& in) : in_(in) {}
@@ -320,7 +372,11 @@ class Decoder {
   Status skip(const Event& ev);
   Status pointer(const Type& t, void* v, const Event& ev, bool& stored);
   Status record(const Type& t, void* v);
-  Status map(const Type& t, void* v);
+  Status record_entries(const RecordMembers& members, char* base, MemberSet& seen, bool merged);
+  Status map(const Type& t, void* v, bool merged);
+  Status mapping_entries(Dynamic& out, std::vector<std::pair<Dynamic, Dynamic>>& merged);
+  template <class Body>
+  Status merge(const Event& value, Body body);
   Status list(const Type& t, void* v);
   Status bytes_from_sequence(const Type& t, void* v);
   Status scalar_into(const Type& t, void* v, const Event& ev, const Scalar& s);
@@ -371,7 +427,7 @@ Status Decoder::value(const Type& t, void* v, const Event& ev, bool& stored) {
   if (t.kind == Kind::Pointer) return pointer(t, v, ev, stored);
   if (ev.type == EventType::MappingStart) {
     if (t.kind == Kind::Record) return record(t, v);
-    if (t.kind == Kind::Map) return map(t, v);
+    if (t.kind == Kind::Map) return map(t, v, false);
   } else if (ev.type == EventType::SequenceStart) {
     if (t.kind == Kind::List) return list(t, v);
     if (t.kind == Kind::Bytes) return bytes_from_sequence(t, v);
@@ -447,30 +503,46 @@ Status Decoder::scalar_into(const Type& t, void* v, const Event& ev, const Scala
 Status Decoder::record(const Type& t, void* v) {
   const RecordMembers& members = members_of(t);
   if (members.defect) return *members.defect;
-  char* base = static_cast<char*>(v);
+  MemberSet seen(members.members.size());
+  return record_entries(members, static_cast<char*>(v), seen, false);
+}
+
+// Reads the entries of a mapping into a record's members. Entries of merged mappings fill only
+// members that nothing has filled yet; the mapping's own entries always do.
+Status Decoder::record_entries(const RecordMembers& members, char* base, MemberSet& seen,
+                               bool merged) {
   for (;;) {
     Event key;
     ZEFRA_TRY(in_.next(key));
     if (key.type == EventType::MappingEnd) return {};
-    const Member* member = nullptr;
+    if (is_merge_key(key)) {
+      Event val;
+      ZEFRA_TRY(in_.next(val));
+      ZEFRA_TRY(merge(val, [&] { return record_entries(members, base, seen, true); }));
+      continue;
+    }
+    std::size_t index = members.members.size();
     if (key.type == EventType::Scalar) {
       auto found = members.by_key.find(key.value);
-      if (found != members.by_key.end()) member = &members.members[found->second];
+      if (found != members.by_key.end()) index = found->second;
     } else {
       ZEFRA_TRY(skip(key));  // a collection as key names no member
     }
     Event val;
     ZEFRA_TRY(in_.next(val));
-    if (member == nullptr) {
+    if (index == members.members.size() || (merged && seen.has(index))) {
       ZEFRA_TRY(skip(val));
       continue;
     }
+    seen.add(index);
+    const Member& member = members.members[index];
     bool stored = true;
-    ZEFRA_TRY(value(*member->type, base + member->offset, val, stored));
+    ZEFRA_TRY(value(*member.type, base + member.offset, val, stored));
   }
 }
 
-Status Decoder::map(const Type& t, void* v) {
+// Entries of a merged mapping are added only under keys the map does not hold yet.
+Status Decoder::map(const Type& t, void* v, bool merged) {
   if (t.ops.is_null(v)) t.ops.make_map(v);
   const Type& key_type = t.key();
   const Type& value_type = t.elem();
@@ -478,6 +550,12 @@ Status Decoder::map(const Type& t, void* v) {
     Event key_event;
     ZEFRA_TRY(in_.next(key_event));
     if (key_event.type == EventType::MappingEnd) return {};
+    if (is_merge_key(key_event)) {
+      Event val;
+      ZEFRA_TRY(in_.next(val));
+      ZEFRA_TRY(merge(val, [&] { return map(t, v, true); }));
+      continue;
+    }
     reflect::Any key = reflect::Any::make(key_type);
     bool key_stored = true;
     ZEFRA_TRY(value(key_type, key.get(), key_event, key_stored));
@@ -491,8 +569,31 @@ Status Decoder::map(const Type& t, void* v) {
     reflect::Any entry = reflect::Any::make(value_type);
     bool stored = true;
     ZEFRA_TRY(value(value_type, entry.get(), value_event, stored));
-    if (stored) value_type.ops.assign(t.ops.slot(v, key.get()), entry.get());
+    if (!stored) continue;
+    const std::size_t before = t.ops.size(v);
+    void* slot = t.ops.slot(v, key.get());
+    if (!merged || t.ops.size(v) > before) value_type.ops.assign(slot, entry.get());
   }
+}
+
+// The value of a merge key: a mapping, or a sequence of mappings of which earlier ones win.
+template <class Body>
+Status Decoder::merge(const Event& value, Body body) {
+  if (value.type == EventType::MappingStart) return body();
+  if (value.type == EventType::SequenceStart) {
+    for (;;) {
+      Event item;
+      ZEFRA_TRY(in_.next(item));
+      if (item.type == EventType::SequenceEnd) return {};
+      if (item.type != EventType::MappingStart) {
+        return make_error(line_prefix(item.line) +
+                          "map merge requires map or sequence of maps as the value");
+      }
+      ZEFRA_TRY(body());
+    }
+  }
+  return make_error(line_prefix(value.line) +
+                    "map merge requires map or sequence of maps as the value");
 }
 
 Status Decoder::list(const Type& t, void* v) {
@@ -586,20 +687,52 @@ Status Decoder::dynamic(const Event& ev, Dynamic& out) {
         out.items.emplace_back();
         ZEFRA_TRY(dynamic(item, out.items.back()));
       }
-    case EventType::MappingStart:
+    case EventType::MappingStart: {
       out.kind = Dynamic::Kind::Mapping;
-      for (;;) {
-        Event key;
-        ZEFRA_TRY(in_.next(key));
-        if (key.type == EventType::MappingEnd) return {};
-        auto& entry = out.entries.emplace_back();
-        ZEFRA_TRY(dynamic(key, entry.first));
-        Event val;
-        ZEFRA_TRY(in_.next(val));
-        ZEFRA_TRY(dynamic(val, entry.second));
+      std::vector<std::pair<Dynamic, Dynamic>> merged;
+      ZEFRA_TRY(mapping_entries(out, merged));
+      if (merged.empty()) return {};
+      // Merged entries come after the mapping's own, under keys not named before them.
+      std::unordered_set<std::string> names;
+      for (const auto& entry : out.entries) {
+        if (auto name = scalar_key_name(entry.first)) names.insert(std::move(*name));
       }
+      for (auto& entry : merged) {
+        auto name = scalar_key_name(entry.first);
+        if (name && !names.insert(std::move(*name)).second) continue;
+        out.entries.push_back(std::move(entry));
+      }
+      return {};
+    }
     default:
       return make_error(line_prefix(ev.line) + "unexpected end of a collection");
+  }
+}
+
+Status Decoder::mapping_entries(Dynamic& out, std::vector<std::pair<Dynamic, Dynamic>>& merged) {
+  for (;;) {
+    Event key;
+    ZEFRA_TRY(in_.next(key));
+    if (key.type == EventType::MappingEnd) return {};
+    if (is_merge_key(key)) {
+      Event val;
+      ZEFRA_TRY(in_.next(val));
+      ZEFRA_TRY(merge(val, [&]() -> Status {
+        Dynamic part;
+        part.kind = Dynamic::Kind::Mapping;
+        std::vector<std::pair<Dynamic, Dynamic>> nested;
+        ZEFRA_TRY(mapping_entries(part, nested));
+        for (auto& entry : part.entries) merged.push_back(std::move(entry));
+        for (auto& entry : nested) merged.push_back(std::move(entry));
+        return Status{};
+      }));
+      continue;
+    }
+    auto& entry = out.entries.emplace_back(Dynamic{}, Dynamic{});
+    ZEFRA_TRY(dynamic(key, entry.first));
+    Event val;
+    ZEFRA_TRY(in_.next(val));
+    ZEFRA_TRY(dynamic(val, entry.second));
   }
 }
 

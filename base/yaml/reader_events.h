@@ -68,7 +68,6 @@ class EventStream {
 
   std::string fixed_text_;  // the input with surrogate pairs rewritten, when it needed that
   std::unique_ptr<Parser> parser_;
-  bool has_event_ = false;
   int depth_ = 0;
 
   // Events of anchored nodes, alias expansions included, kept for replaying at their aliases.

@@ -136,6 +136,17 @@ ZEFRA_RECORD(Policy, SAMPLE_POLICY_FIELDS)
   FIELD(Nested, ZEFRA_TAG("nested"), List<List<Int>>)
 ZEFRA_RECORD(Pod, SAMPLE_POD_FIELDS)
 
+// A record that holds itself through a reference, for deep documents.
+#define SAMPLE_CHAIN_FIELDS(FIELD, EMBED)          \
+  FIELD(Next, ZEFRA_TAG("next"), Ptr<self::Chain>) \
+  FIELD(Values, ZEFRA_TAG("values"), Map<std::string, self::IntOrText>)
+ZEFRA_DECLARE_DESCRIPTION(Chain)
+struct Chain {
+  ZEFRA_FIELDS(SAMPLE_CHAIN_FIELDS)
+  ZEFRA_RECORD_OPERATORS(Chain)
+};
+ZEFRA_DESCRIBE(Chain, SAMPLE_CHAIN_FIELDS)
+
 // Record types the reader cannot use.
 #define SAMPLE_BAD_FLAG_FIELDS(FIELD, EMBED) FIELD(A, "yaml:\"a,sorted\"", Int)
 ZEFRA_RECORD(BadFlag, SAMPLE_BAD_FLAG_FIELDS)
@@ -526,6 +537,46 @@ TEST(YamlReader, AliasesExpandWithinABudget) {
   EXPECT_EQ(parse_dynamic(bomb).error().message, "yaml: document contains excessive aliasing");
 }
 
+TEST(YamlReader, MergeKeysFillWhatTheMappingDoesNotName) {
+  const std::string text = R"(base: &base {name: base, containerPort: 1, protocol: UDP}
+other: &other {name: other, target: 9}
+ports:
+- <<: *base
+  name: own
+- name: own
+  <<: [*other, *base]
+- {"<<": {name: quoted}}
+labels:
+  <<: {a: merged, b: merged}
+  a: own
+counts: {<<: [{x: 1}, {x: 2, y: 2}]}
+)";
+  Pod pod;
+  Status status = unmarshal(text, pod);
+  ASSERT_TRUE(status) << status.error().message;
+  ASSERT_EQ(pod.Ports->size(), 3u);
+  EXPECT_EQ((*pod.Ports)[0], (yamlsample::Port{"own", 1, "UDP", {}}));
+  EXPECT_EQ((*pod.Ports)[1].Name, "own");
+  EXPECT_EQ((*pod.Ports)[1].ContainerPort, 1);
+  EXPECT_EQ((*pod.Ports)[1].Target.IntVal, 9);
+  EXPECT_EQ((*pod.Ports)[2].Name, "");  // a quoted "<<" is an ordinary (unknown) key
+  EXPECT_EQ(*pod.Labels,
+            (std::map<yamlsample::LabelName, std::string>{{"a", "own"}, {"b", "merged"}}));
+  EXPECT_EQ(*pod.Counts, (std::map<std::string, reflect::Int>{{"x", 1}, {"y", 2}}));
+
+  auto doc = parse_dynamic("{a: 1, <<: [{a: 2, b: 2}, {b: 3, c: 3}]}");
+  ASSERT_TRUE(doc);
+  ASSERT_EQ(doc->entries.size(), 3u);
+  EXPECT_EQ(doc->entries[0].second, Dynamic::of_int(1));
+  EXPECT_EQ(doc->entries[1].second, Dynamic::of_int(2));
+  EXPECT_EQ(doc->entries[2].second, Dynamic::of_int(3));
+
+  EXPECT_EQ(unmarshal("<<: 1", pod).error().message,
+            "yaml: line 1: map merge requires map or sequence of maps as the value");
+  EXPECT_EQ(unmarshal("<<: [{a: 1}, 2]", pod).error().message,
+            "yaml: line 1: map merge requires map or sequence of maps as the value");
+}
+
 TEST(YamlReader, NestingIsBounded) {
   auto nested = [](int depth) {
     return std::string(static_cast<std::size_t>(depth), '[') + "1" +
@@ -535,6 +586,21 @@ TEST(YamlReader, NestingIsBounded) {
   EXPECT_EQ(parse_dynamic(nested(1001)).error().message,
             "yaml: line 1: exceeded max depth of 1000");
   EXPECT_EQ(parse_dynamic(nested(200000)).error().message,
+            "yaml: line 1: exceeded max depth of 1000");
+
+  // Records inside records, as deep as allowed, then one level more.
+  auto chain = [](int depth) {
+    std::string text;
+    for (int i = 2; i < depth; ++i) text += "{next: ";
+    text += "{values: {v: 1}}";
+    return text + std::string(static_cast<std::size_t>(depth - 2), '}');
+  };
+  yamlsample::Chain head;
+  ASSERT_TRUE(unmarshal(chain(1000), head));
+  int length = 0;
+  for (const yamlsample::Chain* at = &head; at->Next != nullptr; at = at->Next.get()) ++length;
+  EXPECT_EQ(length, 998);
+  EXPECT_EQ(unmarshal(chain(1001), head).error().message,
             "yaml: line 1: exceeded max depth of 1000");
 
   // Block mappings, walked into an unknown key of a record.
