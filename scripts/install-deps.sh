@@ -3,7 +3,7 @@
 set -euo pipefail
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; else sudo=""; fi
 packages=(
-  ca-certificates git tar curl
+  ca-certificates git tar curl openssl
   cmake ninja-build g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libyaml-dev libhttp-parser-dev libcurl4-openssl-dev
