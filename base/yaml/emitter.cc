@@ -66,7 +66,9 @@ bool Emitter::scalar(std::string_view text, const char* tag, yaml_scalar_style_t
                                     static_cast<int>(text.size()), implicit, implicit, style)) {
     return false;
   }
-  return emit(fold);
+  if (fold != Fold::ExplicitKey) return emit(fold);
+  const ExplicitKey key{std::string(text), tag ? tag : "", style};
+  return emit(fold, &key);
 }
 
 bool Emitter::mapping_start(const char* tag, bool flow) {
@@ -142,21 +144,27 @@ bool Emitter::needs_lookahead(std::size_t from) const {
   return true;
 }
 
-bool Emitter::emit(Fold fold) {
+bool Emitter::emit(Fold fold, const ExplicitKey* key) {
   queued_.push_back({event_.type, fold});
-  if (fold == Fold::ExplicitKey) ++explicit_keys_queued_;
+  if (key != nullptr) explicit_keys_.push_back(*key);
 
-  bool widen = false;
-  if (explicit_keys_queued_ > 0) {
+  bool widen = false, unfold = false;
+  if (!explicit_keys_.empty()) {
     // Which events will this call process?
-    bool key = false, value = false;
+    bool long_key = false, value = false;
     for (std::size_t i = 0; i < queued_.size() && !needs_lookahead(i); ++i) {
-      key |= queued_[i].fold == Fold::ExplicitKey;
+      long_key |= queued_[i].fold == Fold::ExplicitKey;
       value |= queued_[i].fold == Fold::Value;
     }
-    // A long key processed together with a foldable value keeps libyaml's folding, so that
-    // the value is written right; this needs a long first key with a long value after it.
-    widen = key && !value;
+    // A foldable value in the same call needs the preferred width; the keys are unfolded in
+    // the text afterwards instead.
+    widen = long_key && !value;
+    unfold = long_key && value;
+  }
+  std::size_t batch_start = 0;
+  if (unfold) {
+    if (!yaml_emitter_flush(&emitter_)) return false;
+    batch_start = output_.size();
   }
   if (widen) emitter_.best_width = kUnlimitedWidth;
   const bool ok = yaml_emitter_emit(&emitter_, &event_);  // takes the event, even on failure
@@ -166,11 +174,117 @@ bool Emitter::emit(Fold fold) {
   // Forget the events libyaml has processed.
   const std::size_t pending = static_cast<std::size_t>(emitter_.events.tail - emitter_.events.head);
   const std::size_t done = queued_.size() - pending;
+  std::size_t keys_done = 0;
   for (std::size_t i = 0; i < done; ++i) {
-    if (queued_[i].fold == Fold::ExplicitKey) --explicit_keys_queued_;
+    if (queued_[i].fold == Fold::ExplicitKey) ++keys_done;
   }
   queued_.erase(queued_.begin(), queued_.begin() + static_cast<std::ptrdiff_t>(done));
+  if (keys_done > 0) {
+    std::vector<ExplicitKey> processed(
+        std::make_move_iterator(explicit_keys_.begin()),
+        std::make_move_iterator(explicit_keys_.begin() + static_cast<std::ptrdiff_t>(keys_done)));
+    explicit_keys_.erase(explicit_keys_.begin(),
+                         explicit_keys_.begin() + static_cast<std::ptrdiff_t>(keys_done));
+    if (unfold) {
+      if (!yaml_emitter_flush(&emitter_)) return false;
+      unfold_explicit_keys(batch_start, processed);
+    }
+  }
   return true;
+}
+
+namespace {
+
+// The key as libyaml writes it in the explicit form without folding: rendered alone, with the
+// same style request, in a document of unlimited width. Empty when that goes wrong.
+std::string one_line_key(const std::string& text, const std::string& tag,
+                         yaml_scalar_style_t style) {
+  std::string out;
+  yaml_emitter_t e;
+  yaml_event_t ev;
+  yaml_emitter_initialize(&e);
+  yaml_emitter_set_output(&e, &append_output, &out);
+  yaml_emitter_set_width(&e, -1);
+  yaml_emitter_set_indent(&e, 2);
+  yaml_emitter_set_unicode(&e, 0);
+  yaml_emitter_set_break(&e, YAML_LN_BREAK);
+  const char* t = tag.empty() ? nullptr : tag.c_str();
+  const int implicit = t == nullptr ? 1 : 0;
+  bool ok =
+      yaml_stream_start_event_initialize(&ev, YAML_UTF8_ENCODING) && yaml_emitter_emit(&e, &ev) &&
+      yaml_document_start_event_initialize(&ev, nullptr, nullptr, nullptr, 1) &&
+      yaml_emitter_emit(&e, &ev) &&
+      yaml_mapping_start_event_initialize(&ev, nullptr, nullptr, 1, YAML_BLOCK_MAPPING_STYLE) &&
+      yaml_emitter_emit(&e, &ev) &&
+      yaml_scalar_event_initialize(&ev, nullptr, chars(t),
+                                   reinterpret_cast<const yaml_char_t*>(text.data()),
+                                   static_cast<int>(text.size()), implicit, implicit, style) &&
+      yaml_emitter_emit(&e, &ev) &&
+      yaml_scalar_event_initialize(&ev, nullptr, nullptr, reinterpret_cast<const yaml_char_t*>("x"),
+                                   1, 1, 1, YAML_PLAIN_SCALAR_STYLE) &&
+      yaml_emitter_emit(&e, &ev) && yaml_mapping_end_event_initialize(&ev) &&
+      yaml_emitter_emit(&e, &ev) && yaml_document_end_event_initialize(&ev, 1) &&
+      yaml_emitter_emit(&e, &ev) && yaml_stream_end_event_initialize(&ev) &&
+      yaml_emitter_emit(&e, &ev) && yaml_emitter_flush(&e);
+  yaml_emitter_delete(&e);
+  const std::string_view tail = "\n: x\n";
+  if (!ok || out.size() < 2 + tail.size() || out.compare(0, 2, "? ") != 0 ||
+      out.compare(out.size() - tail.size(), tail.size(), tail) != 0) {
+    return "";
+  }
+  return out.substr(2, out.size() - 2 - tail.size());
+}
+
+// Whether `output` from `at` holds `line` folded at the given indentation; sets `end` past it.
+// A fold wrote a line break and the indentation instead of one space, and in double quotes a
+// backslash before a following space.
+bool matches_folded(const std::string& output, std::size_t at, std::string_view line,
+                    std::size_t indent, std::size_t& end) {
+  std::size_t i = at;
+  for (std::size_t j = 0; j < line.size();) {
+    if (i < output.size() && output[i] == line[j]) {
+      ++i;
+      ++j;
+      continue;
+    }
+    if (line[j] != ' ' || i >= output.size() || output[i] != '\n') return false;
+    ++i;
+    for (std::size_t k = 0; k < indent; ++k, ++i) {
+      if (i >= output.size() || output[i] != ' ') return false;
+    }
+    ++j;
+    if (j < line.size() && line[j] == ' ' && i < output.size() && output[i] == '\\') ++i;
+  }
+  end = i;
+  return true;
+}
+
+}  // namespace
+
+// Joins the folded lines of long keys written in the text from `from` on. Each key's one-line
+// form is matched after a "? " that starts a line (after the dashes of sequence items).
+void Emitter::unfold_explicit_keys(std::size_t from, const std::vector<ExplicitKey>& keys) {
+  std::size_t search = from;
+  for (const ExplicitKey& key : keys) {
+    const std::string line = one_line_key(key.text, key.tag, key.style);
+    if (line.empty()) continue;
+    for (std::size_t mark = output_.find("? ", search); mark != std::string::npos;
+         mark = output_.find("? ", mark + 1)) {
+      const std::size_t line_break = output_.rfind('\n', mark);
+      const std::size_t line_start = line_break == std::string::npos ? 0 : line_break + 1;
+      bool starts_line = true;
+      for (std::size_t i = line_start; i < mark && starts_line; ++i) {
+        starts_line = output_[i] == ' ' || output_[i] == '-';
+      }
+      std::size_t end = 0;
+      if (!starts_line || !matches_folded(output_, mark + 2, line, mark - line_start + 2, end)) {
+        continue;
+      }
+      output_.replace(mark + 2, end - mark - 2, line);
+      search = mark + 2 + line.size();
+      break;
+    }
+  }
 }
 
 }  // namespace zefra::yaml

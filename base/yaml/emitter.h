@@ -4,7 +4,9 @@
 // It also keeps long explicit keys ("? key") on one line: libyaml folds them like values, so
 // while it processes such a key the line width is lifted. libyaml holds events back while it
 // looks ahead after a collection start; a copy of that queue tells which events the next call
-// processes, so the width is lifted only when no foldable value is processed in the same call.
+// processes. When a foldable value is processed in the same call (a long first key of a mapping
+// followed by a long value), the width stays and the key's folds are joined in the text
+// afterwards, by matching the key's one-line form.
 #pragma once
 
 #include <yaml.h>
@@ -54,16 +56,23 @@ class Emitter {
     yaml_event_type_t type;
     Fold fold;
   };
+  // A long key waiting in libyaml's queue, kept so that its folds can be found and joined.
+  struct ExplicitKey {
+    std::string text;
+    std::string tag;
+    yaml_scalar_style_t style;
+  };
 
-  bool emit(Fold fold);
+  bool emit(Fold fold, const ExplicitKey* key = nullptr);
   bool needs_lookahead(std::size_t from) const;
+  void unfold_explicit_keys(std::size_t from, const std::vector<ExplicitKey>& keys);
 
   yaml_emitter_t emitter_;
   yaml_event_t event_;
   std::string output_;
-  std::string problem_;         // a failure found before libyaml saw the event
-  std::vector<Queued> queued_;  // libyaml's pending events, oldest first
-  int explicit_keys_queued_ = 0;
+  std::string problem_;                     // a failure found before libyaml saw the event
+  std::vector<Queued> queued_;              // libyaml's pending events, oldest first
+  std::vector<ExplicitKey> explicit_keys_;  // the ExplicitKey events among queued_, in order
 };
 
 }  // namespace zefra::yaml

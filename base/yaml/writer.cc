@@ -387,12 +387,28 @@ class Writer {
     if (body.find(' ') != std::string_view::npos) {
       if (!place.key) {
         fold = Fold::Value;
-      } else if (has_break || body.size() + (tag ? std::char_traits<char>::length(tag) : 0) > 120) {
-        // libyaml writes this key in the explicit "? " form, where it would fold it.
+      } else if (is_explicit_key(body, tag)) {
         fold = Fold::ExplicitKey;
       }
     }
     return emitter_.scalar(body, tag, style, fold);
+  }
+
+  // libyaml writes a key in the explicit "? " form, where it may fold, when the key with its
+  // tag is longer than 128 bytes or holds a line break.
+  static bool is_explicit_key(std::string_view text, const char* tag) {
+    std::size_t length = text.size();
+    if (tag != nullptr) {
+      const std::string_view t(tag);
+      length += t.substr(0, kYamlTagPrefix.size()) == kYamlTagPrefix
+                    ? 2 + t.size() - kYamlTagPrefix.size()
+                    : t.size();
+    }
+    if (length > 128) return true;
+    for (std::string_view brk : {"\n", "\r", "\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9"}) {
+      if (text.find(brk) != std::string_view::npos) return true;
+    }
+    return false;
   }
 
   static bool reads_as_other_type(std::string_view text) {

@@ -247,6 +247,36 @@ TEST(YamlText, KeysTakeTheSameFormsButNeverBlocksOrFolds) {
   }
 }
 
+TEST(YamlText, LongKeysStayOnOneLineBesideLongValues) {
+  // libyaml processes a mapping's first key together with its value; the value folds, the key
+  // does not.
+  const std::string value = words(20);
+  const std::string folded = ": " + words(16) + "\n  " + words(4) + "\n";
+  struct Row {
+    std::string first, first_written, second, second_written;
+  };
+  const Row rows[] = {
+      {words(30), words(30), words(31), words(31)},
+      {"\t" + words(30, "  "), "\"\\t" + words(30, "  ") + "\"", "\t" + words(31, "  "),
+       "\"\\t" + words(31, "  ") + "\""},
+      {"#" + words(30), "'#" + words(30) + "'", "#" + words(31), "'#" + words(31) + "'"},
+  };
+  for (const Row& row : rows) {
+    Texts m = Texts::value_type{{row.first, value}, {row.second, value}};
+    auto out = marshal(m);
+    ASSERT_TRUE(out.ok());
+    EXPECT_EQ(*out,
+              "? " + row.first_written + "\n" + folded + "? " + row.second_written + "\n" + folded);
+    // The same inside a sequence item.
+    reflect::List<Texts> list = std::vector<Texts>{m};
+    out = marshal(list);
+    ASSERT_TRUE(out.ok());
+    const std::string folded_in_item = ": " + words(16) + "\n    " + words(4) + "\n";
+    EXPECT_EQ(*out, "- ? " + row.first_written + "\n  " + folded_in_item + "  ? " +
+                        row.second_written + "\n  " + folded_in_item);
+  }
+}
+
 TEST(YamlText, InvalidUtf8IsWrittenAsBinary) {
   const Row rows[] = {
       {"\xff", " !!binary /w==\n"},
