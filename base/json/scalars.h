@@ -1,0 +1,34 @@
+// Numbers and byte strings in JSON text: their written forms and their reading.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zefra::json::detail {
+
+void append_int(std::string& out, std::int64_t v);
+void append_uint(std::string& out, std::uint64_t v);
+
+// The shortest text that reads back as the same float of `bits` (32 or 64): plain decimals,
+// switching to exponent form (1e-7, 1e+21) below 1e-6 and from 1e21 on. `v` must be finite.
+void append_float(std::string& out, double v, int bits);
+
+// The float's text as "json: unsupported value: ..." shows a non-finite one: NaN, +Inf, -Inf.
+std::string non_finite_text(double v);
+
+// Standard base64 with padding.
+void append_base64(std::string& out, std::string_view bytes);
+// Decodes standard base64 with padding; line breaks are skipped. Error text:
+// "illegal base64 data at input byte N".
+std::optional<std::string> decode_base64(std::string_view text, std::string& error);
+
+// A JSON number literal as an integer of `bits` width; nullopt when it has a fraction or an
+// exponent or does not fit.
+std::optional<std::int64_t> parse_int(std::string_view literal, int bits);
+std::optional<std::uint64_t> parse_uint(std::string_view literal, int bits);
+// A JSON number literal as a float of `bits` width; nullopt when it is too large for it.
+std::optional<double> parse_float(std::string_view literal, int bits);
+
+}  // namespace zefra::json::detail
