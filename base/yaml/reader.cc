@@ -207,6 +207,10 @@ std::string_view resolved_tag(const Scalar& s) {
   return "!!str";
 }
 
+bool is_null_text(std::string_view text) {
+  return text.empty() || text == "~" || text == "null" || text == "Null" || text == "NULL";
+}
+
 bool has_explicit_tag(const Event& ev) { return !ev.tag.empty() && ev.tag != "!"; }
 
 // The tag of a node as messages and hooks see it: the explicit one, else the resolved one.
@@ -404,6 +408,11 @@ Status Decoder::value(const Type& t, void* v, const Event& ev, bool& stored) {
     return {};
   }
   if (ev.type == EventType::Scalar) {
+    // The common case of text into a text member needs no resolving beyond the null test.
+    if (ev.plain && t.kind == Kind::String) {
+      if (!is_null_text(ev.value)) t.ops.text(v)->assign(ev.value);
+      return {};
+    }
     Scalar s;
     ZEFRA_TRY(read_scalar(ev, s));
     if (s.r.kind == Resolved::Null) {

@@ -14,9 +14,12 @@
 //               keeps its value. Null is a plain "", "~", "null", "Null", "NULL", or !!null.
 //   scalar   -> plain scalars are resolved (null, bool, int, float or text; see resolve.h),
 //               quoted and block scalars are text; integers are range-checked against the
-//               field's width; a plain number or boolean read into a text takes its text as
-//               written; anything else of the wrong type is an error such as
-//               "yaml: line 3: cannot unmarshal !!str `abc` into int64".
+//               field's width (a float without a fraction, such as 1e3, counts as one); a plain
+//               number or boolean read into a text takes its text as written; anything else of the
+//               wrong type is an error such as "yaml: line 3: cannot unmarshal !!str `abc` into
+//               int64".
+//   A merge key ("<<" with a mapping or a list of mappings) fills what its mapping does not
+//   name itself.
 //   references (Ptr) get a new pointee, a copy of the old one when there was one, so pointees
 //   shared with other values are never changed.
 // A value type with hooks.set_yaml receives the node as a Dynamic and the node's tag ("!!int",

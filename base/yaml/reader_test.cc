@@ -470,6 +470,24 @@ TEST(YamlReader, JsonTextReads) {
   EXPECT_EQ(pod.Bare, "\\ud83d\\ude00");
   EXPECT_EQ(pod.Meta.Kind, "\xF0\x9F\x98\x80");
 
+  // Pairs are found by position, so what stands before them must not shift them.
+  const std::pair<std::string, std::string> placed[] = {
+      {"\xEF\xBB\xBF{\"id\": \"\\ud83d\\ude00\"}", "\xF0\x9F\x98\x80"},  // byte order mark
+      {"{\"\xC3\xA9\xE2\x82\xAC\": 1,\r\n \"id\": \"x\\uD83D\\uDE00y\"}", "x\xF0\x9F\x98\x80y"},
+      {"# \\ud83d \"\nid: \"\\\\\\ud83d\\ude00\\ud83d\\ude01\"",
+       "\\\xF0\x9F\x98\x80\xF0\x9F\x98\x81"},
+      {"bare: |\n  \"\\ud83d\\ude00\"\nid: \"\\ud83d\\ude02\"", "\xF0\x9F\x98\x82"},
+  };
+  for (const auto& [text, id] : placed) {
+    Pod placed_pod;
+    Status placed_status = unmarshal(text, placed_pod);
+    ASSERT_TRUE(placed_status) << text << ": " << placed_status.error().message;
+    EXPECT_EQ(placed_pod.ID, id) << text;
+  }
+  Pod block;
+  ASSERT_TRUE(unmarshal("bare: |\n  \"\\ud83d\\ude00\"\nid: \"\\ud83d\\ude02\"", block));
+  EXPECT_EQ(block.Bare, "\"\\ud83d\\ude00\"\n");  // a block scalar keeps its backslashes
+
   // An unpaired surrogate is no character.
   EXPECT_EQ(unmarshal("{\"id\": \"\\ud83d x\"}", pod).error().message,
             "yaml: line 1: found invalid Unicode character escape code");
