@@ -1,7 +1,9 @@
 // The writer. Compact and indented text come from one encoder, instantiated twice, which lays out
 // the text while writing it, so indented output costs no second pass.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -10,11 +12,13 @@
 #include "base/json/members.h"
 #include "base/json/scalars.h"
 #include "base/json/syntax.h"
+#include "base/json/text.h"
 
 namespace zefra::json {
 
 namespace {
 
+using detail::Shape;
 using reflect::Kind;
 using reflect::Type;
 
@@ -52,10 +56,76 @@ bool supported_key(const Type& key) {
   return key.kind == Kind::String || key.kind == Kind::Int || key.kind == Kind::Uint;
 }
 
+// The output: one growing block written through a cursor, so that the many small pieces of JSON
+// text cost a bounds check each and nothing more.
+class Buffer {
+ public:
+  Buffer() {
+    text_.resize(4096);
+    at_ = text_.data();
+    end_ = at_ + text_.size();
+  }
+  // Room for n more bytes at the cursor.
+  [[gnu::always_inline]] char* room(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - at_) < n) [[unlikely]]
+      grow(n);
+    return at_;
+  }
+  void advance_to(char* at) { at_ = at; }
+  [[gnu::always_inline]] void put(char c) {
+    room(1);
+    *at_++ = c;
+  }
+  [[gnu::always_inline]] void put(std::string_view s) {
+    const std::size_t n = s.size();
+    char* at = room(n);
+    const char* from = s.data();
+    // Most pieces (keys, line breaks, short values) are a few bytes long: copied with two
+    // overlapping fixed-size moves instead of a library call.
+    if (n >= 16 && n <= 32) {
+      std::memcpy(at, from, 16);
+      std::memcpy(at + n - 16, from + n - 16, 16);
+    } else if (n >= 8 && n < 16) {
+      std::memcpy(at, from, 8);
+      std::memcpy(at + n - 8, from + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+      std::memcpy(at, from, 4);
+      std::memcpy(at + n - 4, from + n - 4, 4);
+    } else if (n < 4) {
+      for (std::size_t i = 0; i < n; ++i) at[i] = from[i];
+    } else {
+      std::memcpy(at, from, n);
+    }
+    at_ = at + n;
+  }
+  void put_quoted(std::string_view s) {
+    advance_to(detail::write_quoted(room(detail::quoted_size_bound(s.size())), s));
+  }
+  void put_int(std::int64_t v) {
+    char* at = room(24);
+    advance_to(std::to_chars(at, at + 24, v).ptr);
+  }
+  std::string take() {
+    text_.resize(static_cast<std::size_t>(at_ - text_.data()));
+    return std::move(text_);
+  }
+
+ private:
+  [[gnu::noinline]] void grow(std::size_t n) {
+    const std::size_t used = static_cast<std::size_t>(at_ - text_.data());
+    text_.resize(std::max(text_.size() * 2, used + n));
+    at_ = text_.data() + used;
+    end_ = text_.data() + text_.size();
+  }
+  std::string text_;
+  char* at_;
+  char* end_;
+};
+
 template <bool Indent>
 class Encoder {
  public:
-  Encoder(std::string& out, detail::Newlines* newlines) : out_(out), newlines_(newlines) {}
+  explicit Encoder(detail::Newlines* newlines) : newlines_(newlines) {}
 
   // Kept small, and the work of each kind kept out of line, because this recursion follows the
   // value's nesting and every level costs one frame of each.
@@ -64,17 +134,15 @@ class Encoder {
     const reflect::ValueOps& ops = t.ops;
     switch (t.kind) {
       case Kind::Bool:
-        out_.append(ops.get_bool(v) ? "true" : "false");
+        out_.put(ops.get_bool(v) ? "true" : "false");
         return true;
       case Kind::Int:
-        detail::append_int(out_, ops.get_int(v));
-        return true;
-      case Kind::Uint:
-        detail::append_uint(out_, ops.get_uint(v));
+        out_.put_int(ops.get_int(v));
         return true;
       case Kind::String:
-        append_quoted(out_, *ops.text(const_cast<void*>(v)));
+        out_.put_quoted(*ops.text(const_cast<void*>(v)));
         return true;
+      case Kind::Uint:
       case Kind::Float:
       case Kind::Bytes:
         return other_scalar(t, v);
@@ -94,6 +162,7 @@ class Encoder {
   }
 
   Error take_error() { return std::move(error_); }
+  std::string take_text() { return out_.take(); }
 
  private:
   [[gnu::noinline, gnu::cold]] bool fail(std::string message) {
@@ -104,33 +173,27 @@ class Encoder {
     return fail("json: unsupported type: " + t.display);
   }
 
-  void newline() {
-    if constexpr (Indent) newlines_->append(out_, depth_);
-  }
-  // Before the first entry of an object or array, and after the others.
+  // Before each entry of an object or array: a comma after the first, and in the indented form
+  // a new line one level deeper than the container.
   void open_entry(bool& first) {
-    if (first) {
-      first = false;
-      ++depth_;
-    } else {
-      out_.push_back(',');
+    if constexpr (Indent) {
+      out_.put(newlines_->line(first ? ++depth_ : depth_, !first));
+    } else if (!first) {
+      out_.put(',');
     }
-    newline();
+    first = false;
   }
   void close(bool first, char c) {
-    if (!first) {
-      --depth_;
-      newline();
-    }
-    out_.push_back(c);
-  }
-  void key_separator() {
     if constexpr (Indent) {
-      out_.append(": ", 2);
-    } else {
-      out_.push_back(':');
+      if (!first) out_.put(newlines_->line(--depth_));
     }
+    out_.put(c);
   }
+  // The key as written: quoted, ":", and a space when indented.
+  void key(const detail::Member& m) {
+    out_.put(std::string_view(m.written.data(), m.written.size() - (Indent ? 0 : 1)));
+  }
+  void key_separator() { out_.put(Indent ? std::string_view(": ") : std::string_view(":")); }
 
   // A value that writes itself; `named` is the type its errors name (a reference to it, when
   // reached through one).
@@ -141,33 +204,45 @@ class Encoder {
       return fail("json: error calling MarshalJSON for type " + named.display + ": " +
                   valid.error().message);
     }
+    scratch_.clear();
+    detail::append_compact(scratch_, *text);
     if constexpr (Indent) {
-      scratch_.clear();
-      detail::append_compact(scratch_, *text);
-      detail::append_laid_out(out_, scratch_, *newlines_, depth_);
+      laid_out_.clear();
+      detail::append_laid_out(laid_out_, scratch_, *newlines_, depth_);
+      out_.put(laid_out_);
     } else {
-      detail::append_compact(out_, *text);
+      out_.put(scratch_);
     }
     return true;
   }
 
   [[gnu::noinline]] bool other_scalar(const Type& t, const void* v) {
-    if (t.kind == Kind::Bytes) {
-      out_.push_back('"');
-      detail::append_base64(out_, *t.ops.text(const_cast<void*>(v)));
-      out_.push_back('"');
-      return true;
+    std::string text;
+    switch (t.kind) {
+      case Kind::Uint:
+        detail::append_uint(text, t.ops.get_uint(v));
+        break;
+      case Kind::Bytes:
+        text.push_back('"');
+        detail::append_base64(text, *t.ops.text(const_cast<void*>(v)));
+        text.push_back('"');
+        break;
+      default: {
+        const double f = t.ops.get_float(v);
+        if (!std::isfinite(f)) {
+          return fail("json: unsupported value: " + detail::non_finite_text(f));
+        }
+        detail::append_float(text, f, t.ops.bits);
+      }
     }
-    const double f = t.ops.get_float(v);
-    if (!std::isfinite(f)) return fail("json: unsupported value: " + detail::non_finite_text(f));
-    detail::append_float(out_, f, t.ops.bits);
+    out_.put(text);
     return true;
   }
 
   [[gnu::noinline]] bool pointer(const Type& t, const void* v) {
     const void* pointee = t.ops.deref(v);
     if (pointee == nullptr) {
-      out_.append("null");
+      out_.put("null");
       return true;
     }
     const Type& elem = t.elem();
@@ -185,15 +260,51 @@ class Encoder {
   }
 
   [[gnu::noinline]] bool record(const Type& t, const void* v) {
-    out_.push_back('{');
+    out_.put('{');
     bool first = true;
     for (const detail::Member& m : detail::members_of(t).members) {
       const void* at = detail::locate(m, v);
       if (at == nullptr) continue;  // promoted through a null embedded reference
+      // Common forms are read in place; see Shape.
+      switch (m.shape) {
+        case Shape::Text: {
+          const auto& text = *static_cast<const std::string*>(at);
+          if (m.omit_empty && text.empty()) continue;
+          open_entry(first);
+          key(m);
+          out_.put_quoted(text);
+          continue;
+        }
+        case Shape::Int64:
+        case Shape::Int32: {
+          std::int64_t n;
+          if (m.shape == Shape::Int64) {
+            std::memcpy(&n, at, 8);
+          } else {
+            std::int32_t n32;
+            std::memcpy(&n32, at, 4);
+            n = n32;
+          }
+          if (m.omit_empty && n == 0) continue;
+          open_entry(first);
+          key(m);
+          out_.put_int(n);
+          continue;
+        }
+        case Shape::Bool: {
+          const bool b = *static_cast<const unsigned char*>(at) != 0;
+          if (m.omit_empty && !b) continue;
+          open_entry(first);
+          key(m);
+          out_.put(b ? "true" : "false");
+          continue;
+        }
+        case Shape::Generic:
+          break;
+      }
       if (m.omit_empty && is_empty(*m.type, at)) continue;
       open_entry(first);
-      out_.append(m.quoted);
-      key_separator();
+      key(m);
       if (!value(*m.type, at)) return false;
     }
     close(first, '}');
@@ -202,11 +313,11 @@ class Encoder {
 
   [[gnu::noinline]] bool list(const Type& t, const void* v) {
     if (t.ops.is_null(v)) {
-      out_.append("null");
+      out_.put("null");
       return true;
     }
     const std::size_t n = t.ops.size(v);
-    out_.push_back('[');
+    out_.put('[');
     bool first = true;
     if (n > 0) {
       // Elements are stored contiguously.
@@ -225,73 +336,64 @@ class Encoder {
     const Type& key_type = t.key();
     if (!supported_key(key_type)) return unsupported(t);
     if (t.ops.is_null(v)) {
-      out_.append("null");
+      out_.put("null");
       return true;
     }
-    const Type& elem = t.elem();
-    out_.push_back('{');
-    bool first = true;
-    bool ok = true;
-    if (key_type.kind == Kind::String) {
-      // Text keys: the map's own order is byte order already.
-      t.ops.for_each(v, [&](const void* k, const void* e) {
-        if (!ok) return;
-        open_entry(first);
-        append_quoted(out_, *key_type.ops.text(const_cast<void*>(k)));
-        key_separator();
-        ok = value(elem, e);
-      });
-    } else {
-      // Integer keys are written as decimal text and ordered as that text.
-      std::vector<std::pair<std::string, const void*>> entries;
-      t.ops.for_each(v, [&](const void* k, const void* e) {
-        std::string text;
-        if (key_type.kind == Kind::Int) {
-          detail::append_int(text, key_type.ops.get_int(k));
-        } else {
-          detail::append_uint(text, key_type.ops.get_uint(k));
-        }
-        entries.emplace_back(std::move(text), e);
-      });
+    // Entries in the order of their key texts: the map's own order for text keys, sorted for
+    // integer keys (written as decimal text).
+    std::vector<std::pair<std::string, const void*>> entries;
+    t.ops.for_each(v, [&](const void* k, const void* e) {
+      std::string text;
+      if (key_type.kind == Kind::String) {
+        text = *key_type.ops.text(const_cast<void*>(k));
+      } else if (key_type.kind == Kind::Int) {
+        detail::append_int(text, key_type.ops.get_int(k));
+      } else {
+        detail::append_uint(text, key_type.ops.get_uint(k));
+      }
+      entries.emplace_back(std::move(text), e);
+    });
+    if (key_type.kind != Kind::String) {
       std::sort(entries.begin(), entries.end(),
                 [](const auto& a, const auto& b) { return a.first < b.first; });
-      for (const auto& [text, e] : entries) {
-        open_entry(first);
-        append_quoted(out_, text);
-        key_separator();
-        if (!(ok = value(elem, e))) break;
-      }
     }
-    if (!ok) return false;
+    const Type& elem = t.elem();
+    out_.put('{');
+    bool first = true;
+    for (const auto& [text, e] : entries) {
+      open_entry(first);
+      out_.put_quoted(text);
+      key_separator();
+      if (!value(elem, e)) return false;
+    }
     close(first, '}');
     return true;
   }
 
-  std::string& out_;
+  Buffer out_;
   detail::Newlines* newlines_;
   int depth_ = 0;
   int pointer_depth_ = 0;
   std::unordered_set<const void*> seen_;
   std::string scratch_;
+  std::string laid_out_;
   Error error_;
 };
 
 }  // namespace
 
 Result<std::string> marshal(const Type& type, const void* value) {
-  std::string out;
-  Encoder<false> encoder(out, nullptr);
+  Encoder<false> encoder(nullptr);
   if (!encoder.value(type, value)) return encoder.take_error();
-  return out;
+  return encoder.take_text();
 }
 
 Result<std::string> marshal_indent(const Type& type, const void* value, std::string_view prefix,
                                    std::string_view indent) {
-  std::string out;
   detail::Newlines newlines(prefix, indent);
-  Encoder<true> encoder(out, &newlines);
+  Encoder<true> encoder(&newlines);
   if (!encoder.value(type, value)) return encoder.take_error();
-  return out;
+  return encoder.take_text();
 }
 
 Result<std::string> compact_value(std::string_view json) {

@@ -57,6 +57,32 @@ bool has_option(std::string_view options, std::string_view option) {
   return false;
 }
 
+// Text types keep their std::string at the start of the value; verified on a zero value.
+bool text_at_start(const Type& t) {
+  void* probe = ::operator new(t.size, std::align_val_t(t.align));
+  t.ops.construct(probe);
+  const bool same = static_cast<void*>(t.ops.text(probe)) == probe;
+  t.ops.destroy(probe);
+  ::operator delete(probe, std::align_val_t(t.align));
+  return same;
+}
+
+Shape shape_of(const Type& t) {
+  if (t.hooks.marshal_json != nullptr || t.hooks.unmarshal_json != nullptr) return Shape::Generic;
+  switch (t.kind) {
+    case Kind::String:
+      return text_at_start(t) ? Shape::Text : Shape::Generic;
+    case Kind::Int:
+      if (t.size == 8 && t.ops.bits == 64) return Shape::Int64;
+      if (t.size == 4 && t.ops.bits == 32) return Shape::Int32;
+      return Shape::Generic;
+    case Kind::Bool:
+      return t.size == 1 ? Shape::Bool : Shape::Generic;
+    default:
+      return Shape::Generic;
+  }
+}
+
 struct Candidate {
   Member member;
   std::vector<std::size_t> index;  // field indices from the outer record to the member
@@ -105,8 +131,9 @@ RecordMembers build(const Type& outer) {
           Candidate c;
           c.tagged = !key.empty();
           c.member.key = key.empty() ? std::string(field.name) : key;
-          c.member.quoted = quote(c.member.key);
+          c.member.written = quote(c.member.key) + ": ";
           c.member.type = &type;
+          c.member.shape = shape_of(type);
           c.member.offset = offsets[i];
           c.member.via = e.via;
           c.member.omit_empty = has_option(options, "omitempty");

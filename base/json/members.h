@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,16 @@ struct Step {
   const reflect::Type* pointer = nullptr;  // its type when it is a reference, else null
 };
 
+// How a member's value is stored, when a few common forms can be read directly instead of through
+// the description's operations (the hot path of writing). Generic for everything else, and for
+// every value type with hooks of its own.
+enum class Shape : std::uint8_t { Generic, Text, Int64, Int32, Bool };
+
 struct Member {
-  std::string key;     // as matched by the reader
-  std::string quoted;  // the key as the writer writes it, quotes included
+  std::string key;      // as matched by the reader
+  std::string written;  // as the writer writes it: quoted, then ": " (compact text drops the space)
   const reflect::Type* type = nullptr;
+  Shape shape = Shape::Generic;
   std::size_t offset = 0;  // of the field within the record that declares it
   std::vector<Step> via;   // embedded fields leading to that record; empty for own fields
   bool omit_empty = false;

@@ -293,15 +293,13 @@ void append_compact(std::string& out, std::string_view valid) {
 }
 
 Newlines::Newlines(std::string_view prefix, std::string_view indent)
-    : text_("\n"), indent_(indent), head_(1 + prefix.size()) {
+    : text_(",\n"), indent_(indent), head_(2 + prefix.size()) {
   text_.append(prefix);
   for (int i = 0; i < 16; ++i) text_.append(indent_);
 }
 
-void Newlines::append(std::string& out, int depth) {
-  const std::size_t want = head_ + indent_.size() * static_cast<std::size_t>(depth);
+void Newlines::grow(std::size_t want) {
   while (text_.size() < want) text_.append(indent_);
-  out.append(text_.data(), want);
 }
 
 void append_laid_out(std::string& out, std::string_view compact, Newlines& newlines, int depth) {
@@ -324,17 +322,16 @@ void append_laid_out(std::string& out, std::string_view compact, Newlines& newli
         if (*p == '}' || *p == ']') {
           out.push_back(*p++);
         } else {
-          newlines.append(out, ++depth);
+          out.append(newlines.line(++depth));
         }
         break;
       case '}':
       case ']':
-        newlines.append(out, --depth);
+        out.append(newlines.line(--depth));
         out.push_back(c);
         break;
       case ',':
-        out.push_back(',');
-        newlines.append(out, depth);
+        out.append(newlines.line(depth, true));
         break;
       case ':':
         out.append(": ");

@@ -30,16 +30,23 @@ std::string quote_char(unsigned char c);
 // become \u escapes, inside strings and out.
 void append_compact(std::string& out, std::string_view valid);
 
-// Line breaks of the indented layout: a line feed, the prefix and `depth` indent units.
+// Line breaks of the indented layout: a line feed, the prefix and `depth` indent units, after a
+// comma when asked.
 class Newlines {
  public:
   Newlines(std::string_view prefix, std::string_view indent);
-  void append(std::string& out, int depth);
+  std::string_view line(int depth, bool after_comma = false) {
+    const std::size_t want = head_ + indent_.size() * static_cast<std::size_t>(depth);
+    if (text_.size() < want) grow(want);
+    return after_comma ? std::string_view(text_.data(), want)
+                       : std::string_view(text_.data() + 1, want - 1);
+  }
 
  private:
-  std::string text_;  // "\n" + prefix + indent * n, grown on demand
+  void grow(std::size_t want);
+  std::string text_;  // ",\n" + prefix + indent * n, grown on demand
   std::string indent_;
-  std::size_t head_;  // length of "\n" + prefix
+  std::size_t head_;  // length of ",\n" + prefix
 };
 
 // Appends compact, valid JSON text laid out from nesting level `depth`.

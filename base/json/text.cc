@@ -1,6 +1,7 @@
 #include "base/json/text.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "base/json/json.h"
 #include "base/json/syntax.h"
@@ -25,14 +26,17 @@ constexpr auto kEscapeClass = [] {
 
 }  // namespace
 
-void append_quoted(std::string& out, std::string_view text) {
+namespace detail {
+
+char* write_quoted(char* dst, std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* end = p + text.size();
   const auto* run = p;
-  out.reserve(out.size() + text.size() + 2);
-  out.push_back('"');
+  *dst++ = '"';
   auto flush = [&] {
-    out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
+    const auto n = static_cast<std::size_t>(p - run);
+    if (n != 0) std::memcpy(dst, run, n);
+    dst += n;
   };
   while (p != end) {
     const unsigned char c = *p;
@@ -41,45 +45,62 @@ void append_quoted(std::string& out, std::string_view text) {
       ++p;
       continue;
     }
+    int n = 0;
+    bool separator = false;  // U+2028 or U+2029
+    if (cls == 2) {
+      n = utf8_length(p, end);
+      separator = n == 3 && c == 0xE2 && p[1] == 0x80 && (p[2] & 0xFE) == 0xA8;
+      if (n != 0 && !separator) {
+        p += n;  // copied with the run
+        continue;
+      }
+    }
+    flush();
     if (cls == 1) {
-      flush();
+      *dst++ = '\\';
       switch (c) {
         case '"':
-          out.append("\\\"");
+          *dst++ = '"';
           break;
         case '\\':
-          out.append("\\\\");
+          *dst++ = '\\';
           break;
         case '\n':
-          out.append("\\n");
+          *dst++ = 'n';
           break;
         case '\r':
-          out.append("\\r");
+          *dst++ = 'r';
           break;
-        default: {
-          const char esc[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
-          out.append(esc, 6);
-        }
+        default:
+          std::memcpy(dst, "u00", 3);
+          dst[3] = kHex[c >> 4];
+          dst[4] = kHex[c & 0xF];
+          dst += 5;
       }
       run = ++p;
-      continue;
-    }
-    const int n = detail::utf8_length(p, end);
-    if (n == 0) {
-      flush();
-      out.append("\\ufffd");
-      run = ++p;
-    } else if (n == 3 && c == 0xE2 && p[1] == 0x80 && (p[2] & 0xFE) == 0xA8) {
-      flush();
-      out.append(p[2] == 0xA8 ? "\\u2028" : "\\u2029");
+    } else if (separator) {
+      std::memcpy(dst, p[2] == 0xA8 ? "\\u2028" : "\\u2029", 6);
+      dst += 6;
       p += 3;
       run = p;
     } else {
-      p += n;
+      std::memcpy(dst, "\\ufffd", 6);
+      dst += 6;
+      run = ++p;
     }
   }
   flush();
-  out.push_back('"');
+  *dst++ = '"';
+  return dst;
+}
+
+}  // namespace detail
+
+void append_quoted(std::string& out, std::string_view text) {
+  const std::size_t old = out.size();
+  out.resize(old + detail::quoted_size_bound(text.size()));
+  char* end = detail::write_quoted(out.data() + old, text);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 std::string quote(std::string_view text) {
