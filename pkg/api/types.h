@@ -7,6 +7,9 @@
 #include <string_view>
 
 #include "base/reflect/record.h"
+#include "pkg/api/record_macros.h"
+#include "pkg/util/time.h"
+#include "pkg/util/time_description.h"
 #include "pkg/util/util.h"
 
 namespace zefra::api {
@@ -21,6 +24,19 @@ using reflect::Uint64;
 
 inline constexpr std::string_view kPackage = "api";
 
+// Common metadata, embedded inline first in every kind but ContainerManifest.
+#define ZEFRA_INTERNAL_TYPE_META_FIELDS(FIELD, EMBED)                                     \
+  FIELD(Kind, ZEFRA_TAG("kind,omitempty"), std::string)                                   \
+  FIELD(Name, ZEFRA_TAG("name,omitempty"), std::string)                                   \
+  FIELD(CreationTimestamp, ZEFRA_TAG("creationTimestamp,omitempty"), ::zefra::util::Time) \
+  FIELD(SelfLink, ZEFRA_TAG("selfLink,omitempty"), std::string)                           \
+  FIELD(ResourceVersion, ZEFRA_TAG("resourceVersion,omitempty"), std::string)             \
+  FIELD(APIVersion, ZEFRA_TAG("apiVersion,omitempty"), std::string)                       \
+  FIELD(Namespace, ZEFRA_TAG("namespace,omitempty"), std::string)                         \
+  FIELD(UID, ZEFRA_TAG("uid,omitempty"), std::string)                                     \
+  FIELD(Annotations, ZEFRA_TAG("annotations,omitempty"), Map<std::string, std::string>)
+ZEFRA_RECORD(TypeMeta, ZEFRA_INTERNAL_TYPE_META_FIELDS)
+
 #define ZEFRA_INTERNAL_ENV_VAR_FIELDS(FIELD, EMBED) \
   FIELD(Name, ZEFRA_TAG("name"), std::string)       \
   FIELD(Value, ZEFRA_TAG("value,omitempty"), std::string)
@@ -33,5 +49,10 @@ ZEFRA_RECORD(EnvVar, ZEFRA_INTERNAL_ENV_VAR_FIELDS)
 ZEFRA_RECORD(VolumeMount, ZEFRA_INTERNAL_VOLUME_MOUNT_FIELDS)
 
 #include "pkg/api/common_types.inc"
+
+#define ZEFRA_INTERNAL_MINION_LIST_FIELDS(FIELD, EMBED) \
+  EMBED(TypeMeta, ZEFRA_TAG(",inline"), self::TypeMeta) \
+  FIELD(Items, ZEFRA_TAG("items,omitempty"), List<self::Minion>)
+ZEFRA_API_OBJECT(MinionList, ZEFRA_INTERNAL_MINION_LIST_FIELDS)
 
 }  // namespace zefra::api

@@ -8,10 +8,9 @@
 
 #include "base/error/error.h"
 #include "base/reflect/record.h"
+#include "pkg/util/package.h"
 
 namespace zefra::util {
-
-inline constexpr std::string_view kPackage = "util";
 
 // Which of IntOrString's fields holds the value.
 enum IntstrKind : long long { IntstrInt = 0, IntstrString = 1 };
@@ -30,6 +29,13 @@ struct IntOrString {
   static IntOrString from_int(reflect::Int value) { return {IntstrInt, value, {}}; }
   static IntOrString from_string(std::string value) { return {IntstrString, 0, std::move(value)}; }
 
+  // Kind 0: IntVal as a JSON number; Kind 1: StrVal as a JSON string; any other Kind fails with
+  // "impossible IntOrString.Kind".
+  Result<std::string> MarshalJSON() const;
+  // A leading double quote selects the text form, anything else the number form. Kind is set
+  // before the data is read, so it stays set when the reading fails; the other field is kept,
+  // and null leaves IntVal as it was.
+  Status UnmarshalJSON(std::string_view data);
   // Kind 0: the integer; Kind 1: the text; any other Kind: no value (YAML null).
   reflect::YamlForm GetYAML() const;
   // An integer or a text sets Kind and its field; anything else changes nothing and is refused.

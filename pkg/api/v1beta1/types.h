@@ -6,6 +6,9 @@
 #include <string_view>
 
 #include "base/reflect/record.h"
+#include "pkg/api/record_macros.h"
+#include "pkg/util/time.h"
+#include "pkg/util/time_description.h"
 #include "pkg/util/util.h"
 
 namespace zefra::api::v1beta1 {
@@ -19,6 +22,20 @@ using reflect::Ptr;
 using reflect::Uint64;
 
 inline constexpr std::string_view kPackage = "v1beta1";
+
+// Common metadata, embedded inline first in every kind but ContainerManifest. The name is ID
+// ("id"), the resource version a number, and UID follows ID.
+#define ZEFRA_V1BETA1_TYPE_META_FIELDS(FIELD, EMBED)                                      \
+  FIELD(Kind, ZEFRA_TAG("kind,omitempty"), std::string)                                   \
+  FIELD(ID, ZEFRA_TAG("id,omitempty"), std::string)                                       \
+  FIELD(UID, ZEFRA_TAG("uid,omitempty"), std::string)                                     \
+  FIELD(CreationTimestamp, ZEFRA_TAG("creationTimestamp,omitempty"), ::zefra::util::Time) \
+  FIELD(SelfLink, ZEFRA_TAG("selfLink,omitempty"), std::string)                           \
+  FIELD(ResourceVersion, ZEFRA_TAG("resourceVersion,omitempty"), Uint64)                  \
+  FIELD(APIVersion, ZEFRA_TAG("apiVersion,omitempty"), std::string)                       \
+  FIELD(Namespace, ZEFRA_TAG("namespace,omitempty"), std::string)                         \
+  FIELD(Annotations, ZEFRA_TAG("annotations,omitempty"), Map<std::string, std::string>)
+ZEFRA_RECORD(TypeMeta, ZEFRA_V1BETA1_TYPE_META_FIELDS)
 
 // Key carries the variable name a second time; the conversions fill and read it.
 #define ZEFRA_V1BETA1_ENV_VAR_FIELDS(FIELD, EMBED)    \
@@ -37,5 +54,12 @@ ZEFRA_RECORD(EnvVar, ZEFRA_V1BETA1_ENV_VAR_FIELDS)
 ZEFRA_RECORD(VolumeMount, ZEFRA_V1BETA1_VOLUME_MOUNT_FIELDS)
 
 #include "pkg/api/common_types.inc"
+
+// Carries its minions in two fields; the conversions fill and reconcile them.
+#define ZEFRA_V1BETA1_MINION_LIST_FIELDS(FIELD, EMBED)               \
+  EMBED(TypeMeta, ZEFRA_TAG(",inline"), self::TypeMeta)              \
+  FIELD(Minions, ZEFRA_TAG("minions,omitempty"), List<self::Minion>) \
+  FIELD(Items, ZEFRA_TAG("items,omitempty"), List<self::Minion>)
+ZEFRA_API_OBJECT(MinionList, ZEFRA_V1BETA1_MINION_LIST_FIELDS)
 
 }  // namespace zefra::api::v1beta1
