@@ -324,6 +324,13 @@ TEST(MarshalIndent, EqualsCompactTextLaidOut) {
   rich.Node.Kids = std::vector<Node>{Node{}, Node{}};
   rich.Nested = std::map<std::string, List<List<Int>>>{
       {"k", std::vector<List<Int>>{std::nullopt, std::vector<Int>{}, std::vector<Int>{1, 2}}}};
+  // Deep enough for long indentation runs and a text larger than the writer's first block.
+  Node* at = &rich.Node;
+  for (int i = 0; i < 100; ++i) {
+    at->Next = std::make_shared<Node>();
+    at = at->Next.get();
+    at->V = i;
+  }
   auto flat = marshal(rich);
   ASSERT_TRUE(flat) << flat.error().message;
   for (auto [prefix, indent] : {std::pair<std::string, std::string>{"", "  "}, {"# ", "\t"}}) {
