@@ -145,6 +145,21 @@ bool Emitter::needs_lookahead(std::size_t from) const {
 }
 
 bool Emitter::emit(Fold fold, const ExplicitKey* key) {
+  if (explicit_keys_.empty() && key == nullptr) {
+    // No long key waits: nothing to watch.
+    return yaml_emitter_emit(&emitter_, &event_);
+  }
+  if (explicit_keys_.empty()) {
+    // Start watching libyaml's queue. A waiting scalar with a space may be a value that folds.
+    queued_.clear();
+    for (const yaml_event_t* e = emitter_.events.head; e != emitter_.events.tail; ++e) {
+      const bool spaced = e->type == YAML_SCALAR_EVENT &&
+                          std::string_view(reinterpret_cast<const char*>(e->data.scalar.value),
+                                           e->data.scalar.length)
+                                  .find(' ') != std::string_view::npos;
+      queued_.push_back({e->type, spaced ? Fold::Value : Fold::None});
+    }
+  }
   queued_.push_back({event_.type, fold});
   if (key != nullptr) explicit_keys_.push_back(*key);
 

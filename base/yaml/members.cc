@@ -6,6 +6,7 @@
 
 #include "base/reflect/values.h"
 #include "base/strconv/strconv.h"
+#include "base/yaml/utf8.h"
 
 namespace zefra::yaml {
 namespace {
@@ -95,6 +96,9 @@ MemberPlan build_plan(const reflect::Type& record) {
     member.flow = flow;
     if (!keys.insert(member.key).second) return duplicate(member.key);
     plan.members.push_back(std::move(member));
+  }
+  for (Member& m : plan.members) {
+    if (valid_utf8(m.key)) m.key_form = text_form(m.key, nullptr, true);
   }
   return plan;
 }

@@ -8,11 +8,13 @@
 
 #include "base/error/error.h"
 #include "base/reflect/type.h"
+#include "base/yaml/text_form.h"
 
 namespace zefra::yaml {
 
 struct Member {
   std::string key;
+  std::optional<TextForm> key_form;  // how the key is written; unset for a key that is not UTF-8
   // The field itself, preceded by the inline fields that lead to it from the record.
   std::vector<const reflect::Field*> path;
   const reflect::Type* type = nullptr;  // the field's type

@@ -11,13 +11,6 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-bool equals_any(std::string_view text, std::initializer_list<std::string_view> words) {
-  for (std::string_view w : words) {
-    if (text == w) return true;
-  }
-  return false;
-}
-
 int digit_value(char c, int base) {
   int v = -1;
   if (c >= '0' && c <= '9') {
@@ -189,35 +182,48 @@ bool resolve_binary(std::string_view s, Resolved& out) {
 
 Resolved resolve_plain(std::string_view text) {
   Resolved r;
-  if (equals_any(text, {"", "~", "null", "Null", "NULL"})) {
-    r.kind = Resolved::Null;
+  // Most texts start with a character that no null, boolean or number starts with.
+  if (!text.empty() &&
+      std::string_view("~nNyYtToOfF.+-0123456789").find(text[0]) == std::string_view::npos) {
     return r;
   }
-  if (equals_any(text, {"y", "Y", "yes", "Yes", "YES", "true", "True", "TRUE", "on", "On", "ON"})) {
-    r.kind = Resolved::Bool;
-    r.b = true;
-    return r;
-  }
-  if (equals_any(text,
-                 {"n", "N", "no", "No", "NO", "false", "False", "FALSE", "off", "Off", "OFF"})) {
-    r.kind = Resolved::Bool;
-    r.b = false;
-    return r;
-  }
-  if (equals_any(text, {".nan", ".NaN", ".NAN"})) {
-    r.kind = Resolved::Float;
-    r.f = std::numeric_limits<double>::quiet_NaN();
-    return r;
-  }
-  if (equals_any(text, {".inf", ".Inf", ".INF", "+.inf", "+.Inf", "+.INF"})) {
-    r.kind = Resolved::Float;
-    r.f = std::numeric_limits<double>::infinity();
-    return r;
-  }
-  if (equals_any(text, {"-.inf", "-.Inf", "-.INF"})) {
-    r.kind = Resolved::Float;
-    r.f = -std::numeric_limits<double>::infinity();
-    return r;
+  if (text.size() <= 5) {
+    static constexpr struct {
+      std::string_view word;
+      Resolved::Kind kind;
+      int value;  // Bool: 1 for true; Float: 1 for +inf, -1 for -inf, 0 for NaN
+    } kWords[] = {
+        {"", Resolved::Null, 0},        {"~", Resolved::Null, 0},
+        {"null", Resolved::Null, 0},    {"Null", Resolved::Null, 0},
+        {"NULL", Resolved::Null, 0},    {"y", Resolved::Bool, 1},
+        {"Y", Resolved::Bool, 1},       {"yes", Resolved::Bool, 1},
+        {"Yes", Resolved::Bool, 1},     {"YES", Resolved::Bool, 1},
+        {"true", Resolved::Bool, 1},    {"True", Resolved::Bool, 1},
+        {"TRUE", Resolved::Bool, 1},    {"on", Resolved::Bool, 1},
+        {"On", Resolved::Bool, 1},      {"ON", Resolved::Bool, 1},
+        {"n", Resolved::Bool, 0},       {"N", Resolved::Bool, 0},
+        {"no", Resolved::Bool, 0},      {"No", Resolved::Bool, 0},
+        {"NO", Resolved::Bool, 0},      {"false", Resolved::Bool, 0},
+        {"False", Resolved::Bool, 0},   {"FALSE", Resolved::Bool, 0},
+        {"off", Resolved::Bool, 0},     {"Off", Resolved::Bool, 0},
+        {"OFF", Resolved::Bool, 0},     {".nan", Resolved::Float, 0},
+        {".NaN", Resolved::Float, 0},   {".NAN", Resolved::Float, 0},
+        {".inf", Resolved::Float, 1},   {".Inf", Resolved::Float, 1},
+        {".INF", Resolved::Float, 1},   {"+.inf", Resolved::Float, 1},
+        {"+.Inf", Resolved::Float, 1},  {"+.INF", Resolved::Float, 1},
+        {"-.inf", Resolved::Float, -1}, {"-.Inf", Resolved::Float, -1},
+        {"-.INF", Resolved::Float, -1},
+    };
+    for (const auto& w : kWords) {
+      if (w.word.size() != text.size() || w.word != text) continue;
+      r.kind = w.kind;
+      if (w.kind == Resolved::Bool) r.b = w.value == 1;
+      if (w.kind == Resolved::Float) {
+        r.f = w.value == 0 ? std::numeric_limits<double>::quiet_NaN()
+                           : w.value * std::numeric_limits<double>::infinity();
+      }
+      return r;
+    }
   }
   const char first = text[0];
   if (is_digit(first) || first == '+' || first == '-') {

@@ -11,7 +11,7 @@
 #include "base/yaml/emitter.h"
 #include "base/yaml/keyorder.h"
 #include "base/yaml/members.h"
-#include "base/yaml/resolve.h"
+#include "base/yaml/text_form.h"
 #include "base/yaml/utf8.h"
 
 namespace zefra::yaml {
@@ -273,7 +273,7 @@ class Writer {
     for (const Member& member : plan.members) {
       const void* at = member.locate(value);
       if (member.omit_empty && is_empty(*member.type, at)) continue;
-      if (!write_text(member.key, nullptr, {.key = true})) return false;
+      if (!write_key(member)) return false;
       if (!write(*member.type, at, {.flow = member.flow})) return false;
     }
     return emitter_.mapping_end();
@@ -375,48 +375,14 @@ class Writer {
       body = scratch_;
       tag = kBinaryTag;
     }
-    const bool has_break = body.find('\n') != std::string_view::npos;
-    yaml_scalar_style_t style = YAML_PLAIN_SCALAR_STYLE;
-    if (tag == nullptr && reads_as_other_type(body)) {
-      style = YAML_DOUBLE_QUOTED_SCALAR_STYLE;
-    } else if (has_break) {
-      // Keys are never blocks: a key with a line feed is written on one line, escaped.
-      style = place.key ? YAML_DOUBLE_QUOTED_SCALAR_STYLE : YAML_LITERAL_SCALAR_STYLE;
-    }
-    Fold fold = Fold::None;
-    if (body.find(' ') != std::string_view::npos) {
-      if (!place.key) {
-        fold = Fold::Value;
-      } else if (is_explicit_key(body, tag)) {
-        fold = Fold::ExplicitKey;
-      }
-    }
-    return emitter_.scalar(body, tag, style, fold);
+    const TextForm form = text_form(body, tag, place.key);
+    return emitter_.scalar(body, tag, form.style, form.fold);
   }
 
-  // libyaml writes a key in the explicit "? " form, where it may fold, when the key with its
-  // tag is longer than 128 bytes or holds a line break.
-  static bool is_explicit_key(std::string_view text, const char* tag) {
-    std::size_t length = text.size();
-    if (tag != nullptr) {
-      const std::string_view t(tag);
-      length += t.substr(0, kYamlTagPrefix.size()) == kYamlTagPrefix
-                    ? 2 + t.size() - kYamlTagPrefix.size()
-                    : t.size();
-    }
-    if (length > 128) return true;
-    for (std::string_view brk : {"\n", "\r", "\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9"}) {
-      if (text.find(brk) != std::string_view::npos) return true;
-    }
-    return false;
-  }
-
-  static bool reads_as_other_type(std::string_view text) {
-    if (resolve_plain(text).kind != Resolved::String) return true;
-    if (text.empty()) return false;
-    const char c = text[0];
-    const bool numeric_start = (c >= '0' && c <= '9') || c == '+' || c == '-';
-    return numeric_start && text.find(':') != std::string_view::npos && matches_base60(text);
+  // Member keys are fixed texts whose form the member list holds.
+  bool write_key(const Member& member) {
+    if (!member.key_form) return write_text(member.key, nullptr, {.key = true});
+    return emitter_.scalar(member.key, nullptr, member.key_form->style, member.key_form->fold);
   }
 
   Emitter emitter_;
