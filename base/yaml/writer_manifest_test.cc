@@ -77,5 +77,48 @@ TEST(YamlManifest, ZeroManifestWritesEmptyListsAndNoUuid) {
   EXPECT_EQ(*out, "version: \"\"\nid: \"\"\nvolumes: []\ncontainers: []\nrestartPolicy: {}\n");
 }
 
+TEST(YamlManifest, ApiValueTypesWriteTheirOwnForms) {
+  // Time: null when zero, RFC 3339 text without the fraction otherwise, in its own offset.
+  v1::Event event;
+  event.TypeMeta.Kind = "Event";
+  event.TypeMeta.CreationTimestamp =
+      time::date(2014, 10, 1, 12, 0, 0, 750000000, time::Location::utc());
+  event.Timestamp = time::date(2014, 10, 1, 14, 0, 0, 0, time::Location::fixed("", 7200));
+  auto out = marshal(event);
+  ASSERT_TRUE(out.ok()) << out.error().message;
+  EXPECT_EQ(*out,
+            "kind: Event\ncreationTimestamp: 2014-10-01T12:00:00Z\ninvolvedObject: {}\n"
+            "timestamp: 2014-10-01T14:00:00+02:00\n");
+  event = {};
+  out = marshal(event);
+  ASSERT_TRUE(out.ok());
+  EXPECT_EQ(*out, "creationTimestamp: null\ninvolvedObject: {}\ntimestamp: null\n");
+
+  // IntOrString: a number, or a text quoted when it would read back as a number.
+  v1::Minion minion;
+  minion.NodeResources.Capacity = v1::ResourceList(std::map<v1::ResourceName, util::IntOrString>{
+      {"memory", util::IntOrString::from_string("8080")},
+      {"cpu", util::IntOrString::from_int(8080)},
+      {"pods10", util::IntOrString::from_string("web")},
+      {"pods9", util::IntOrString::from_int(-1)}});
+  out = marshal(minion);
+  ASSERT_TRUE(out.ok()) << out.error().message;
+  EXPECT_EQ(*out,
+            "creationTimestamp: null\nresources:\n  capacity:\n    cpu: 8080\n"
+            "    memory: \"8080\"\n    pods9: -1\n    pods10: web\n");
+
+  // The platform time value has no members to write, whatever its time.
+  v1::ContainerStateRunning running;
+  running.StartedAt = time::date(2014, 10, 1, 12, 0, 0, 0, time::Location::utc());
+  out = marshal(running);
+  ASSERT_TRUE(out.ok()) << out.error().message;
+  EXPECT_EQ(*out, "startedAt: {}\n");
+
+  // A pod list without pods has no "items" in YAML.
+  out = marshal(v1::PodList{});
+  ASSERT_TRUE(out.ok()) << out.error().message;
+  EXPECT_EQ(out->find("items"), std::string::npos) << *out;
+}
+
 }  // namespace
 }  // namespace zefra::yaml

@@ -112,8 +112,10 @@ struct SelfRendering {
         seq.items = {Dynamic::of_bool(true), Dynamic::of_float(1.5)};
         return {"", seq};
       }
-      default:
+      case 6:
         return {"!!binary", Dynamic::of_string(Text)};
+      default:
+        return {"!\xff", Dynamic::of_string(Text)};  // a tag libyaml refuses
     }
   }
 };
@@ -280,7 +282,12 @@ TEST(YamlWriter, SelfRenderingValues) {
   u.Value = {4, "\xff"};
   auto bad = marshal(u);
   ASSERT_FALSE(bad.ok());
-  EXPECT_EQ(bad.error().message.rfind("YAML error: ", 0), 0u);
+  EXPECT_EQ(bad.error().message, "YAML error: cannot marshal invalid UTF-8 data as !custom");
+  // A failure libyaml gives no description for.
+  u.Value = {7, "x"};
+  bad = marshal(u);
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.error().message, "YAML error: Unknown problem generating YAML content");
 }
 
 TEST(YamlWriter, FloatsInShortestForm) {
