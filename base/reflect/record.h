@@ -29,6 +29,26 @@
 // ZEFRA_TAG("name,omitempty") is json:"name,omitempty" yaml:"name,omitempty".
 #define ZEFRA_TAG(spec) "json:\"" spec "\" yaml:\"" spec "\""
 
+// Where descriptions are compiled. Building a description instantiates a good deal of template
+// code, so a header with many records can keep them out of line: before its records it defines
+// ZEFRA_REFLECT_DESCRIPTIONS as DECLARE, or as DEFINE in the one source file that compiles them
+// (that file defines a switch of its own before including the header), and undefines it after
+// them. Left undefined, descriptions are inline where the records are declared.
+#define ZEFRA_DETAIL_CAT(a, b) ZEFRA_DETAIL_CAT_I(a, b)
+#define ZEFRA_DETAIL_CAT_I(a, b) a##b
+#define ZEFRA_DETAIL_LINKAGE ZEFRA_DETAIL_CAT(ZEFRA_DETAIL_LINKAGE_, ZEFRA_REFLECT_DESCRIPTIONS)
+#define ZEFRA_DETAIL_LINKAGE_ZEFRA_REFLECT_DESCRIPTIONS inline
+#define ZEFRA_DETAIL_LINKAGE_DECLARE
+#define ZEFRA_DETAIL_LINKAGE_DEFINE
+#define ZEFRA_DETAIL_BODY ZEFRA_DETAIL_CAT(ZEFRA_DETAIL_BODY_, ZEFRA_REFLECT_DESCRIPTIONS)
+#define ZEFRA_DETAIL_BODY_ZEFRA_REFLECT_DESCRIPTIONS(...) \
+  { __VA_ARGS__ }
+#define ZEFRA_DETAIL_BODY_DEFINE(...) \
+  { __VA_ARGS__ }
+#define ZEFRA_DETAIL_BODY_DECLARE(...) ;
+#define ZEFRA_DETAIL_SIGNATURE(Name) \
+  ZEFRA_DETAIL_LINKAGE const ::zefra::reflect::Type& zefra_describe(::zefra::reflect::TypeTag<Name>)
+
 #define ZEFRA_DETAIL_MEMBER(name, tag, ...) __VA_ARGS__ name{};
 #define ZEFRA_DETAIL_FIELD(name, tag, ...) \
   ::zefra::reflect::FieldOf<&Self::name>::make(#name, tag, false),
@@ -44,18 +64,18 @@
 
 #define ZEFRA_FIELDS(LIST) LIST(ZEFRA_DETAIL_MEMBER, ZEFRA_DETAIL_MEMBER)
 
-#define ZEFRA_DESCRIBE(Name, LIST)                                                       \
-  inline const ::zefra::reflect::Type& zefra_describe(::zefra::reflect::TypeTag<Name>) { \
-    using Self = Name;                                                                   \
-    static const ::zefra::reflect::Type type = ::zefra::reflect::make_record<Name>(      \
-        kPackage, #Name, {LIST(ZEFRA_DETAIL_FIELD, ZEFRA_DETAIL_EMBED)});                \
-    return type;                                                                         \
-  }
+#define ZEFRA_DESCRIBE(Name, LIST)                                                            \
+  ZEFRA_DETAIL_SIGNATURE(Name)                                                                \
+  ZEFRA_DETAIL_BODY(using Self = Name;                                                        \
+                    static const ::zefra::reflect::Type type =                                \
+                        ::zefra::reflect::make_record<Name>(                                  \
+                            kPackage, #Name, {LIST(ZEFRA_DETAIL_FIELD, ZEFRA_DETAIL_EMBED)}); \
+                    return type;)
 
 // Declared ahead so descriptions used inside the record's own operators can be found.
 #define ZEFRA_DECLARE_DESCRIPTION(Name) \
   struct Name;                          \
-  inline const ::zefra::reflect::Type& zefra_describe(::zefra::reflect::TypeTag<Name>);
+  ZEFRA_DETAIL_SIGNATURE(Name);
 
 #define ZEFRA_RECORD(Name, LIST)  \
   ZEFRA_DECLARE_DESCRIPTION(Name) \
@@ -66,59 +86,55 @@
   ZEFRA_DESCRIBE(Name, LIST)
 
 // An API kind: a record that also carries the marker operation IsAnAPIObject.
-#define ZEFRA_API_OBJECT(Name, LIST)  \
-  ZEFRA_DECLARE_DESCRIPTION(Name)     \
-  struct Name {                       \
-    ZEFRA_FIELDS(LIST)                \
-    void IsAnAPIObject() {}           \
-    ZEFRA_RECORD_OPERATORS(Name)      \
-  };                                  \
+#define ZEFRA_API_OBJECT(Name, LIST) \
+  ZEFRA_DECLARE_DESCRIPTION(Name)    \
+  struct Name {                      \
+    ZEFRA_FIELDS(LIST)               \
+    void IsAnAPIObject() {}          \
+    ZEFRA_RECORD_OPERATORS(Name)     \
+  };                                 \
   ZEFRA_DESCRIBE(Name, LIST)
 
 // A record without fields, such as RestartPolicyAlways.
-#define ZEFRA_EMPTY_RECORD(Name)                                                         \
-  ZEFRA_DECLARE_DESCRIPTION(Name)                                                        \
-  struct Name {                                                                          \
-    friend bool operator==(const Name&, const Name&) { return true; }                    \
-    friend void PrintTo(const Name&, std::ostream* os) { *os << #Name "{}"; }            \
-  };                                                                                     \
-  inline const ::zefra::reflect::Type& zefra_describe(::zefra::reflect::TypeTag<Name>) { \
-    static const ::zefra::reflect::Type type =                                           \
-        ::zefra::reflect::make_record<Name>(kPackage, #Name, {});                        \
-    return type;                                                                         \
-  }
+#define ZEFRA_EMPTY_RECORD(Name)                                                  \
+  ZEFRA_DECLARE_DESCRIPTION(Name)                                                 \
+  struct Name {                                                                   \
+    friend bool operator==(const Name&, const Name&) { return true; }             \
+    friend void PrintTo(const Name&, std::ostream* os) { *os << #Name "{}"; }     \
+  };                                                                              \
+  ZEFRA_DETAIL_SIGNATURE(Name)                                                    \
+  ZEFRA_DETAIL_BODY(static const ::zefra::reflect::Type type =                    \
+                        ::zefra::reflect::make_record<Name>(kPackage, #Name, {}); \
+                    return type;)
 
 // A named text type: holds any text, has a name of its own (e.g. Protocol).
-#define ZEFRA_NAMED_STRING(Name)                                                         \
-  struct Name : std::string {                                                            \
-    using std::string::string;                                                           \
-    Name() = default;                                                                    \
-    Name(std::string s) : std::string(std::move(s)) {} /* NOLINT: implicit by design */  \
-  };                                                                                     \
-  inline const ::zefra::reflect::Type& zefra_describe(::zefra::reflect::TypeTag<Name>) { \
-    static const ::zefra::reflect::Type type =                                           \
-        ::zefra::reflect::make_named_scalar<Name, std::string>(kPackage, #Name);         \
-    return type;                                                                         \
-  }
+#define ZEFRA_NAMED_STRING(Name)                                                                 \
+  struct Name : std::string {                                                                    \
+    using std::string::string;                                                                   \
+    Name() = default;                                                                            \
+    Name(std::string s) : std::string(std::move(s)) {} /* NOLINT: implicit by design */          \
+  };                                                                                             \
+  ZEFRA_DETAIL_SIGNATURE(Name)                                                                   \
+  ZEFRA_DETAIL_BODY(static const ::zefra::reflect::Type type =                                   \
+                        ::zefra::reflect::make_named_scalar<Name, std::string>(kPackage, #Name); \
+                    return type;)
 
 // A named list or map type (e.g. ResourceList, a map from ResourceName to IntOrString).
-#define ZEFRA_NAMED_CONTAINER(Name, ...)                                                 \
-  struct Name : __VA_ARGS__ {                                                            \
-    using Base = __VA_ARGS__;                                                            \
-    using Base::Base;                                                                    \
-    Name() = default;                                                                    \
-    Name(Base b) : Base(std::move(b)) {} /* NOLINT: implicit by design */                \
-  };                                                                                     \
-  inline const ::zefra::reflect::Type& zefra_describe(::zefra::reflect::TypeTag<Name>) { \
-    static const ::zefra::reflect::Type type =                                           \
-        ::zefra::reflect::make_named_container<Name, Name::Base>(kPackage, #Name);       \
-    return type;                                                                         \
-  }
+#define ZEFRA_NAMED_CONTAINER(Name, ...)                                                           \
+  struct Name : __VA_ARGS__ {                                                                      \
+    using Base = __VA_ARGS__;                                                                      \
+    using Base::Base;                                                                              \
+    Name() = default;                                                                              \
+    Name(Base b) : Base(std::move(b)) {} /* NOLINT: implicit by design */                          \
+  };                                                                                               \
+  ZEFRA_DETAIL_SIGNATURE(Name)                                                                     \
+  ZEFRA_DETAIL_BODY(static const ::zefra::reflect::Type type =                                     \
+                        ::zefra::reflect::make_named_container<Name, Name::Base>(kPackage, #Name); \
+                    return type;)
 
 // Describes an already declared named scalar (an integer enum such as IntstrKind).
-#define ZEFRA_DESCRIBE_NAMED_SCALAR(Name, Repr)                                          \
-  inline const ::zefra::reflect::Type& zefra_describe(::zefra::reflect::TypeTag<Name>) { \
-    static const ::zefra::reflect::Type type =                                           \
-        ::zefra::reflect::make_named_scalar<Name, Repr>(kPackage, #Name);                \
-    return type;                                                                         \
-  }
+#define ZEFRA_DESCRIBE_NAMED_SCALAR(Name, Repr)                                           \
+  ZEFRA_DETAIL_SIGNATURE(Name)                                                            \
+  ZEFRA_DETAIL_BODY(static const ::zefra::reflect::Type type =                            \
+                        ::zefra::reflect::make_named_scalar<Name, Repr>(kPackage, #Name); \
+                    return type;)
