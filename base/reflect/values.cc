@@ -172,7 +172,9 @@ void render(std::string& out, const Type& type, const void* v, bool typed) {
       out += type.display;
       if (type.fields.empty() && type.hooks.marshal_json != nullptr) {
         auto text = type.hooks.marshal_json(v);
-        out += "(" + (text.ok() ? *text : std::string("?")) + ")";
+        out += '(';
+        out += text.ok() ? std::string_view(*text) : std::string_view("?");
+        out += ')';
         return;
       }
       out += "{";
