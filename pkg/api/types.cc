@@ -1,2 +1,3 @@
-// Compiles the record declarations once, so a broken list fails here and not in a user.
+// The one place where the descriptions of the records are compiled.
+#define ZEFRA_DEFINE_API_DESCRIPTIONS
 #include "pkg/api/types.h"

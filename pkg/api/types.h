@@ -12,6 +12,13 @@
 #include "pkg/util/time_description.h"
 #include "pkg/util/util.h"
 
+// The descriptions of these records are compiled once, in types.cc.
+#ifdef ZEFRA_DEFINE_API_DESCRIPTIONS
+#define ZEFRA_REFLECT_DESCRIPTIONS DEFINE
+#else
+#define ZEFRA_REFLECT_DESCRIPTIONS DECLARE
+#endif
+
 namespace zefra::api {
 
 namespace self = ::zefra::api;
@@ -56,3 +63,5 @@ ZEFRA_RECORD(VolumeMount, ZEFRA_INTERNAL_VOLUME_MOUNT_FIELDS)
 ZEFRA_API_OBJECT(MinionList, ZEFRA_INTERNAL_MINION_LIST_FIELDS)
 
 }  // namespace zefra::api
+
+#undef ZEFRA_REFLECT_DESCRIPTIONS

@@ -11,6 +11,13 @@
 #include "pkg/util/time_description.h"
 #include "pkg/util/util.h"
 
+// The descriptions of these records are compiled once, in types.cc.
+#ifdef ZEFRA_DEFINE_V1BETA1_DESCRIPTIONS
+#define ZEFRA_REFLECT_DESCRIPTIONS DEFINE
+#else
+#define ZEFRA_REFLECT_DESCRIPTIONS DECLARE
+#endif
+
 namespace zefra::api::v1beta1 {
 
 namespace self = ::zefra::api::v1beta1;
@@ -63,3 +70,5 @@ ZEFRA_RECORD(VolumeMount, ZEFRA_V1BETA1_VOLUME_MOUNT_FIELDS)
 ZEFRA_API_OBJECT(MinionList, ZEFRA_V1BETA1_MINION_LIST_FIELDS)
 
 }  // namespace zefra::api::v1beta1
+
+#undef ZEFRA_REFLECT_DESCRIPTIONS
