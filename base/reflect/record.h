@@ -56,11 +56,13 @@
   ::zefra::reflect::FieldOf<&Self::name>::make(#name, tag, true),
 
 // Deep equality and a readable form for tests, from the description.
-#define ZEFRA_RECORD_OPERATORS(Name)                     \
-  friend bool operator==(const Name& a, const Name& b) { \
-    return ::zefra::reflect::deep_equal(a, b);           \
-  }                                                      \
-  friend void PrintTo(const Name& v, std::ostream* os) { *os << ::zefra::reflect::go_syntax(v); }
+#define ZEFRA_RECORD_OPERATORS(Name)                                      \
+  [[maybe_unused]] friend bool operator==(const Name& a, const Name& b) { \
+    return ::zefra::reflect::deep_equal(a, b);                            \
+  }                                                                       \
+  [[maybe_unused]] friend void PrintTo(const Name& v, std::ostream* os) { \
+    *os << ::zefra::reflect::go_syntax(v);                                \
+  }
 
 #define ZEFRA_FIELDS(LIST) LIST(ZEFRA_DETAIL_MEMBER, ZEFRA_DETAIL_MEMBER)
 
@@ -96,15 +98,15 @@
   ZEFRA_DESCRIBE(Name, LIST)
 
 // A record without fields, such as RestartPolicyAlways.
-#define ZEFRA_EMPTY_RECORD(Name)                                                  \
-  ZEFRA_DECLARE_DESCRIPTION(Name)                                                 \
-  struct Name {                                                                   \
-    friend bool operator==(const Name&, const Name&) { return true; }             \
-    friend void PrintTo(const Name&, std::ostream* os) { *os << #Name "{}"; }     \
-  };                                                                              \
-  ZEFRA_DETAIL_SIGNATURE(Name)                                                    \
-  ZEFRA_DETAIL_BODY(static const ::zefra::reflect::Type type =                    \
-                        ::zefra::reflect::make_record<Name>(kPackage, #Name, {}); \
+#define ZEFRA_EMPTY_RECORD(Name)                                                               \
+  ZEFRA_DECLARE_DESCRIPTION(Name)                                                              \
+  struct Name {                                                                                \
+    [[maybe_unused]] friend bool operator==(const Name&, const Name&) { return true; }         \
+    [[maybe_unused]] friend void PrintTo(const Name&, std::ostream* os) { *os << #Name "{}"; } \
+  };                                                                                           \
+  ZEFRA_DETAIL_SIGNATURE(Name)                                                                 \
+  ZEFRA_DETAIL_BODY(static const ::zefra::reflect::Type type =                                 \
+                        ::zefra::reflect::make_record<Name>(kPackage, #Name, {});              \
                     return type;)
 
 // A named text type: holds any text, has a name of its own (e.g. Protocol).
