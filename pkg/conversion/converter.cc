@@ -152,6 +152,10 @@ Converter::Converter() : NameFunc([](const Type& t) { return t.name; }) {}
 Converter::~Converter() = default;
 
 Status Converter::Register(ConversionFunc fn) {
+  // The typed constructor fixes the shape; only an empty function can be wrong here.
+  if (!fn.call || fn.in == nullptr || fn.out == nullptr) {
+    return make_error("expected func, got: <nil>");
+  }
   std::pair<const Type*, const Type*> key{fn.in, fn.out};
   funcs_.insert_or_assign(key, std::move(fn));
   return {};
@@ -231,18 +235,23 @@ Status Converter::convert(const Type& st, const void* sv, const Type& dt, void* 
     dt.ops.set_bool(dv, st.ops.get_bool(sv));
     return {};
   }
-  if (st.kind == Kind::Record && dt.kind == Kind::Record && plan_for(st, dt).identical) {
-    for (std::size_t i = 0; i < dt.fields.size(); ++i) {
-      const Field& f = dt.fields[i];
-      f.type().ops.assign(f.in(dv), st.fields[i].in(sv));
+  const RecordPlan* plan = nullptr;
+  if (st.kind == Kind::Record && dt.kind == Kind::Record) {
+    plan = &plan_for(st, dt);
+    if (plan->identical) {
+      for (std::size_t i = 0; i < dt.fields.size(); ++i) {
+        const Field& f = dt.fields[i];
+        f.type().ops.assign(f.in(dv), st.fields[i].in(sv));
+      }
+      return {};
     }
-    return {};
   }
 
   if (Debug != nullptr) {
     Debug->Logf("Trying to convert '%s' to '%s'", st.display.c_str(), dt.display.c_str());
   }
   TagFrame frame(scope.src_tags_, scope.dest_tags_);
+  if (plan != nullptr) return walk_record(*plan, st, sv, dt, dv, scope);
   return walk(st, sv, dt, dv, scope);
 }
 
@@ -277,10 +286,7 @@ Status Converter::walk(const Type& st, const void* sv, const Type& dt, void* dv,
       }
       return {};
     }
-    case Kind::Record:
-      if (st.kind != Kind::Record) return couldnt_copy(st, dt);
-      return walk_record(st, sv, dt, dv, scope);
-    default:
+    default:  // records of both sides were walked by convert()
       return couldnt_copy(st, dt);
   }
 }
@@ -307,9 +313,8 @@ Status Converter::walk_map(const Type& st, const void* sv, const Type& dt, void*
   return result;
 }
 
-Status Converter::walk_record(const Type& st, const void* sv, const Type& dt, void* dv,
-                              Scope& scope) const {
-  const RecordPlan& plan = plan_for(st, dt);
+Status Converter::walk_record(const RecordPlan& plan, const Type& st, const void* sv,
+                              const Type& dt, void* dv, Scope& scope) const {
   const bool source_order = scope.flags_.IsSet(WalkSourceFields);
   for (const RecordPlan::Match& m : source_order ? plan.source_order : plan.dest_order) {
     const void* src_at = m.src ? field_location(st, sv, *m.src, false) : nullptr;

@@ -131,7 +131,8 @@ class Converter {
   Converter& operator=(const Converter&) = delete;
 
   // Stores `fn` under its (in, out) pair, replacing an earlier function for that pair. The shape
-  // of a function is fixed by its C++ type, so registration cannot fail.
+  // of a function is fixed by its C++ type (see Func), so only an empty ConversionFunc fails:
+  // "expected func, got: <nil>".
   Status Register(ConversionFunc fn);
 
   // Overwrites the value that `dest` points to with the converted value that `src` points to.
@@ -163,8 +164,8 @@ class Converter {
                  Scope& scope) const;
   Status walk(const reflect::Type& st, const void* sv, const reflect::Type& dt, void* dv,
               Scope& scope) const;
-  Status walk_record(const reflect::Type& st, const void* sv, const reflect::Type& dt, void* dv,
-                     Scope& scope) const;
+  Status walk_record(const RecordPlan& plan, const reflect::Type& st, const void* sv,
+                     const reflect::Type& dt, void* dv, Scope& scope) const;
   Status walk_map(const reflect::Type& st, const void* sv, const reflect::Type& dt, void* dv,
                   Scope& scope) const;
   const RecordPlan& plan_for(const reflect::Type& st, const reflect::Type& dt) const;

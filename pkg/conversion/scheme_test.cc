@@ -171,6 +171,30 @@ TEST_F(SchemeTest, DebugLog) {
   EXPECT_TRUE(log.lines.empty());
 }
 
+TEST_F(SchemeTest, FailedAddConversionFuncsKeepsTheEarlierOnes) {
+  bool port_function_called = false;
+  Status s = scheme.AddConversionFuncs({
+      Func([](const ext::Dir*, internal::Dir* out, Scope&) -> Status {
+        out->Path = "by function";
+        return {};
+      }),
+      ConversionFunc{},  // an empty function
+      Func([&](const ext::Port*, internal::Port*, Scope&) -> Status {
+        port_function_called = true;
+        return {};
+      }),
+  });
+  EXPECT_EQ(error_text(s), "expected func, got: <nil>");
+  ext::Dir d;
+  internal::Dir e;
+  ASSERT_TRUE(scheme.Convert(ptr_to(d), ptr_to(e)).ok());
+  EXPECT_EQ(e.Path, "by function");
+  ext::Port p;
+  internal::Port q;
+  ASSERT_TRUE(scheme.Convert(ptr_to(p), ptr_to(q)).ok());
+  EXPECT_FALSE(port_function_called);
+}
+
 using SchemeDeathTest = SchemeTest;
 
 TEST_F(SchemeDeathTest, RegisteringANonPointerStops) {
