@@ -27,7 +27,7 @@
 
 // The raw tag text of a field whose JSON and YAML tags are the same, e.g.
 // ZEFRA_TAG("name,omitempty") is json:"name,omitempty" yaml:"name,omitempty".
-#define ZEFRA_TAG(spec) "json:\"" spec "\" yaml:\"" spec "\""
+#define ZEFRA_TAG(key) "json:\"" key "\" yaml:\"" key "\""
 
 // Where descriptions are compiled. Building a description instantiates a good deal of template
 // code, so a header with many records can keep them out of line: before its records it defines
