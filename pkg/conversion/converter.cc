@@ -1,5 +1,6 @@
 #include "pkg/conversion/converter.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -148,7 +149,22 @@ Status Scope::Convert(const Any& src, const Any& dest, FieldMatchingFlags flags)
   return converter_.Convert(src, dest, flags, meta_);
 }
 
-Converter::Converter() : NameFunc([](const Type& t) { return t.name; }) {}
+namespace {
+
+// Stamps are unique across converters, so a thread's cache never mistakes one for another.
+std::atomic<std::uint64_t> next_stamp{1};
+
+}  // namespace
+
+Converter::Converter()
+    : NameFunc([](const Type& t) { return t.name; }), stamp_(next_stamp.fetch_add(1)) {}
+
+void Converter::SetNameFunc(NameFunction nameFunc) {
+  NameFunc = std::move(nameFunc);
+  Invalidate();
+}
+
+void Converter::Invalidate() { stamp_.store(next_stamp.fetch_add(1)); }
 Converter::~Converter() = default;
 
 Status Converter::Register(ConversionFunc fn) {
@@ -158,6 +174,7 @@ Status Converter::Register(ConversionFunc fn) {
   }
   std::pair<const Type*, const Type*> key{fn.in, fn.out};
   funcs_.insert_or_assign(key, std::move(fn));
+  Invalidate();
   return {};
 }
 
@@ -185,25 +202,19 @@ Status Converter::convert_located(const Type& st, const void* sv, const Type& dt
 
 Status Converter::convert(const Type& st, const void* sv, const Type& dt, void* dv,
                           Scope& scope) const {
-  if (!funcs_.empty()) {
-    auto it = funcs_.find({&st, &dt});
-    if (it != funcs_.end()) {
-      if (Debug != nullptr) {
-        Debug->Logf("Calling custom conversion of '%s' to '%s'", st.display.c_str(),
-                    dt.display.c_str());
-      }
-      return it->second.call(sv, dv, scope);
+  const Decision decision = decide(st, dt);
+  if (decision.fn != nullptr) {
+    if (Debug != nullptr) {
+      Debug->Logf("Calling custom conversion of '%s' to '%s'", st.display.c_str(),
+                  dt.display.c_str());
     }
+    return decision.fn->call(sv, dv, scope);
   }
 
-  if (!scope.flags_.IsSet(SkipTypeNameCheck)) {
-    std::string_view src_name = NameFunc(st);
-    std::string_view dest_name = NameFunc(dt);
-    if (src_name != dest_name) {
-      return make_error("Can't convert " + st.display + " to " + dt.display +
-                        " because type names don't match (" + std::string(src_name) + ", " +
-                        std::string(dest_name) + ").");
-    }
+  if (!decision.names_match && !scope.flags_.IsSet(SkipTypeNameCheck)) {
+    return make_error("Can't convert " + st.display + " to " + dt.display +
+                      " because type names don't match (" + std::string(NameFunc(st)) + ", " +
+                      std::string(NameFunc(dt)) + ").");
   }
 
   // Whole-value copies: the same type is assigned; scalars, texts and records of the same
@@ -235,9 +246,8 @@ Status Converter::convert(const Type& st, const void* sv, const Type& dt, void* 
     dt.ops.set_bool(dv, st.ops.get_bool(sv));
     return {};
   }
-  const RecordPlan* plan = nullptr;
-  if (st.kind == Kind::Record && dt.kind == Kind::Record) {
-    plan = &plan_for(st, dt);
+  const RecordPlan* plan = decision.plan;
+  if (plan != nullptr) {
     if (plan->identical) {
       for (std::size_t i = 0; i < dt.fields.size(); ++i) {
         const Field& f = dt.fields[i];
@@ -332,8 +342,46 @@ Status Converter::walk_record(const RecordPlan& plan, const Type& st, const void
   return {};
 }
 
+Converter::Decision Converter::decide(const Type& st, const Type& dt) const {
+  // A direct-mapped table in front of a map: a walk meets few pairs, over and over.
+  struct Slot {
+    TypePair key{nullptr, nullptr};
+    Decision decision;
+  };
+  struct Cache {
+    std::uint64_t stamp = 0;
+    std::array<Slot, 1024> slots;
+    std::unordered_map<TypePair, Decision, PairHash> decisions;
+  };
+  thread_local Cache cache;
+  const std::uint64_t stamp = stamp_.load(std::memory_order_relaxed);
+  if (cache.stamp != stamp) {
+    cache.slots.fill(Slot{});
+    cache.decisions.clear();
+    cache.stamp = stamp;
+  }
+  TypePair key{&st, &dt};
+  const auto mixed = (reinterpret_cast<std::uintptr_t>(&st) >> 4) * 0x9E3779B97F4A7C15ull ^
+                     (reinterpret_cast<std::uintptr_t>(&dt) >> 4);
+  Slot& slot = cache.slots[(mixed * 0x9E3779B97F4A7C15ull) >> 54];
+  if (slot.key == key) return slot.decision;
+  if (auto it = cache.decisions.find(key); it != cache.decisions.end()) {
+    slot = Slot{key, it->second};
+    return it->second;
+  }
+
+  Decision d;
+  auto fn = funcs_.find(key);
+  if (fn != funcs_.end()) d.fn = &fn->second;
+  d.names_match = NameFunc(st) == NameFunc(dt);
+  if (st.kind == Kind::Record && dt.kind == Kind::Record) d.plan = &plan_for(st, dt);
+  cache.decisions.emplace(key, d);
+  slot = Slot{key, d};
+  return d;
+}
+
 const Converter::RecordPlan& Converter::plan_for(const Type& st, const Type& dt) const {
-  std::pair<const Type*, const Type*> key{&st, &dt};
+  TypePair key{&st, &dt};
   {
     std::shared_lock lock(plans_mutex_);
     auto it = plans_.find(key);

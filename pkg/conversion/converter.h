@@ -4,6 +4,7 @@
 // element, maps entry by entry and pointers through their pointee.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -144,10 +145,14 @@ class Converter {
     return convert_located(reflect::type_of<In>(), src, reflect::type_of<Out>(), dest, flags, meta);
   }
 
+  // The name used by the type-name rule; the default is the type's short name.
+  void SetNameFunc(NameFunction nameFunc);
+  // To be called when the names that the name function gives have changed (a registry calls it
+  // when it registers a type): decisions taken for type pairs are taken again.
+  void Invalidate();
+
   // Receives the two trace lines when set; not owned.
   DebugLogger* Debug = nullptr;
-  // The name used by the type-name rule.
-  NameFunction NameFunc;
 
  private:
   friend class Scope;
@@ -157,6 +162,14 @@ class Converter {
     }
   };
   struct RecordPlan;
+  // What convert() does for a type pair, looked up once per pair while the function table and
+  // the names stay the same.
+  struct Decision {
+    const ConversionFunc* fn = nullptr;
+    bool names_match = false;
+    const RecordPlan* plan = nullptr;  // record pairs
+  };
+  using TypePair = std::pair<const reflect::Type*, const reflect::Type*>;
 
   Status convert_located(const reflect::Type& st, const void* sv, const reflect::Type& dt, void* dv,
                          FieldMatchingFlags flags, const Meta* meta) const;
@@ -169,16 +182,17 @@ class Converter {
   Status walk_map(const reflect::Type& st, const void* sv, const reflect::Type& dt, void* dv,
                   Scope& scope) const;
   const RecordPlan& plan_for(const reflect::Type& st, const reflect::Type& dt) const;
+  Decision decide(const reflect::Type& st, const reflect::Type& dt) const;
 
-  std::unordered_map<std::pair<const reflect::Type*, const reflect::Type*>, ConversionFunc,
-                     PairHash>
-      funcs_;
+  NameFunction NameFunc;
+  std::unordered_map<TypePair, ConversionFunc, PairHash> funcs_;
 
-  // Field matches of record pairs, derived once per pair from the descriptions alone.
+  // Plans (field matches of record pairs) depend on the descriptions alone: made on first use
+  // and kept. Decisions are cached per thread (no lock on the walk's path) under a stamp that
+  // is new whenever the functions or the names change, in this or any converter.
   mutable std::shared_mutex plans_mutex_;
-  mutable std::unordered_map<std::pair<const reflect::Type*, const reflect::Type*>,
-                             std::unique_ptr<RecordPlan>, PairHash>
-      plans_;
+  mutable std::unordered_map<TypePair, std::unique_ptr<RecordPlan>, PairHash> plans_;
+  std::atomic<std::uint64_t> stamp_;
 };
 
 // A pointer-typed value referring to `value` without owning it: `value` must outlive its uses.

@@ -9,7 +9,7 @@ using reflect::Kind;
 using reflect::Type;
 
 Scheme::Scheme() : MetaFactory(std::make_shared<SimpleMetaFactory>(DefaultMetaFactory())) {
-  converter.NameFunc = [this](const Type& type) { return nameFunc(type); };
+  converter.SetNameFunc([this](const Type& type) { return nameFunc(type); });
 }
 
 std::string_view Scheme::nameFunc(const Type& type) const {
@@ -45,6 +45,7 @@ void Scheme::add_known_type(std::string_view version, std::string_view kind, con
   typeToVersion.insert_or_assign(type, std::string(version));
   typeToKind[type].emplace_back(kind);
   pointerTypes.insert_or_assign(type, obj.type());
+  converter.Invalidate();  // the name rule may now name this type differently
 }
 
 std::map<std::string, const Type*> Scheme::KnownTypes(std::string_view version) const {
