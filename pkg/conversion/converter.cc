@@ -173,6 +173,7 @@ Status Converter::Register(ConversionFunc fn) {
     return make_error("expected func, got: <nil>");
   }
   std::pair<const Type*, const Type*> key{fn.in, fn.out};
+  if (fn.in == fn.out) has_identity_funcs_ = true;
   funcs_.insert_or_assign(key, std::move(fn));
   Invalidate();
   return {};
@@ -202,7 +203,11 @@ Status Converter::convert_located(const Type& st, const void* sv, const Type& dt
 
 Status Converter::convert(const Type& st, const void* sv, const Type& dt, void* dv,
                           Scope& scope) const {
-  const Decision decision = decide(st, dt);
+  return convert_decided(decide(st, dt), st, sv, dt, dv, scope);
+}
+
+Status Converter::convert_decided(const Decision& decision, const Type& st, const void* sv,
+                                  const Type& dt, void* dv, Scope& scope) const {
   if (decision.fn != nullptr) {
     if (Debug != nullptr) {
       Debug->Logf("Calling custom conversion of '%s' to '%s'", st.display.c_str(),
@@ -291,8 +296,10 @@ Status Converter::walk(const Type& st, const void* sv, const Type& dt, void* dv,
       dt.ops.make_list(dv, n, st.ops.capacity(sv));
       const Type& se = st.elem();
       const Type& de = dt.elem();
+      const Decision element = decide(se, de);  // the same for every element
       for (std::size_t i = 0; i < n; ++i) {
-        ZEFRA_TRY(convert(se, st.ops.at(const_cast<void*>(sv), i), de, dt.ops.at(dv, i), scope));
+        ZEFRA_TRY(convert_decided(element, se, st.ops.at(const_cast<void*>(sv), i), de,
+                                  dt.ops.at(dv, i), scope));
       }
       return {};
     }
@@ -332,7 +339,15 @@ Status Converter::walk_record(const RecordPlan& plan, const Type& st, const void
     if (m.dest) scope.dest_tags_.back() = m.dest->field->tag;
     if (src_at != nullptr && m.dest) {
       void* dest_at = field_location(dt, dv, *m.dest, true);
-      ZEFRA_TRY(convert(m.src->field->type(), src_at, m.dest->field->type(), dest_at, scope));
+      const Type& sft = m.src->field->type();
+      const Type& dft = m.dest->field->type();
+      // A field of the same type on both sides is assigned, as convert() would do, unless a
+      // function is registered for a type to itself; this skips most of the per-field work.
+      if (&sft == &dft && !has_identity_funcs_) {
+        dft.ops.assign(dest_at, src_at);
+        continue;
+      }
+      ZEFRA_TRY(convert(sft, src_at, dft, dest_at, scope));
       continue;
     }
     if (scope.flags_.IsSet(SkipMissingFields)) continue;

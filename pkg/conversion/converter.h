@@ -175,6 +175,8 @@ class Converter {
                          FieldMatchingFlags flags, const Meta* meta) const;
   Status convert(const reflect::Type& st, const void* sv, const reflect::Type& dt, void* dv,
                  Scope& scope) const;
+  Status convert_decided(const Decision& decision, const reflect::Type& st, const void* sv,
+                         const reflect::Type& dt, void* dv, Scope& scope) const;
   Status walk(const reflect::Type& st, const void* sv, const reflect::Type& dt, void* dv,
               Scope& scope) const;
   Status walk_record(const RecordPlan& plan, const reflect::Type& st, const void* sv,
@@ -186,6 +188,7 @@ class Converter {
 
   NameFunction NameFunc;
   std::unordered_map<TypePair, ConversionFunc, PairHash> funcs_;
+  bool has_identity_funcs_ = false;  // a function converts some type into itself
 
   // Plans (field matches of record pairs) depend on the descriptions alone: made on first use
   // and kept. Decisions are cached per thread (no lock on the walk's path) under a stamp that
