@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh build-release -DCMAKE_BUILD_TYPE=Release -DZEFRA_TESTS=OFF
-zefra=$PWD/build-release/contrib/zefra/zefra
+zefra=$PWD/build-release/zefra/contrib/zefra/zefra
 images=("$@")
 [ ${#images[@]} -gt 0 ] || images=(user/web)
 

@@ -6,10 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "pkg/api/register.h"
-#include "pkg/api/v1beta1/register.h"
-#include "pkg/api/v1beta1/testing_objects.h"
-#include "pkg/api/v1beta1/types.h"
+#include "zefra/pkg/api/register.h"
+#include "zefra/pkg/api/v1beta1/register.h"
+#include "zefra/pkg/api/v1beta1/testing_objects.h"
+#include "zefra/pkg/api/v1beta1/types.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "contrib/zefra/engine/client.h"
+#include "zefra/contrib/zefra/engine/client.h"
 
 int main(int argc, char** argv) {
   const char* host = std::getenv("DOCKER_HOST");

@@ -12,7 +12,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 runs=${RUNS:-200}
 
-zefra=$build/contrib/zefra/zefra
+zefra=$build/zefra/contrib/zefra/zefra
 fetch=$build/bench/engine/engine_fetch
 floor=$build/bench/engine/engine_floor
 

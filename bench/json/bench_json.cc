@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "base/json/json.h"
-#include "pkg/api/v1beta1/types.h"
+#include "zefra/base/json/json.h"
+#include "zefra/pkg/api/v1beta1/types.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/yaml/writer.h"
-#include "pkg/api/v1beta1/types.h"
+#include "zefra/base/yaml/writer.h"
+#include "zefra/pkg/api/v1beta1/types.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // endpoints are unaffected. Run with LD_LIBRARY_PATH pointing at a broken libcurl.so.4.
 #include <gtest/gtest.h>
 
-#include "contrib/zefra/engine/client.h"
+#include "zefra/contrib/zefra/engine/client.h"
 
 namespace zefra::testing {
 namespace {

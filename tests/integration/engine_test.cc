@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "contrib/zefra/engine/client.h"
+#include "zefra/contrib/zefra/engine/client.h"
 
 namespace zefra::testing {
 namespace {

@@ -8,8 +8,8 @@
 
 #include <map>
 
-#include "contrib/zefra/engine/client.h"
-#include "contrib/zefra/engine/request_path.h"
+#include "zefra/contrib/zefra/engine/client.h"
+#include "zefra/contrib/zefra/engine/request_path.h"
 #include "tests/integration/fake_engine.h"
 
 namespace zefra::testing {

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "contrib/zefra/engine/client.h"
+#include "zefra/contrib/zefra/engine/client.h"
 
 extern char** environ;
 

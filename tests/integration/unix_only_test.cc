@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "base/http/curl_api.h"
-#include "contrib/zefra/engine/client.h"
+#include "zefra/base/http/curl_api.h"
+#include "zefra/contrib/zefra/engine/client.h"
 #include "tests/integration/fake_engine.h"
 
 namespace zefra::testing {

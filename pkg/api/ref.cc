@@ -1,9 +1,0 @@
-#include "pkg/api/ref.h"
-
-namespace zefra::api {
-
-const Error ErrNilObject{"Can't reference a nil object"};
-
-const std::regex versionFromSelfLink("/api/([^/]*)/");
-
-}  // namespace zefra::api

@@ -1,3 +1,0 @@
-// The one place where the descriptions of the records are compiled.
-#define ZEFRA_DEFINE_API_DESCRIPTIONS
-#include "pkg/api/types.h"

@@ -1,0 +1,33 @@
+#include "zefra/base/flag/value.h"
+
+#include "zefra/base/strconv/strconv.h"
+
+namespace zefra::flag {
+
+Status BoolValue::set(std::string_view text) {
+  auto parsed = strconv::parse_bool(text);
+  if (!parsed) return std::move(parsed).error();
+  value_ = *parsed;
+  return {};
+}
+
+Status StringValue::set(std::string_view text) {
+  value_ = std::string(text);
+  return {};
+}
+
+Status IntValue::set(std::string_view text) {
+  auto parsed = strconv::parse_int(text);
+  if (!parsed) return std::move(parsed).error();
+  value_ = *parsed;
+  return {};
+}
+
+Status DurationValue::set(std::string_view text) {
+  auto parsed = time::parse_duration(text);
+  if (!parsed) return std::move(parsed).error();
+  value_ = *parsed;
+  return {};
+}
+
+}  // namespace zefra::flag

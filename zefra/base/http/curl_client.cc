@@ -1,0 +1,118 @@
+#include "zefra/base/http/curl_client.h"
+
+#include <cerrno>
+#include <new>
+
+#include "zefra/base/http/curl_api.h"
+#include "zefra/base/http/url_parts.h"
+
+namespace zefra::http {
+namespace {
+
+// The responses whose Location a browser-like client follows for a GET.
+bool is_followed_redirect(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+size_t append_body(char* data, size_t size, size_t count, void* body) {
+  try {
+    static_cast<std::string*>(body)->append(data, size * count);
+  } catch (const std::bad_alloc&) {
+    return 0;  // libcurl turns a short count into a write error instead of us unwinding through C
+  }
+  return size * count;
+}
+
+Error request_error(std::string_view url, std::string_view cause) {
+  return make_error("Get \"" + redact_password(url) + "\": " + std::string(cause));
+}
+
+}  // namespace
+
+struct CurlClient::State {
+  const CurlApi* api = nullptr;
+  CURL* handle = nullptr;
+  std::string user_agent;
+  ProxySettings proxies;
+  std::string body;
+  char error_text[CURL_ERROR_SIZE] = {};
+
+  ~State() {
+    if (handle != nullptr) api->easy_cleanup(handle);
+  }
+};
+
+CurlClient::CurlClient(std::unique_ptr<State> state) : state_(std::move(state)) {}
+CurlClient::CurlClient(CurlClient&&) noexcept = default;
+CurlClient& CurlClient::operator=(CurlClient&&) noexcept = default;
+CurlClient::~CurlClient() = default;
+
+Result<CurlClient> CurlClient::create(std::string user_agent, ProxySettings proxies) {
+  auto api = load_curl_api();
+  if (!api) return api.error();
+  auto state = std::make_unique<State>();
+  state->api = *api;
+  state->user_agent = std::move(user_agent);
+  state->proxies = std::move(proxies);
+  state->handle = state->api->easy_init();
+  if (state->handle == nullptr) return make_error("cannot create a libcurl handle");
+
+  const CurlApi& c = *state->api;
+  CURL* h = state->handle;
+  c.easy_setopt(h, CURLOPT_HTTPGET, 1L);
+  c.easy_setopt(h, CURLOPT_USERAGENT, state->user_agent.c_str());
+  c.easy_setopt(h, CURLOPT_ERRORBUFFER, state->error_text);
+  c.easy_setopt(h, CURLOPT_WRITEFUNCTION, &append_body);
+  c.easy_setopt(h, CURLOPT_WRITEDATA, &state->body);
+  c.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  // Redirects are followed by get() so that each hop gets its own proxy choice.
+  c.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  // An image reference may hold "." and ".." segments; they must reach the daemon as written.
+  c.easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
+  c.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  // The proxy is decided per request below; an empty exception list stops libcurl from reading
+  // NO_PROXY itself.
+  c.easy_setopt(h, CURLOPT_NOPROXY, "");
+  c.easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  c.easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  return CurlClient(std::move(state));
+}
+
+Result<Response> CurlClient::get(const std::string& url) {
+  State& s = *state_;
+  const CurlApi& c = *s.api;
+  std::string current = url;
+  for (int redirects = 0;; ++redirects) {
+    auto target = url_target(current);
+    if (!target) return request_error(current, "not an absolute http or https URL");
+    // An empty proxy text tells libcurl to go direct and to ignore its own proxy variables.
+    std::string proxy = s.proxies.proxy_for(target->host, target->port);
+    c.easy_setopt(s.handle, CURLOPT_URL, current.c_str());
+    c.easy_setopt(s.handle, CURLOPT_PROXY, proxy.c_str());
+    s.body.clear();
+    s.error_text[0] = '\0';
+
+    CURLcode code = c.easy_perform(s.handle);
+    if (code != CURLE_OK) {
+      long os_errno = 0;
+      c.easy_getinfo(s.handle, CURLINFO_OS_ERRNO, &os_errno);
+      if (code == CURLE_COULDNT_CONNECT && os_errno == ECONNREFUSED) {
+        return make_error("cannot connect to Docker endpoint");
+      }
+      return request_error(current, s.error_text[0] != '\0' ? s.error_text : c.easy_strerror(code));
+    }
+    long status = 0;
+    c.easy_getinfo(s.handle, CURLINFO_RESPONSE_CODE, &status);
+    char* location = nullptr;
+    if (is_followed_redirect(status)) c.easy_getinfo(s.handle, CURLINFO_REDIRECT_URL, &location);
+    if (location == nullptr) {
+      Response response{static_cast<int>(status), std::move(s.body)};
+      s.body = std::string();
+      return response;
+    }
+    if (redirects == 9) return request_error(location, "stopped after 10 redirects");
+    current = location;
+  }
+}
+
+}  // namespace zefra::http

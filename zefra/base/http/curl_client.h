@@ -1,0 +1,38 @@
+// HTTP GET over TCP (and TLS) through libcurl, which is loaded only when this client is created.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "zefra/base/error/error.h"
+#include "zefra/base/http/proxy.h"
+#include "zefra/base/http/response.h"
+
+namespace zefra::http {
+
+class CurlClient {
+ public:
+  // Loads libcurl and prepares one handle, reused for every request so connections are kept
+  // alive between them. No contact with any server yet.
+  static Result<CurlClient> create(std::string user_agent, ProxySettings proxies);
+
+  CurlClient(CurlClient&&) noexcept;
+  CurlClient& operator=(CurlClient&&) noexcept;
+  ~CurlClient();
+
+  // GET `url` (an absolute http or https URL), with no time-outs. Up to nine redirects are
+  // followed, each with its own proxy choice; a tenth fails. https verifies the server against the
+  // system's trusted roots and its host name. Errors:
+  //  - "cannot connect to Docker endpoint" when the connection was refused;
+  //  - otherwise `Get "<url>": <cause>`, the URL without its password.
+  // Every status that is not followed as a redirect is returned as a Response.
+  Result<Response> get(const std::string& url);
+
+ private:
+  struct State;
+  explicit CurlClient(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace zefra::http

@@ -1,0 +1,17 @@
+#include "zefra/base/http/errno_text.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace zefra::http {
+
+std::string errno_text(int error_number) {
+  // strerrordesc_np is locale-independent and thread-safe, unlike strerror.
+  const char* description = strerrordesc_np(error_number);
+  if (description == nullptr) return "errno " + std::to_string(error_number);
+  std::string text = description;
+  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
+}  // namespace zefra::http

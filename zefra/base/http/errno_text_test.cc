@@ -1,0 +1,20 @@
+#include "zefra/base/http/errno_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+namespace zefra::http {
+namespace {
+
+TEST(ErrnoText, MatchesTheLowerCaseSystemTexts) {
+  EXPECT_EQ(errno_text(ENOENT), "no such file or directory");
+  EXPECT_EQ(errno_text(ECONNREFUSED), "connection refused");
+  EXPECT_EQ(errno_text(ECONNRESET), "connection reset by peer");
+  EXPECT_EQ(errno_text(EPIPE), "broken pipe");
+  EXPECT_EQ(errno_text(EACCES), "permission denied");
+  EXPECT_EQ(errno_text(99999), "errno 99999");
+}
+
+}  // namespace
+}  // namespace zefra::http

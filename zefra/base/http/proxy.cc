@@ -1,0 +1,147 @@
+#include "zefra/base/http/proxy.h"
+
+#include <arpa/inet.h>
+
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+namespace zefra::http {
+namespace {
+
+std::string env_either_case(const char* upper, const char* lower) {
+  const char* value = std::getenv(upper);
+  if (value == nullptr || *value == '\0') value = std::getenv(lower);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+// An IPv4 or IPv6 address as 16 bytes (IPv4 mapped into ::ffff:0:0/96), or nothing.
+struct Address {
+  std::array<unsigned char, 16> bytes{};
+  bool v4 = false;
+};
+
+std::optional<Address> parse_ip(std::string_view text) {
+  std::string s(text);
+  Address a;
+  in_addr v4;
+  if (inet_pton(AF_INET, s.c_str(), &v4) == 1) {
+    a.v4 = true;
+    a.bytes[10] = a.bytes[11] = 0xff;
+    std::memcpy(a.bytes.data() + 12, &v4, 4);
+    return a;
+  }
+  if (inet_pton(AF_INET6, s.c_str(), a.bytes.data()) == 1) {
+    static constexpr unsigned char kMapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    a.v4 = std::memcmp(a.bytes.data(), kMapped, 12) == 0;
+    return a;
+  }
+  return std::nullopt;
+}
+
+bool is_loopback(const Address& a) {
+  if (a.v4) return a.bytes[12] == 127;
+  static constexpr std::array<unsigned char, 16> kV6Loopback = {0, 0, 0, 0, 0, 0, 0, 0,
+                                                                0, 0, 0, 0, 0, 0, 0, 1};
+  return a.bytes == kV6Loopback;
+}
+
+bool in_block(const Address& address, std::string_view cidr) {
+  size_t slash = cidr.find('/');
+  auto network = parse_ip(cidr.substr(0, slash));
+  std::string_view bits_text = cidr.substr(slash + 1);
+  if (!network || bits_text.empty() || bits_text.size() > 3) return false;
+  int bits = 0;
+  for (char c : bits_text) {
+    if (c < '0' || c > '9') return false;
+    bits = bits * 10 + (c - '0');
+  }
+  if (network->v4) bits += 96;
+  if (bits > 128 || network->v4 != address.v4) return false;
+  for (int i = 0; i < bits; ++i) {
+    int mask = 0x80 >> (i % 8);
+    if ((address.bytes[i / 8] & mask) != (network->bytes[i / 8] & mask)) return false;
+  }
+  return true;
+}
+
+// Splits "host:port", "[v6]:port", "[v6]" or "host" (a bare IPv6 address has no port).
+void split_entry(std::string_view entry, std::string_view& host, std::string_view& port) {
+  host = entry;
+  port = {};
+  if (entry.starts_with('[')) {
+    size_t close = entry.find(']');
+    if (close == std::string_view::npos) return;
+    host = entry.substr(1, close - 1);
+    if (entry.size() > close + 1 && entry[close + 1] == ':') port = entry.substr(close + 2);
+    return;
+  }
+  size_t colon = entry.rfind(':');
+  if (colon != std::string_view::npos && entry.find(':') == colon) {
+    host = entry.substr(0, colon);
+    port = entry.substr(colon + 1);
+  }
+}
+
+bool entry_matches(std::string_view entry, const std::string& host,
+                   const std::optional<Address>& address, std::string_view port) {
+  if (entry == "*") return true;
+  if (address && entry.find('/') != std::string_view::npos) return in_block(*address, entry);
+  std::string_view entry_host, entry_port;
+  split_entry(entry, entry_host, entry_port);
+  if (!entry_port.empty() && entry_port != port) return false;
+  if (entry_host.starts_with("*.")) entry_host.remove_prefix(1);
+  if (entry_host.empty()) return false;
+  if (address) {
+    auto entry_address = parse_ip(entry_host);
+    return entry_address && entry_address->bytes == address->bytes;
+  }
+  if (entry_host.starts_with('.')) return host.ends_with(entry_host);
+  return host == entry_host || (host.size() > entry_host.size() && host.ends_with(entry_host) &&
+                                host[host.size() - entry_host.size() - 1] == '.');
+}
+
+}  // namespace
+
+ProxySettings ProxySettings::from_environment() {
+  return ProxySettings{env_either_case("HTTP_PROXY", "http_proxy"),
+                       env_either_case("NO_PROXY", "no_proxy")};
+}
+
+std::string ProxySettings::proxy_for(std::string_view host_text, std::string_view port) const {
+  if (proxy.empty()) return "";
+  std::string host = lower(host_text);
+  if (host.ends_with('.')) host.pop_back();  // "example.com." names the same host
+  auto address = parse_ip(host);
+  if (host == "localhost" || (address && is_loopback(*address))) return "";
+
+  std::string_view rest = no_proxy;
+  if (trim(rest) == "*") return "";
+  while (!rest.empty()) {
+    size_t comma = rest.find(',');
+    std::string entry = lower(trim(rest.substr(0, comma)));
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    if (!entry.empty() && entry_matches(entry, host, address, port)) return "";
+  }
+  return proxy;
+}
+
+}  // namespace zefra::http

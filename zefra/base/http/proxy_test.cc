@@ -1,0 +1,88 @@
+#include "zefra/base/http/proxy.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+namespace zefra::http {
+namespace {
+
+struct ProxyCase {
+  std::string no_proxy;
+  std::string host;
+  std::string port;
+  bool proxied;
+};
+
+TEST(ProxySettings, ChoosesProxyOrDirect) {
+  const ProxyCase cases[] = {
+      // Loopback and localhost never go through the proxy.
+      {"", "127.0.0.1", "2375", false},
+      {"", "127.9.8.7", "2375", false},
+      {"", "::1", "2375", false},
+      {"", "::ffff:127.0.0.1", "2375", false},
+      {"", "localhost", "2375", false},
+      {"", "LOCALHOST", "2375", false},
+      {"", "engine.example", "2375", true},
+      {"", "10.1.2.3", "2375", true},
+      {"*", "engine.example", "2375", false},
+      {" * ", "engine.example", "2375", false},
+      // A domain covers itself and its subdomains, a leading dot only the subdomains.
+      {"example", "engine.example", "2375", false},
+      {"engine.example", "engine.example", "2375", false},
+      {"ENGINE.example", "engine.EXAMPLE", "2375", false},
+      {"gine.example", "engine.example", "2375", true},
+      {".example", "engine.example", "2375", false},
+      {".engine.example", "engine.example", "2375", true},
+      {"*.example", "a.example", "2375", false},
+      {"*.example", "example", "2375", true},
+      {"other, ,engine.example", "engine.example", "2375", false},
+      {"engine.example", "engine.example.", "2375", false},
+      // With a port, an entry matches that port only.
+      {"engine.example:2375", "engine.example", "2375", false},
+      {"engine.example:2376", "engine.example", "2375", true},
+      {"10.1.2.3", "10.1.2.3", "2375", false},
+      {"10.1.2.3:80", "10.1.2.3", "2375", true},
+      {"10.1.2.4", "10.1.2.3", "2375", true},
+      {"10.0.0.0/8", "10.1.2.3", "2375", false},
+      {"10.0.0.0/16", "10.1.2.3", "2375", true},
+      {"fd00::/8", "fd12::1", "2375", false},
+      {"[fd12::1]:2375", "fd12::1", "2375", false},
+      {"fd12::1", "fd12::1", "443", false},
+      {"10.0.0.0/8", "ten.example", "2375", true},
+      {"10.0.0.0/x", "10.1.2.3", "2375", true},
+  };
+  for (const auto& c : cases) {
+    ProxySettings settings{"http://proxy.example:3128", c.no_proxy};
+    std::string want = c.proxied ? "http://proxy.example:3128" : "";
+    EXPECT_EQ(settings.proxy_for(c.host, c.port), want)
+        << "NO_PROXY=" << c.no_proxy << " host=" << c.host << " port=" << c.port;
+  }
+}
+
+TEST(ProxySettings, NoProxyConfiguredMeansDirect) {
+  EXPECT_EQ((ProxySettings{"", ""}).proxy_for("engine.example", "2375"), "");
+}
+
+TEST(ProxySettings, ReadsEitherCaseUpperFirst) {
+  setenv("http_proxy", "http://lower:1", 1);
+  setenv("no_proxy", "lower.example", 1);
+  unsetenv("HTTP_PROXY");
+  unsetenv("NO_PROXY");
+  auto lower = ProxySettings::from_environment();
+  EXPECT_EQ(lower.proxy, "http://lower:1");
+  EXPECT_EQ(lower.no_proxy, "lower.example");
+
+  setenv("HTTP_PROXY", "http://upper:1", 1);
+  setenv("NO_PROXY", "upper.example", 1);
+  auto upper = ProxySettings::from_environment();
+  EXPECT_EQ(upper.proxy, "http://upper:1");
+  EXPECT_EQ(upper.no_proxy, "upper.example");
+
+  // An empty upper-case variable does not hide the lower-case one.
+  setenv("HTTP_PROXY", "", 1);
+  EXPECT_EQ(ProxySettings::from_environment().proxy, "http://lower:1");
+  for (const char* name : {"http_proxy", "no_proxy", "HTTP_PROXY", "NO_PROXY"}) unsetenv(name);
+}
+
+}  // namespace
+}  // namespace zefra::http

@@ -1,0 +1,177 @@
+#include "zefra/base/http/unix_client.h"
+
+#include <http_parser.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "zefra/base/http/errno_text.h"
+
+namespace zefra::http {
+namespace {
+
+// Cap on the up-front reservation taken from Content-Length, so a daemon announcing an absurd
+// length cannot make us allocate it before any byte arrived; the body still grows past it.
+constexpr uint64_t kMaxReserve = 64ull << 20;
+constexpr size_t kReadChunk = 64 * 1024;
+
+// Closes the socket however the exchange ends.
+class Socket {
+ public:
+  explicit Socket(int fd) : fd_(fd) {}
+  Socket(const Socket&) = delete;
+  Socket& operator=(const Socket&) = delete;
+  ~Socket() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+struct ParseState {
+  Response response;
+  bool complete = false;
+};
+
+int on_headers_complete(http_parser* parser) {
+  auto* state = static_cast<ParseState*>(parser->data);
+  state->response.status = static_cast<int>(parser->status_code);
+  if (parser->content_length != ULLONG_MAX && parser->content_length > 0) {
+    state->response.body.reserve(
+        static_cast<size_t>(std::min<uint64_t>(parser->content_length, kMaxReserve)));
+  }
+  return 0;
+}
+
+int on_body(http_parser* parser, const char* at, size_t length) {
+  static_cast<ParseState*>(parser->data)->response.body.append(at, length);
+  return 0;
+}
+
+int on_message_complete(http_parser* parser) {
+  static_cast<ParseState*>(parser->data)->complete = true;
+  // Stop at the end of the message: anything the daemon sends after it is not ours to read.
+  http_parser_pause(parser, 1);
+  return 0;
+}
+
+const http_parser_settings& parser_settings() {
+  static const http_parser_settings settings = [] {
+    http_parser_settings s;
+    http_parser_settings_init(&s);
+    s.on_headers_complete = on_headers_complete;
+    s.on_body = on_body;
+    s.on_message_complete = on_message_complete;
+    return s;
+  }();
+  return settings;
+}
+
+Error dial_error(std::string_view path, std::string_view step, int error_number) {
+  return make_error("dial unix " + std::string(path) + ": " + std::string(step) + ": " +
+                    errno_text(error_number));
+}
+
+// Go names an exchange on an unnamed client socket "unix @-><peer>".
+Error exchange_error(std::string_view op, std::string_view path, int error_number) {
+  std::string o(op);
+  return make_error(o + " unix @->" + std::string(path) + ": " + o + ": " +
+                    errno_text(error_number));
+}
+
+Result<int> dial(std::string_view path) {
+  if (path.empty()) return make_error("dial unix: missing address");
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  // The name must fit with its terminating NUL and must not hold one itself.
+  if (path.size() >= sizeof(address.sun_path) || path.find('\0') != std::string_view::npos) {
+    return dial_error(path, "connect", EINVAL);
+  }
+  std::memcpy(address.sun_path, path.data(), path.size());
+
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return dial_error(path, "socket", errno);
+  int rc;
+  do {
+    rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    int saved = errno;
+    ::close(fd);
+    return dial_error(path, "connect", saved);
+  }
+  return fd;
+}
+
+Status write_all(int fd, std::string_view path, std::string_view data) {
+  while (!data.empty()) {
+    // MSG_NOSIGNAL: a daemon that went away must give an error value, not kill us with SIGPIPE.
+    ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return exchange_error("write", path, errno);
+    }
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return {};
+}
+
+std::string request_text(std::string_view target, std::string_view user_agent) {
+  std::string request;
+  request.reserve(target.size() + user_agent.size() + 80);
+  request.append("GET ").append(target).append(" HTTP/1.1\r\n");
+  // An empty Host is what the engine expects on its socket. Connection: close lets the daemon
+  // drop the connection as soon as it answered; we close after the body either way.
+  request.append("Host: \r\nUser-Agent: ").append(user_agent).append("\r\n");
+  request.append("Connection: close\r\n\r\n");
+  return request;
+}
+
+Error parse_error(const http_parser& parser) {
+  auto code = static_cast<http_errno>(parser.http_errno);
+  if (code == HPE_INVALID_EOF_STATE) return make_error("unexpected EOF");
+  return make_error(std::string("malformed HTTP response: ") + http_errno_description(code));
+}
+
+}  // namespace
+
+Result<Response> unix_get(std::string_view socket_path, std::string_view target,
+                          std::string_view user_agent) {
+  auto fd = dial(socket_path);
+  if (!fd) return std::move(fd).error();
+  Socket socket(*fd);
+
+  ZEFRA_TRY(write_all(socket.fd(), socket_path, request_text(target, user_agent)));
+
+  ParseState state;
+  http_parser parser;
+  http_parser_init(&parser, HTTP_RESPONSE);
+  parser.data = &state;
+
+  std::string buffer(kReadChunk, '\0');
+  while (true) {
+    ssize_t n = ::read(socket.fd(), buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return exchange_error("read", socket_path, errno);
+    }
+    // A zero-length execute tells the parser the stream ended: it completes a body that runs
+    // until close and flags any message that was cut short.
+    size_t length = static_cast<size_t>(n);
+    size_t parsed = http_parser_execute(&parser, &parser_settings(), buffer.data(), length);
+    if (state.complete) break;
+    if (parser.http_errno != HPE_OK || parsed != length) return parse_error(parser);
+    if (n == 0) return make_error("unexpected EOF");
+  }
+  return std::move(state.response);
+}
+
+}  // namespace zefra::http

@@ -1,0 +1,406 @@
+// The writer. Compact and indented text come from one encoder, instantiated twice, which lays out
+// the text while writing it, so indented output costs no second pass.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "zefra/base/json/json.h"
+#include "zefra/base/json/members.h"
+#include "zefra/base/json/scalars.h"
+#include "zefra/base/json/syntax.h"
+#include "zefra/base/json/text.h"
+
+namespace zefra::json {
+
+namespace {
+
+using detail::Shape;
+using reflect::Kind;
+using reflect::Type;
+
+// Past this many nested references the encoder starts looking for a cycle.
+constexpr int kCycleCheckDepth = 1000;
+
+bool is_empty(const Type& t, const void* v) {
+  const reflect::ValueOps& ops = t.ops;
+  switch (t.kind) {
+    case Kind::Bool:
+      return !ops.get_bool(v);
+    case Kind::Int:
+      return ops.get_int(v) == 0;
+    case Kind::Uint:
+      return ops.get_uint(v) == 0;
+    case Kind::Float:
+      return ops.get_float(v) == 0;
+    case Kind::String:
+    case Kind::Bytes:
+      return ops.text(const_cast<void*>(v))->empty();
+    case Kind::List:
+    case Kind::Map:
+      return ops.size(v) == 0;
+    case Kind::Pointer:
+      return ops.deref(v) == nullptr;
+    case Kind::Record:
+    case Kind::Interface:
+    case Kind::Func:
+      return false;
+  }
+  return false;
+}
+
+bool supported_key(const Type& key) {
+  return key.kind == Kind::String || key.kind == Kind::Int || key.kind == Kind::Uint;
+}
+
+// The output: one growing block written through a cursor, so that the many small pieces of JSON
+// text cost a bounds check each and nothing more.
+class Buffer {
+ public:
+  Buffer() {
+    text_.resize(4096);
+    at_ = text_.data();
+    end_ = at_ + text_.size();
+  }
+  // Room for n more bytes at the cursor.
+  [[gnu::always_inline]] char* room(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - at_) < n) [[unlikely]]
+      grow(n);
+    return at_;
+  }
+  void advance_to(char* at) { at_ = at; }
+  [[gnu::always_inline]] void put(char c) {
+    room(1);
+    *at_++ = c;
+  }
+  [[gnu::always_inline]] void put(std::string_view s) {
+    const std::size_t n = s.size();
+    char* at = room(n);
+    const char* from = s.data();
+    // Most pieces (keys, line breaks, short values) are a few bytes long: copied with two
+    // overlapping fixed-size moves instead of a library call.
+    if (n >= 16 && n <= 32) {
+      std::memcpy(at, from, 16);
+      std::memcpy(at + n - 16, from + n - 16, 16);
+    } else if (n >= 8 && n < 16) {
+      std::memcpy(at, from, 8);
+      std::memcpy(at + n - 8, from + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+      std::memcpy(at, from, 4);
+      std::memcpy(at + n - 4, from + n - 4, 4);
+    } else if (n < 4) {
+      for (std::size_t i = 0; i < n; ++i) at[i] = from[i];
+    } else {
+      std::memcpy(at, from, n);
+    }
+    at_ = at + n;
+  }
+  void put_quoted(std::string_view s) {
+    advance_to(detail::write_quoted(room(detail::quoted_size_bound(s.size())), s));
+  }
+  void put_int(std::int64_t v) {
+    char* at = room(24);
+    advance_to(std::to_chars(at, at + 24, v).ptr);
+  }
+  std::string take() {
+    text_.resize(static_cast<std::size_t>(at_ - text_.data()));
+    return std::move(text_);
+  }
+
+ private:
+  [[gnu::noinline]] void grow(std::size_t n) {
+    const std::size_t used = static_cast<std::size_t>(at_ - text_.data());
+    text_.resize(std::max(text_.size() * 2, used + n));
+    at_ = text_.data() + used;
+    end_ = text_.data() + text_.size();
+  }
+  std::string text_;
+  char* at_;
+  char* end_;
+};
+
+template <bool Indent>
+class Encoder {
+ public:
+  explicit Encoder(detail::Newlines* newlines) : newlines_(newlines) {}
+
+  // Kept small, and the work of each kind kept out of line, because this recursion follows the
+  // value's nesting and every level costs one frame of each.
+  bool value(const Type& t, const void* v) {
+    if (t.hooks.marshal_json != nullptr) return self_encoded(t, t, v);
+    const reflect::ValueOps& ops = t.ops;
+    switch (t.kind) {
+      case Kind::Bool:
+        out_.put(ops.get_bool(v) ? "true" : "false");
+        return true;
+      case Kind::Int:
+        out_.put_int(ops.get_int(v));
+        return true;
+      case Kind::String:
+        out_.put_quoted(*ops.text(const_cast<void*>(v)));
+        return true;
+      case Kind::Uint:
+      case Kind::Float:
+      case Kind::Bytes:
+        return other_scalar(t, v);
+      case Kind::Pointer:
+        return pointer(t, v);
+      case Kind::Record:
+        return record(t, v);
+      case Kind::List:
+        return list(t, v);
+      case Kind::Map:
+        return map(t, v);
+      case Kind::Interface:
+      case Kind::Func:
+        break;
+    }
+    return unsupported(t);
+  }
+
+  Error take_error() { return std::move(error_); }
+  std::string take_text() { return out_.take(); }
+
+ private:
+  [[gnu::noinline, gnu::cold]] bool fail(std::string message) {
+    error_ = make_error(std::move(message));
+    return false;
+  }
+  [[gnu::noinline, gnu::cold]] bool unsupported(const Type& t) {
+    return fail("json: unsupported type: " + t.display);
+  }
+
+  // Before each entry of an object or array: a comma after the first, and in the indented form
+  // a new line one level deeper than the container.
+  void open_entry(bool& first) {
+    if constexpr (Indent) {
+      out_.put(newlines_->line(first ? ++depth_ : depth_, !first));
+    } else if (!first) {
+      out_.put(',');
+    }
+    first = false;
+  }
+  void close(bool first, char c) {
+    if constexpr (Indent) {
+      if (!first) out_.put(newlines_->line(--depth_));
+    }
+    out_.put(c);
+  }
+  // The key as written: quoted, ":", and a space when indented.
+  void key(const detail::Member& m) {
+    out_.put(std::string_view(m.written.data(), m.written.size() - (Indent ? 0 : 1)));
+  }
+  void key_separator() { out_.put(Indent ? std::string_view(": ") : std::string_view(":")); }
+
+  // A value that writes itself; `named` is the type its errors name (a reference to it, when
+  // reached through one).
+  [[gnu::noinline]] bool self_encoded(const Type& named, const Type& t, const void* v) {
+    Result<std::string> text = t.hooks.marshal_json(v);
+    Status valid = text ? detail::check_valid(*text) : Status(text.error());
+    if (!valid) {
+      return fail("json: error calling MarshalJSON for type " + named.display + ": " +
+                  valid.error().message);
+    }
+    scratch_.clear();
+    detail::append_compact(scratch_, *text);
+    if constexpr (Indent) {
+      laid_out_.clear();
+      detail::append_laid_out(laid_out_, scratch_, *newlines_, depth_);
+      out_.put(laid_out_);
+    } else {
+      out_.put(scratch_);
+    }
+    return true;
+  }
+
+  [[gnu::noinline]] bool other_scalar(const Type& t, const void* v) {
+    std::string text;
+    switch (t.kind) {
+      case Kind::Uint:
+        detail::append_uint(text, t.ops.get_uint(v));
+        break;
+      case Kind::Bytes:
+        text.push_back('"');
+        detail::append_base64(text, *t.ops.text(const_cast<void*>(v)));
+        text.push_back('"');
+        break;
+      default: {
+        const double f = t.ops.get_float(v);
+        if (!std::isfinite(f)) {
+          return fail("json: unsupported value: " + detail::non_finite_text(f));
+        }
+        detail::append_float(text, f, t.ops.bits);
+      }
+    }
+    out_.put(text);
+    return true;
+  }
+
+  [[gnu::noinline]] bool pointer(const Type& t, const void* v) {
+    const void* pointee = t.ops.deref(v);
+    if (pointee == nullptr) {
+      out_.put("null");
+      return true;
+    }
+    const Type& elem = t.elem();
+    if (elem.hooks.marshal_json != nullptr) return self_encoded(t, elem, pointee);
+    if (++pointer_depth_ > kCycleCheckDepth && !enter(t, pointee)) return false;
+    const bool ok = value(elem, pointee);
+    if (pointer_depth_-- > kCycleCheckDepth) seen_.erase(pointee);
+    return ok;
+  }
+
+  // Deep below references: a pointee met again on the way down is a cycle.
+  [[gnu::noinline]] bool enter(const Type& t, const void* pointee) {
+    if (seen_.insert(pointee).second) return true;
+    return fail("json: unsupported value: encountered a cycle via " + t.display);
+  }
+
+  [[gnu::noinline]] bool record(const Type& t, const void* v) {
+    out_.put('{');
+    bool first = true;
+    for (const detail::Member& m : detail::members_of(t).members) {
+      const void* at = detail::locate(m, v);
+      if (at == nullptr) continue;  // promoted through a null embedded reference
+      // Common forms are read in place; see Shape.
+      switch (m.shape) {
+        case Shape::Text: {
+          const auto& text = *static_cast<const std::string*>(at);
+          if (m.omit_empty && text.empty()) continue;
+          open_entry(first);
+          key(m);
+          out_.put_quoted(text);
+          continue;
+        }
+        case Shape::Int64:
+        case Shape::Int32: {
+          std::int64_t n;
+          if (m.shape == Shape::Int64) {
+            std::memcpy(&n, at, 8);
+          } else {
+            std::int32_t n32;
+            std::memcpy(&n32, at, 4);
+            n = n32;
+          }
+          if (m.omit_empty && n == 0) continue;
+          open_entry(first);
+          key(m);
+          out_.put_int(n);
+          continue;
+        }
+        case Shape::Bool: {
+          const bool b = *static_cast<const unsigned char*>(at) != 0;
+          if (m.omit_empty && !b) continue;
+          open_entry(first);
+          key(m);
+          out_.put(b ? "true" : "false");
+          continue;
+        }
+        case Shape::Generic:
+          break;
+      }
+      if (m.omit_empty && is_empty(*m.type, at)) continue;
+      open_entry(first);
+      key(m);
+      if (!value(*m.type, at)) return false;
+    }
+    close(first, '}');
+    return true;
+  }
+
+  [[gnu::noinline]] bool list(const Type& t, const void* v) {
+    if (t.ops.is_null(v)) {
+      out_.put("null");
+      return true;
+    }
+    const std::size_t n = t.ops.size(v);
+    out_.put('[');
+    bool first = true;
+    if (n > 0) {
+      // Elements are stored contiguously.
+      const Type& elem = t.elem();
+      const char* at = static_cast<const char*>(t.ops.at(const_cast<void*>(v), 0));
+      for (std::size_t i = 0; i < n; ++i, at += elem.size) {
+        open_entry(first);
+        if (!value(elem, at)) return false;
+      }
+    }
+    close(first, ']');
+    return true;
+  }
+
+  [[gnu::noinline]] bool map(const Type& t, const void* v) {
+    const Type& key_type = t.key();
+    if (!supported_key(key_type)) return unsupported(t);
+    if (t.ops.is_null(v)) {
+      out_.put("null");
+      return true;
+    }
+    // Entries in the order of their key texts: the map's own order for text keys, sorted for
+    // integer keys (written as decimal text).
+    std::vector<std::pair<std::string, const void*>> entries;
+    t.ops.for_each(v, [&](const void* k, const void* e) {
+      std::string text;
+      if (key_type.kind == Kind::String) {
+        text = *key_type.ops.text(const_cast<void*>(k));
+      } else if (key_type.kind == Kind::Int) {
+        detail::append_int(text, key_type.ops.get_int(k));
+      } else {
+        detail::append_uint(text, key_type.ops.get_uint(k));
+      }
+      entries.emplace_back(std::move(text), e);
+    });
+    if (key_type.kind != Kind::String) {
+      std::sort(entries.begin(), entries.end(),
+                [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    const Type& elem = t.elem();
+    out_.put('{');
+    bool first = true;
+    for (const auto& [text, e] : entries) {
+      open_entry(first);
+      out_.put_quoted(text);
+      key_separator();
+      if (!value(elem, e)) return false;
+    }
+    close(first, '}');
+    return true;
+  }
+
+  Buffer out_;
+  detail::Newlines* newlines_;
+  int depth_ = 0;
+  int pointer_depth_ = 0;
+  std::unordered_set<const void*> seen_;
+  std::string scratch_;
+  std::string laid_out_;
+  Error error_;
+};
+
+}  // namespace
+
+Result<std::string> marshal(const Type& type, const void* value) {
+  Encoder<false> encoder(nullptr);
+  if (!encoder.value(type, value)) return encoder.take_error();
+  return encoder.take_text();
+}
+
+Result<std::string> marshal_indent(const Type& type, const void* value, std::string_view prefix,
+                                   std::string_view indent) {
+  detail::Newlines newlines(prefix, indent);
+  Encoder<true> encoder(&newlines);
+  if (!encoder.value(type, value)) return encoder.take_error();
+  return encoder.take_text();
+}
+
+Result<std::string> compact_value(std::string_view json) {
+  ZEFRA_TRY(detail::check_valid(json));
+  std::string out;
+  detail::append_compact(out, json);
+  return out;
+}
+
+}  // namespace zefra::json

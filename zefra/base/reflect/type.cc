@@ -1,0 +1,53 @@
+#include "zefra/base/reflect/describe.h"
+
+namespace zefra::reflect {
+
+std::string_view kind_name(Kind kind) {
+  switch (kind) {
+    case Kind::Bool:
+      return "bool";
+    case Kind::Int:
+      return "int";
+    case Kind::Uint:
+      return "uint";
+    case Kind::Float:
+      return "float64";
+    case Kind::String:
+      return "string";
+    case Kind::Bytes:
+      return "slice";
+    case Kind::List:
+      return "slice";
+    case Kind::Map:
+      return "map";
+    case Kind::Pointer:
+      return "ptr";
+    case Kind::Record:
+      return "struct";
+    case Kind::Interface:
+      return "interface";
+    case Kind::Func:
+      return "func";
+  }
+  return "invalid";
+}
+
+namespace detail {
+
+std::string display_of_list(const Type& elem) { return "[]" + elem.display; }
+std::string display_of_map(const Type& key, const Type& value) {
+  return "map[" + key.display + "]" + value.display;
+}
+std::string display_of_pointer(const Type& elem) { return "*" + elem.display; }
+std::string display_of_named(std::string_view package, std::string_view name) {
+  std::string text;
+  if (!package.empty()) {
+    text.append(package);
+    text.push_back('.');
+  }
+  text.append(name);
+  return text;
+}
+
+}  // namespace detail
+}  // namespace zefra::reflect

@@ -1,0 +1,775 @@
+#include "zefra/base/yaml/reader.h"
+
+#include <atomic>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <new>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "zefra/base/reflect/any.h"
+#include "zefra/base/reflect/values.h"
+#include "zefra/base/strconv/strconv.h"
+#include "zefra/base/yaml/reader_events.h"
+#include "zefra/base/yaml/resolve.h"
+
+namespace zefra::yaml {
+namespace {
+
+using detail::Event;
+using detail::EventStream;
+using detail::EventType;
+using reflect::Dynamic;
+using reflect::Kind;
+using reflect::Type;
+
+constexpr std::string_view kStrTag = "tag:yaml.org,2002:str";
+constexpr std::string_view kNullTag = "tag:yaml.org,2002:null";
+constexpr std::string_view kBoolTag = "tag:yaml.org,2002:bool";
+constexpr std::string_view kIntTag = "tag:yaml.org,2002:int";
+constexpr std::string_view kFloatTag = "tag:yaml.org,2002:float";
+constexpr std::string_view kBinaryTag = "tag:yaml.org,2002:binary";
+
+std::string line_prefix(std::size_t line) { return "yaml: line " + std::to_string(line) + ": "; }
+
+// ---------------------------------------------------------------------------------------------
+// Members of a record, by the `yaml` tags of its fields.
+
+struct Member {
+  std::string key;
+  const Type* type = nullptr;
+  std::size_t offset = 0;  // from the outer record; inline records are reached by value
+};
+
+struct RecordMembers {
+  std::optional<Error> defect;  // a record type the reader cannot use
+  std::vector<Member> members;
+  std::unordered_map<std::string_view, std::size_t> by_key;
+};
+
+std::vector<std::size_t> field_offsets(const Type& record) {
+  std::vector<std::size_t> offsets;
+  if (record.fields.empty()) return offsets;
+  void* probe = ::operator new(record.size, std::align_val_t(record.align));
+  record.ops.construct(probe);
+  for (const reflect::Field& f : record.fields) {
+    offsets.push_back(
+        static_cast<std::size_t>(static_cast<char*>(f.in(probe)) - static_cast<char*>(probe)));
+  }
+  record.ops.destroy(probe);
+  ::operator delete(probe, std::align_val_t(record.align));
+  return offsets;
+}
+
+std::string lower_case(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+std::optional<Error> collect_members(const Type& record, std::size_t base,
+                                     std::vector<Member>& out) {
+  const std::vector<std::size_t> offsets = field_offsets(record);
+  for (std::size_t i = 0; i < record.fields.size(); ++i) {
+    const reflect::Field& field = record.fields[i];
+    std::string tag = reflect::tag_lookup(field.tag, "yaml").value_or("");
+    if (tag.empty() && field.tag.find(':') == std::string_view::npos) tag = field.tag;
+    if (tag == "-") continue;
+
+    const std::size_t comma = tag.find(',');
+    const std::string name = tag.substr(0, comma);
+    bool is_inline = false;
+    if (comma != std::string::npos) {
+      std::string_view options = std::string_view(tag).substr(comma + 1);
+      while (true) {
+        const std::size_t next = options.find(',');
+        const std::string_view option = options.substr(0, next);
+        if (option == "inline") {
+          is_inline = true;
+        } else if (option != "omitempty" && option != "flow") {
+          return make_error("Unsupported flag " + strconv::quote(option) + " in tag " +
+                            strconv::quote(tag) + " of type " + record.display);
+        }
+        if (next == std::string_view::npos) break;
+        options.remove_prefix(next + 1);
+      }
+    }
+    const Type& type = field.type();
+    if (is_inline) {
+      if (type.kind != Kind::Record) return make_error("Option ,inline needs a struct value field");
+      if (auto defect = collect_members(type, base + offsets[i], out)) return defect;
+      continue;
+    }
+    out.push_back(Member{name.empty() ? lower_case(field.name) : name, &type, base + offsets[i]});
+  }
+  return std::nullopt;
+}
+
+RecordMembers* build_members(const Type& record) {
+  auto* made = new RecordMembers();
+  made->defect = collect_members(record, 0, made->members);
+  if (!made->defect) {
+    for (std::size_t i = 0; i < made->members.size(); ++i) {
+      if (!made->by_key.emplace(made->members[i].key, i).second) {
+        made->defect =
+            make_error("Duplicated key '" + made->members[i].key + "' in struct " + record.display);
+        break;
+      }
+    }
+  }
+  return made;
+}
+
+// Derived once per record type and kept beside its description.
+const RecordMembers& members_of(const Type& record) {
+  auto& slot = record.derived.slot[reflect::kYamlReaderSlot];
+  if (const void* cached = slot.load(std::memory_order_acquire)) {
+    return *static_cast<const RecordMembers*>(cached);
+  }
+  RecordMembers* made = build_members(record);
+  const void* expected = nullptr;
+  if (!slot.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) {
+    delete made;  // another thread was first
+    return *static_cast<const RecordMembers*>(expected);
+  }
+  return *made;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scalars.
+
+// Standard base64, line breaks and spaces allowed between groups, as !!binary texts are folded.
+std::optional<std::string> decode_base64(std::string_view text) {
+  std::string digits;
+  digits.reserve(text.size());
+  for (char c : text) {
+    if (c != ' ' && c != '\n' && c != '\r' && c != '\t') digits.push_back(c);
+  }
+  if (digits.size() % 4 != 0) return std::nullopt;
+  auto value = [](char c) -> int {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+  };
+  std::string out;
+  out.reserve(digits.size() / 4 * 3);
+  for (std::size_t i = 0; i < digits.size(); i += 4) {
+    const bool last = i + 4 == digits.size();
+    int pad = 0;
+    if (last && digits[i + 3] == '=') pad = digits[i + 2] == '=' ? 2 : 1;
+    std::uint32_t group = 0;
+    for (std::size_t j = 0; j < 4; ++j) {
+      int v = j >= 4 - static_cast<std::size_t>(pad) ? 0 : value(digits[i + j]);
+      if (v < 0) return std::nullopt;
+      group = group << 6 | static_cast<std::uint32_t>(v);
+    }
+    out.push_back(static_cast<char>(group >> 16));
+    if (pad < 2) out.push_back(static_cast<char>(group >> 8 & 0xFF));
+    if (pad < 1) out.push_back(static_cast<char>(group & 0xFF));
+  }
+  return out;
+}
+
+// A scalar node's value: its resolved kind and number, and its text (decoded for !!binary).
+struct Scalar {
+  Resolved r;
+  std::string_view text;
+  std::string decoded;
+  bool binary = false;
+};
+
+std::string_view resolved_tag(const Scalar& s) {
+  if (s.binary) return "!!binary";
+  switch (s.r.kind) {
+    case Resolved::Null:
+      return "!!null";
+    case Resolved::Bool:
+      return "!!bool";
+    case Resolved::Int:
+    case Resolved::Uint:
+      return "!!int";
+    case Resolved::Float:
+      return "!!float";
+    case Resolved::String:
+      break;
+  }
+  return "!!str";
+}
+
+bool is_null_text(std::string_view text) {
+  return text.empty() || text == "~" || text == "null" || text == "Null" || text == "NULL";
+}
+
+bool has_explicit_tag(const Event& ev) { return !ev.tag.empty() && ev.tag != "!"; }
+
+// The tag of a node as messages and hooks see it: the explicit one, else the resolved one.
+std::string node_tag(const Event& ev, const Scalar* scalar) {
+  if (has_explicit_tag(ev)) return detail::short_tag(ev.tag);
+  if (ev.type == EventType::SequenceStart) return "!!seq";
+  if (ev.type == EventType::MappingStart) return "!!map";
+  return std::string(scalar != nullptr ? resolved_tag(*scalar) : "!!str");
+}
+
+// A scalar's text for a message, cut short (at a character boundary) when long.
+std::string shown_text(std::string_view text) {
+  constexpr std::size_t kLimit = 40;
+  if (text.size() <= kLimit) return std::string(text);
+  std::size_t cut = kLimit;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(text.substr(0, cut)) + "...";
+}
+
+Status read_scalar(const Event& ev, Scalar& s) {
+  s.text = ev.value;
+  if (ev.plain) {
+    s.r = resolve_plain(ev.value);
+    return {};
+  }
+  if (!has_explicit_tag(ev) || ev.tag == kStrTag) return {};  // quoted or block: text
+  if (ev.tag == kBinaryTag) {
+    auto bytes = decode_base64(ev.value);
+    if (!bytes)
+      return make_error(line_prefix(ev.line) + "!!binary value contains invalid base64 data");
+    s.decoded = std::move(*bytes);
+    s.text = s.decoded;
+    s.binary = true;
+    return {};
+  }
+  const bool is_null = ev.tag == kNullTag, is_bool = ev.tag == kBoolTag, is_int = ev.tag == kIntTag,
+             is_float = ev.tag == kFloatTag;
+  if (!is_null && !is_bool && !is_int && !is_float) return {};  // other tags: text as written
+
+  const Resolved r = resolve_plain(ev.value);
+  bool fits = false;
+  if (is_null) fits = r.kind == Resolved::Null;
+  if (is_bool) fits = r.kind == Resolved::Bool;
+  if (is_int) fits = r.kind == Resolved::Int || r.kind == Resolved::Uint;
+  if (is_float) {
+    fits = r.kind == Resolved::Int || r.kind == Resolved::Uint || r.kind == Resolved::Float;
+  }
+  if (!fits) {
+    Scalar as_written;
+    as_written.r = r;
+    return make_error(line_prefix(ev.line) + "cannot decode " +
+                      std::string(resolved_tag(as_written)) + " `" + shown_text(ev.value) +
+                      "` as a " + detail::short_tag(ev.tag));
+  }
+  s.r = r;
+  if (is_float && r.kind == Resolved::Int) s.r.f = static_cast<double>(r.i);
+  if (is_float && r.kind == Resolved::Uint) s.r.f = static_cast<double>(r.u);
+  if (is_float) s.r.kind = Resolved::Float;
+  return {};
+}
+
+// An integer value of a scalar, when it holds one exactly: integers, and floats without a
+// fraction within the 64-bit range.
+bool integer_of(const Scalar& s, bool& negative, std::uint64_t& magnitude) {
+  switch (s.r.kind) {
+    case Resolved::Int:
+      negative = s.r.i < 0;
+      magnitude =
+          negative ? 0 - static_cast<std::uint64_t>(s.r.i) : static_cast<std::uint64_t>(s.r.i);
+      return true;
+    case Resolved::Uint:
+      negative = false;
+      magnitude = s.r.u;
+      return true;
+    case Resolved::Float: {
+      const double f = s.r.f;
+      if (!std::isfinite(f) || std::trunc(f) != f) return false;
+      if (f >= 0) {
+        if (f >= 18446744073709551616.0) return false;
+        negative = false;
+        magnitude = static_cast<std::uint64_t>(f);
+      } else {
+        if (f < -9223372036854775808.0) return false;
+        negative = true;
+        magnitude = static_cast<std::uint64_t>(-f);
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The walk of events into values.
+
+// Whether reading into a value of this type can end in "skip" (a hook answering false), so a
+// list element or map value must be read aside before it is added.
+bool may_skip(const Type& t) {
+  if (t.hooks.set_yaml != nullptr) return true;
+  return t.kind == Kind::Pointer && may_skip(t.elem());
+}
+
+// A name that tells scalar keys apart for merging: kind and value; nullopt for collections.
+std::optional<std::string> scalar_key_name(const Dynamic& key) {
+  switch (key.kind) {
+    case Dynamic::Kind::Null:
+      return std::string("n");
+    case Dynamic::Kind::Bool:
+      return std::string(key.boolean ? "t" : "f");
+    case Dynamic::Kind::Int:
+      return "i" + std::to_string(key.integer);
+    case Dynamic::Kind::Uint:
+      return "u" + std::to_string(key.unsigned_integer);
+    case Dynamic::Kind::Float: {
+      char digits[32];
+      std::snprintf(digits, sizeof digits, "f%.17g", key.floating);
+      return std::string(digits);
+    }
+    case Dynamic::Kind::String:
+      return "s" + key.text;
+    default:
+      return std::nullopt;
+  }
+}
+
+// Members already given a value in one mapping, so merged mappings ("<<") do not override them.
+class MemberSet {
+ public:
+  explicit MemberSet(std::size_t size) {
+    if (size > 64) large_.resize(size);
+  }
+  bool has(std::size_t i) const { return large_.empty() ? (small_ >> i & 1) != 0 : large_[i]; }
+  void add(std::size_t i) {
+    if (large_.empty()) {
+      small_ |= std::uint64_t{1} << i;
+    } else {
+      large_[i] = true;
+    }
+  }
+
+ private:
+  std::uint64_t small_ = 0;
+  std::vector<bool> large_;
+};
+
+// The merge key "<<": its entries join the mapping that holds it without replacing any key the
+// mapping names itself.
+bool is_merge_key(const Event& ev) {
+  return ev.type == EventType::Scalar &&
+         ((ev.plain && ev.value == "<<") || ev.tag == "tag:yaml.org,2002:merge");
+}
+
+class Decoder {
+ public:
+  explicit Decoder(EventStream& in) : in_(in) {}
+
+  // Reads the node that starts with `ev` into `v`. `stored` is false when a hook skipped it.
+  Status value(const Type& t, void* v, const Event& ev, bool& stored);
+  Status dynamic(const Event& ev, Dynamic& out);
+
+ private:
+  Status skip(const Event& ev);
+  Status pointer(const Type& t, void* v, const Event& ev, bool& stored);
+  Status record(const Type& t, void* v);
+  Status record_entries(const RecordMembers& members, char* base, MemberSet& seen, bool merged);
+  Status map(const Type& t, void* v, bool merged);
+  Status mapping_entries(Dynamic& out, std::vector<std::pair<Dynamic, Dynamic>>& merged);
+  template <class Body>
+  Status merge(const Event& value, Body body);
+  Status list(const Type& t, void* v);
+  Status bytes_from_sequence(const Type& t, void* v);
+  Status scalar_into(const Type& t, void* v, const Event& ev, const Scalar& s);
+
+  EventStream& in_;
+};
+
+Error mismatch(const Type& t, const Event& ev, const Scalar* s) {
+  std::string text = line_prefix(ev.line) + "cannot unmarshal " + node_tag(ev, s);
+  if (ev.type == EventType::Scalar && s != nullptr) text += " `" + shown_text(s->text) + "`";
+  return make_error(text + " into " + t.display);
+}
+
+Status Decoder::value(const Type& t, void* v, const Event& ev, bool& stored) {
+  stored = true;
+  if (t.hooks.set_yaml != nullptr) {
+    const std::string tag = [&] {
+      if (ev.type != EventType::Scalar) return node_tag(ev, nullptr);
+      Scalar s;
+      return read_scalar(ev, s) ? node_tag(ev, &s) : node_tag(ev, nullptr);
+    }();
+    Dynamic d;
+    ZEFRA_TRY(dynamic(ev, d));
+    stored = t.hooks.set_yaml(v, tag, d);
+    return {};
+  }
+  if (ev.type == EventType::Scalar) {
+    // The common case of text into a text member needs no resolving beyond the null test.
+    if (ev.plain && t.kind == Kind::String) {
+      if (!is_null_text(ev.value)) t.ops.text(v)->assign(ev.value);
+      return {};
+    }
+    Scalar s;
+    ZEFRA_TRY(read_scalar(ev, s));
+    if (s.r.kind == Resolved::Null) {
+      switch (t.kind) {
+        case Kind::List:
+        case Kind::Map:
+        case Kind::Pointer:
+          t.ops.set_null(v);
+          break;
+        case Kind::Bytes:
+          t.ops.text(v)->clear();
+          break;
+        default:
+          break;  // scalars and records keep their value
+      }
+      return {};
+    }
+    if (t.kind == Kind::Pointer) return pointer(t, v, ev, stored);
+    return scalar_into(t, v, ev, s);
+  }
+  if (t.kind == Kind::Pointer) return pointer(t, v, ev, stored);
+  if (ev.type == EventType::MappingStart) {
+    if (t.kind == Kind::Record) return record(t, v);
+    if (t.kind == Kind::Map) return map(t, v, false);
+  } else if (ev.type == EventType::SequenceStart) {
+    if (t.kind == Kind::List) return list(t, v);
+    if (t.kind == Kind::Bytes) return bytes_from_sequence(t, v);
+  }
+  return mismatch(t, ev, nullptr);
+}
+
+Status Decoder::pointer(const Type& t, void* v, const Event& ev, bool& stored) {
+  // A new pointee, starting as a copy of the old one: the old one may be shared.
+  const Type& elem = t.elem();
+  reflect::Any old = reflect::Any::make(t);
+  t.ops.assign(old.get(), v);
+  void* fresh = t.ops.make_pointee(v);
+  if (const void* previous = t.ops.deref(old.get())) elem.ops.assign(fresh, previous);
+  Status status = value(elem, fresh, ev, stored);
+  if (!status || !stored) t.ops.assign(v, old.get());
+  return status;
+}
+
+Status Decoder::scalar_into(const Type& t, void* v, const Event& ev, const Scalar& s) {
+  const Resolved::Kind k = s.r.kind;
+  switch (t.kind) {
+    case Kind::Bool:
+      if (k != Resolved::Bool) break;
+      t.ops.set_bool(v, s.r.b);
+      return {};
+    case Kind::Int: {
+      bool negative = false;
+      std::uint64_t magnitude = 0;
+      if (k == Resolved::String || !integer_of(s, negative, magnitude)) break;
+      const int bits = t.ops.bits > 0 && t.ops.bits < 64 ? t.ops.bits : 64;
+      const std::uint64_t max_positive = (std::uint64_t{1} << (bits - 1)) - 1;
+      if (negative ? magnitude > max_positive + 1 : magnitude > max_positive) break;
+      t.ops.set_int(v, negative ? static_cast<std::int64_t>(0 - magnitude)
+                                : static_cast<std::int64_t>(magnitude));
+      return {};
+    }
+    case Kind::Uint: {
+      bool negative = false;
+      std::uint64_t magnitude = 0;
+      if (k == Resolved::String || !integer_of(s, negative, magnitude) || negative) break;
+      const int bits = t.ops.bits > 0 && t.ops.bits < 64 ? t.ops.bits : 64;
+      if (bits < 64 && magnitude > (std::uint64_t{1} << bits) - 1) break;
+      t.ops.set_uint(v, magnitude);
+      return {};
+    }
+    case Kind::Float: {
+      double f = 0;
+      if (k == Resolved::Int) {
+        f = static_cast<double>(s.r.i);
+      } else if (k == Resolved::Uint) {
+        f = static_cast<double>(s.r.u);
+      } else if (k == Resolved::Float) {
+        f = s.r.f;
+      } else {
+        break;
+      }
+      if (t.ops.bits == 32 && std::isfinite(f) && std::fabs(f) > FLT_MAX) break;
+      t.ops.set_float(v, f);
+      return {};
+    }
+    case Kind::String:
+    case Kind::Bytes:
+      // A plain number or boolean read into a text keeps its text as written.
+      t.ops.text(v)->assign(s.text);
+      return {};
+    default:
+      break;
+  }
+  return mismatch(t, ev, &s);
+}
+
+Status Decoder::record(const Type& t, void* v) {
+  const RecordMembers& members = members_of(t);
+  if (members.defect) return *members.defect;
+  MemberSet seen(members.members.size());
+  return record_entries(members, static_cast<char*>(v), seen, false);
+}
+
+// Reads the entries of a mapping into a record's members. Entries of merged mappings fill only
+// members that nothing has filled yet; the mapping's own entries always do.
+Status Decoder::record_entries(const RecordMembers& members, char* base, MemberSet& seen,
+                               bool merged) {
+  for (;;) {
+    Event key;
+    ZEFRA_TRY(in_.next(key));
+    if (key.type == EventType::MappingEnd) return {};
+    if (is_merge_key(key)) {
+      Event val;
+      ZEFRA_TRY(in_.next(val));
+      ZEFRA_TRY(merge(val, [&] { return record_entries(members, base, seen, true); }));
+      continue;
+    }
+    std::size_t index = members.members.size();
+    if (key.type == EventType::Scalar) {
+      auto found = members.by_key.find(key.value);
+      if (found != members.by_key.end()) index = found->second;
+    } else {
+      ZEFRA_TRY(skip(key));  // a collection as key names no member
+    }
+    Event val;
+    ZEFRA_TRY(in_.next(val));
+    if (index == members.members.size() || (merged && seen.has(index))) {
+      ZEFRA_TRY(skip(val));
+      continue;
+    }
+    seen.add(index);
+    const Member& member = members.members[index];
+    bool stored = true;
+    ZEFRA_TRY(value(*member.type, base + member.offset, val, stored));
+  }
+}
+
+// Entries of a merged mapping are added only under keys the map does not hold yet.
+Status Decoder::map(const Type& t, void* v, bool merged) {
+  if (t.ops.is_null(v)) t.ops.make_map(v);
+  const Type& key_type = t.key();
+  const Type& value_type = t.elem();
+  for (;;) {
+    Event key_event;
+    ZEFRA_TRY(in_.next(key_event));
+    if (key_event.type == EventType::MappingEnd) return {};
+    if (is_merge_key(key_event)) {
+      Event val;
+      ZEFRA_TRY(in_.next(val));
+      ZEFRA_TRY(merge(val, [&] { return map(t, v, true); }));
+      continue;
+    }
+    reflect::Any key = reflect::Any::make(key_type);
+    bool key_stored = true;
+    ZEFRA_TRY(value(key_type, key.get(), key_event, key_stored));
+    Event value_event;
+    ZEFRA_TRY(in_.next(value_event));
+    if (!key_stored) {
+      ZEFRA_TRY(skip(value_event));
+      continue;
+    }
+    // Each entry starts from a zero value, as a new entry would.
+    reflect::Any entry = reflect::Any::make(value_type);
+    bool stored = true;
+    ZEFRA_TRY(value(value_type, entry.get(), value_event, stored));
+    if (!stored) continue;
+    const std::size_t before = t.ops.size(v);
+    void* slot = t.ops.slot(v, key.get());
+    if (!merged || t.ops.size(v) > before) value_type.ops.assign(slot, entry.get());
+  }
+}
+
+// The value of a merge key: a mapping, or a sequence of mappings of which earlier ones win.
+template <class Body>
+Status Decoder::merge(const Event& value, Body body) {
+  if (value.type == EventType::MappingStart) return body();
+  if (value.type == EventType::SequenceStart) {
+    for (;;) {
+      Event item;
+      ZEFRA_TRY(in_.next(item));
+      if (item.type == EventType::SequenceEnd) return {};
+      if (item.type != EventType::MappingStart) {
+        return make_error(line_prefix(item.line) +
+                          "map merge requires map or sequence of maps as the value");
+      }
+      ZEFRA_TRY(body());
+    }
+  }
+  return make_error(line_prefix(value.line) +
+                    "map merge requires map or sequence of maps as the value");
+}
+
+Status Decoder::list(const Type& t, void* v) {
+  t.ops.make_list(v, 0, 0);
+  const Type& elem = t.elem();
+  const bool aside = may_skip(elem);
+  for (;;) {
+    Event ev;
+    ZEFRA_TRY(in_.next(ev));
+    if (ev.type == EventType::SequenceEnd) return {};
+    bool stored = true;
+    if (!aside) {
+      ZEFRA_TRY(value(elem, t.ops.append(v), ev, stored));
+      continue;
+    }
+    reflect::Any item = reflect::Any::make(elem);
+    ZEFRA_TRY(value(elem, item.get(), ev, stored));
+    if (stored) elem.ops.assign(t.ops.append(v), item.get());
+  }
+}
+
+Status Decoder::bytes_from_sequence(const Type& t, void* v) {
+  std::string bytes;
+  for (;;) {
+    Event ev;
+    ZEFRA_TRY(in_.next(ev));
+    if (ev.type == EventType::SequenceEnd) break;
+    Scalar s;
+    if (ev.type == EventType::Scalar) ZEFRA_TRY(read_scalar(ev, s));
+    bool negative = false;
+    std::uint64_t magnitude = 0;
+    if (ev.type != EventType::Scalar || s.r.kind == Resolved::String ||
+        !integer_of(s, negative, magnitude) || negative || magnitude > 255) {
+      return make_error(line_prefix(ev.line) + "cannot unmarshal " +
+                        node_tag(ev, ev.type == EventType::Scalar ? &s : nullptr) +
+                        (ev.type == EventType::Scalar ? " `" + shown_text(s.text) + "`" : "") +
+                        " into uint8");
+    }
+    bytes.push_back(static_cast<char>(magnitude));
+  }
+  *t.ops.text(v) = std::move(bytes);
+  return {};
+}
+
+Status Decoder::skip(const Event& ev) {
+  if (ev.type == EventType::Scalar) return {};
+  int depth = 1;
+  while (depth > 0) {
+    Event e;
+    ZEFRA_TRY(in_.next(e));
+    if (e.type == EventType::SequenceStart || e.type == EventType::MappingStart) ++depth;
+    if (e.type == EventType::SequenceEnd || e.type == EventType::MappingEnd) --depth;
+  }
+  return {};
+}
+
+Status Decoder::dynamic(const Event& ev, Dynamic& out) {
+  out = Dynamic{};
+  switch (ev.type) {
+    case EventType::Scalar: {
+      Scalar s;
+      ZEFRA_TRY(read_scalar(ev, s));
+      switch (s.r.kind) {
+        case Resolved::Null:
+          break;
+        case Resolved::Bool:
+          out = Dynamic::of_bool(s.r.b);
+          break;
+        case Resolved::Int:
+          out = Dynamic::of_int(s.r.i);
+          break;
+        case Resolved::Uint:
+          out = Dynamic::of_uint(s.r.u);
+          break;
+        case Resolved::Float:
+          out = Dynamic::of_float(s.r.f);
+          break;
+        case Resolved::String:
+          out = Dynamic::of_string(std::string(s.text));
+          break;
+      }
+      if (has_explicit_tag(ev)) out.tag = detail::short_tag(ev.tag);
+      return {};
+    }
+    case EventType::SequenceStart:
+      out.kind = Dynamic::Kind::Sequence;
+      for (;;) {
+        Event item;
+        ZEFRA_TRY(in_.next(item));
+        if (item.type == EventType::SequenceEnd) return {};
+        out.items.emplace_back();
+        ZEFRA_TRY(dynamic(item, out.items.back()));
+      }
+    case EventType::MappingStart: {
+      out.kind = Dynamic::Kind::Mapping;
+      std::vector<std::pair<Dynamic, Dynamic>> merged;
+      ZEFRA_TRY(mapping_entries(out, merged));
+      if (merged.empty()) return {};
+      // Merged entries come after the mapping's own, under keys not named before them.
+      std::unordered_set<std::string> names;
+      for (const auto& entry : out.entries) {
+        if (auto name = scalar_key_name(entry.first)) names.insert(std::move(*name));
+      }
+      for (auto& entry : merged) {
+        auto name = scalar_key_name(entry.first);
+        if (name && !names.insert(std::move(*name)).second) continue;
+        out.entries.push_back(std::move(entry));
+      }
+      return {};
+    }
+    default:
+      return make_error(line_prefix(ev.line) + "unexpected end of a collection");
+  }
+}
+
+Status Decoder::mapping_entries(Dynamic& out, std::vector<std::pair<Dynamic, Dynamic>>& merged) {
+  for (;;) {
+    Event key;
+    ZEFRA_TRY(in_.next(key));
+    if (key.type == EventType::MappingEnd) return {};
+    if (is_merge_key(key)) {
+      Event val;
+      ZEFRA_TRY(in_.next(val));
+      ZEFRA_TRY(merge(val, [&]() -> Status {
+        Dynamic part;
+        part.kind = Dynamic::Kind::Mapping;
+        std::vector<std::pair<Dynamic, Dynamic>> nested;
+        ZEFRA_TRY(mapping_entries(part, nested));
+        for (auto& entry : part.entries) merged.push_back(std::move(entry));
+        for (auto& entry : nested) merged.push_back(std::move(entry));
+        return Status{};
+      }));
+      continue;
+    }
+    auto& entry = out.entries.emplace_back(Dynamic{}, Dynamic{});
+    ZEFRA_TRY(dynamic(key, entry.first));
+    Event val;
+    ZEFRA_TRY(in_.next(val));
+    ZEFRA_TRY(dynamic(val, entry.second));
+  }
+}
+
+}  // namespace
+
+Result<Dynamic> parse_dynamic(std::string_view text) {
+  EventStream in(text);
+  bool found = false;
+  ZEFRA_TRY(in.begin_document(found));
+  if (!found) return Dynamic::null();
+  Event root;
+  ZEFRA_TRY(in.next(root));
+  Dynamic out;
+  ZEFRA_TRY(Decoder(in).dynamic(root, out));
+  ZEFRA_TRY(in.end_document());
+  return out;
+}
+
+Status unmarshal(std::string_view text, const Type& type, void* value) {
+  EventStream in(text);
+  bool found = false;
+  ZEFRA_TRY(in.begin_document(found));
+  if (!found) return {};
+  Event root;
+  ZEFRA_TRY(in.next(root));
+  bool stored = true;
+  ZEFRA_TRY(Decoder(in).value(type, value, root, stored));
+  return in.end_document();
+}
+
+}  // namespace zefra::yaml

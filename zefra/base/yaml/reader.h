@@ -1,0 +1,57 @@
+// The YAML reader: fills described values (base/reflect) from YAML text, and JSON text, which
+// YAML's flow syntax covers. It walks libyaml's parser events straight into the value; only value
+// types that read themselves (hooks.set_yaml) get a generic Dynamic built for their node.
+//
+// Reading a node into a value of a given kind:
+//   mapping  -> record: keys match members by the `yaml` tag (the key before the first comma;
+//               the field name in lower case when that is empty; the whole tag text when there
+//               is no `yaml` key and no ":"; "-" skips the field); `inline` records contribute
+//               their members at the same level; unknown keys are ignored.
+//   mapping  -> map: entries are added to (or replace entries of) the map; keys are read as
+//               values of the map's key type.
+//   sequence -> list: the list is replaced, an empty sequence gives a present, empty list.
+//   null     -> lists, maps and references become absent, byte strings empty; everything else
+//               keeps its value. Null is a plain "", "~", "null", "Null", "NULL", or !!null.
+//   scalar   -> plain scalars are resolved (null, bool, int, float or text; see resolve.h),
+//               quoted and block scalars are text; integers are range-checked against the
+//               field's width (a float without a fraction, such as 1e3, counts as one); a plain
+//               number or boolean read into a text takes its text as written; anything else of the
+//               wrong type is an error such as "yaml: line 3: cannot unmarshal !!str `abc` into
+//               int64".
+//   A merge key ("<<" with a mapping or a list of mappings) fills what its mapping does not
+//   name itself.
+//   references (Ptr) get a new pointee, a copy of the old one when there was one, so pointees
+//   shared with other values are never changed.
+// A value type with hooks.set_yaml receives the node as a Dynamic and the node's tag ("!!int",
+// "!!str", ...); when it answers false the value is skipped: a member keeps its previous value,
+// a map entry or list element is not added.
+//
+// Aliases are expanded (a text may not expand to more than about ten times its size); nesting
+// deeper than 1000 collections is refused. Only the first document is read. Decoding stops at
+// the first error, which may leave the value partly filled.
+#pragma once
+
+#include <string_view>
+
+#include "zefra/base/error/error.h"
+#include "zefra/base/reflect/describe.h"
+#include "zefra/base/reflect/dynamic.h"
+
+namespace zefra::yaml {
+
+// The first document of `text` as a generic value; the null value when the text holds no
+// document. Plain scalars are resolved; quoted and block scalars are text; the explicit tags
+// !!str, !!null, !!bool, !!int, !!float and !!binary (base64, decoded into text) are honoured and
+// kept in Dynamic::tag for scalars.
+Result<reflect::Dynamic> parse_dynamic(std::string_view text);
+
+// Fills `value`, a value of `type`, from the first document of `text` (YAML or JSON). A text
+// without a document leaves the value as it is.
+Status unmarshal(std::string_view text, const reflect::Type& type, void* value);
+
+template <class T>
+Status unmarshal(std::string_view text, T& value) {
+  return unmarshal(text, reflect::type_of<T>(), &value);
+}
+
+}  // namespace zefra::yaml

@@ -1,0 +1,693 @@
+#include "zefra/base/yaml/reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <random>
+#include <string>
+
+#include "zefra/base/reflect/record.h"
+
+namespace yamlsample {
+namespace self = ::yamlsample;
+using zefra::reflect::Bytes;
+using zefra::reflect::Dynamic;
+using zefra::reflect::Float64;
+using zefra::reflect::Int;
+using zefra::reflect::Int64;
+using zefra::reflect::List;
+using zefra::reflect::Map;
+using zefra::reflect::Ptr;
+using zefra::reflect::Uint64;
+
+inline constexpr std::string_view kPackage = "yamlsample";
+
+ZEFRA_NAMED_STRING(Protocol)
+ZEFRA_NAMED_STRING(LabelName)
+enum Level : signed char {};
+ZEFRA_DESCRIBE_NAMED_SCALAR(Level, signed char)
+enum Port16 : unsigned short {};
+ZEFRA_DESCRIBE_NAMED_SCALAR(Port16, unsigned short)
+
+#define SAMPLE_SCALARS_FIELDS(FIELD, EMBED)  \
+  FIELD(B, ZEFRA_TAG("b"), bool)             \
+  FIELD(I, ZEFRA_TAG("i"), Int)              \
+  FIELD(I64, ZEFRA_TAG("i64"), Int64)        \
+  FIELD(I32, ZEFRA_TAG("i32"), int)          \
+  FIELD(I8, ZEFRA_TAG("i8"), self::Level)    \
+  FIELD(U64, ZEFRA_TAG("u64"), Uint64)       \
+  FIELD(U16, ZEFRA_TAG("u16"), self::Port16) \
+  FIELD(F, ZEFRA_TAG("f"), Float64)          \
+  FIELD(S, ZEFRA_TAG("s"), std::string)      \
+  FIELD(P, ZEFRA_TAG("p"), self::Protocol)   \
+  FIELD(Raw, ZEFRA_TAG("raw"), Bytes)
+ZEFRA_RECORD(Scalars, SAMPLE_SCALARS_FIELDS)
+
+// Reads itself like IntOrString: an integer or a text, anything else refused.
+#define SAMPLE_INT_OR_TEXT_FIELDS(FIELD, EMBED) \
+  FIELD(Kind, "", Int)                          \
+  FIELD(IntVal, "", Int)                        \
+  FIELD(StrVal, "", std::string)
+ZEFRA_DECLARE_DESCRIPTION(IntOrText)
+struct IntOrText {
+  ZEFRA_FIELDS(SAMPLE_INT_OR_TEXT_FIELDS)
+  std::string seen_tag;  // not described: what the reader passed as tag
+
+  bool SetYAML(std::string_view tag, const Dynamic& value) {
+    seen_tag = std::string(tag);
+    if (value.kind == Dynamic::Kind::Int) {
+      Kind = 0;
+      IntVal = value.integer;
+      return true;
+    }
+    if (value.kind == Dynamic::Kind::String) {
+      Kind = 1;
+      StrVal = value.text;
+      return true;
+    }
+    return false;
+  }
+  ZEFRA_RECORD_OPERATORS(IntOrText)
+};
+ZEFRA_DESCRIBE(IntOrText, SAMPLE_INT_OR_TEXT_FIELDS)
+
+// Reads itself like Time: null sets the zero value, a text starting with "T" is taken, anything
+// else refused. Keeps the whole node it was given.
+#define SAMPLE_STAMP_FIELDS(FIELD, EMBED) FIELD(Text, "", std::string)
+ZEFRA_DECLARE_DESCRIPTION(Stamp)
+struct Stamp {
+  ZEFRA_FIELDS(SAMPLE_STAMP_FIELDS)
+  Dynamic node;  // not described
+
+  bool SetYAML(std::string_view, const Dynamic& value) {
+    node = value;
+    if (value.is_null()) {
+      Text.clear();
+      return true;
+    }
+    if (value.kind == Dynamic::Kind::String && value.text.substr(0, 1) == "T") {
+      Text = value.text;
+      return true;
+    }
+    return value.kind == Dynamic::Kind::Mapping || value.kind == Dynamic::Kind::Sequence;
+  }
+  ZEFRA_RECORD_OPERATORS(Stamp)
+};
+ZEFRA_DESCRIBE(Stamp, SAMPLE_STAMP_FIELDS)
+
+#define SAMPLE_META_FIELDS(FIELD, EMBED)                  \
+  FIELD(Kind, ZEFRA_TAG("kind,omitempty"), std::string)   \
+  FIELD(APIVersion, ZEFRA_TAG("apiVersion"), std::string) \
+  FIELD(Created, ZEFRA_TAG("created,omitempty"), self::Stamp)
+ZEFRA_RECORD(Meta, SAMPLE_META_FIELDS)
+
+#define SAMPLE_PORT_FIELDS(FIELD, EMBED)                           \
+  FIELD(Name, ZEFRA_TAG("name,omitempty"), std::string)            \
+  FIELD(ContainerPort, ZEFRA_TAG("containerPort"), Int)            \
+  FIELD(Protocol, ZEFRA_TAG("protocol,omitempty"), self::Protocol) \
+  FIELD(Target, ZEFRA_TAG("target,omitempty"), self::IntOrText)
+ZEFRA_RECORD(Port, SAMPLE_PORT_FIELDS)
+
+ZEFRA_EMPTY_RECORD(Always)
+ZEFRA_NAMED_CONTAINER(Labels, Map<self::LabelName, std::string>)
+ZEFRA_NAMED_CONTAINER(Resources, Map<std::string, self::IntOrText>)
+
+#define SAMPLE_POLICY_FIELDS(FIELD, EMBED) \
+  FIELD(Always, ZEFRA_TAG("always,omitempty"), Ptr<self::Always>)
+ZEFRA_RECORD(Policy, SAMPLE_POLICY_FIELDS)
+
+#define SAMPLE_POD_FIELDS(FIELD, EMBED)                               \
+  EMBED(Meta, R"(json:",inline" yaml:",inline")", self::Meta)         \
+  FIELD(ID, ZEFRA_TAG("id,omitempty"), std::string)                   \
+  FIELD(Labels, ZEFRA_TAG("labels,omitempty"), self::Labels)          \
+  FIELD(Resources, ZEFRA_TAG("resources,omitempty"), self::Resources) \
+  FIELD(Ports, ZEFRA_TAG("ports,omitempty"), List<self::Port>)        \
+  FIELD(Names, ZEFRA_TAG("names"), List<std::string>)                 \
+  FIELD(Targets, ZEFRA_TAG("targets"), List<self::IntOrText>)         \
+  FIELD(Main, ZEFRA_TAG("main,omitempty"), Ptr<self::Port>)           \
+  FIELD(Stamp, ZEFRA_TAG("stamp"), Ptr<self::Stamp>)                  \
+  FIELD(Policy, ZEFRA_TAG("restartPolicy"), self::Policy)             \
+  FIELD(Counts, ZEFRA_TAG("counts"), Map<std::string, Int>)           \
+  FIELD(Scalars, "", self::Scalars)                                   \
+  FIELD(Hidden, ZEFRA_TAG("-"), std::string)                          \
+  FIELD(Bare, "bare", std::string)                                    \
+  FIELD(NoName, R"(json:"x" yaml:",omitempty")", std::string)         \
+  FIELD(Nested, ZEFRA_TAG("nested"), List<List<Int>>)
+ZEFRA_RECORD(Pod, SAMPLE_POD_FIELDS)
+
+// A record that holds itself through a reference, for deep documents.
+#define SAMPLE_CHAIN_FIELDS(FIELD, EMBED)          \
+  FIELD(Next, ZEFRA_TAG("next"), Ptr<self::Chain>) \
+  FIELD(Values, ZEFRA_TAG("values"), Map<std::string, self::IntOrText>)
+ZEFRA_DECLARE_DESCRIPTION(Chain)
+struct Chain {
+  ZEFRA_FIELDS(SAMPLE_CHAIN_FIELDS)
+  ZEFRA_RECORD_OPERATORS(Chain)
+};
+ZEFRA_DESCRIBE(Chain, SAMPLE_CHAIN_FIELDS)
+
+// Record types the reader cannot use.
+#define SAMPLE_BAD_FLAG_FIELDS(FIELD, EMBED) FIELD(A, "yaml:\"a,sorted\"", Int)
+ZEFRA_RECORD(BadFlag, SAMPLE_BAD_FLAG_FIELDS)
+#define SAMPLE_DUPLICATE_FIELDS(FIELD, EMBED) \
+  EMBED(Meta, "yaml:\",inline\"", self::Meta) \
+  FIELD(Other, "yaml:\"kind\"", std::string)
+ZEFRA_RECORD(Duplicate, SAMPLE_DUPLICATE_FIELDS)
+#define SAMPLE_BAD_INLINE_FIELDS(FIELD, EMBED) FIELD(A, "yaml:\",inline\"", Int)
+ZEFRA_RECORD(BadInline, SAMPLE_BAD_INLINE_FIELDS)
+
+}  // namespace yamlsample
+
+namespace zefra::yaml {
+namespace {
+
+using reflect::Dynamic;
+using reflect::List;
+using yamlsample::Pod;
+using yamlsample::Scalars;
+
+TEST(YamlReader, ScalarsIntoEachFieldKind) {
+  struct Row {
+    std::string text;
+    std::function<void(Scalars&)> expect;
+  };
+  const Row rows[] = {
+      {"i: 80", [](Scalars& s) { s.I = 80; }},
+      {"s: 80", [](Scalars& s) { s.S = "80"; }},
+      {"s: \"80\"", [](Scalars& s) { s.S = "80"; }},
+      {"s: '80'", [](Scalars& s) { s.S = "80"; }},
+      {"s: 1e3", [](Scalars& s) { s.S = "1e3"; }},
+      {"s: yes", [](Scalars& s) { s.S = "yes"; }},
+      {"s: 0x1F", [](Scalars& s) { s.S = "0x1F"; }},
+      {"s: 0o17", [](Scalars& s) { s.S = "0o17"; }},
+      {"s: |\n  two\n  lines\n", [](Scalars& s) { s.S = "two\nlines\n"; }},
+      {"s: >-\n  folded\n  text\n", [](Scalars& s) { s.S = "folded text"; }},
+      {"p: TCP", [](Scalars& s) { s.P = "TCP"; }},
+      {"b: yes", [](Scalars& s) { s.B = true; }},
+      {"b: on", [](Scalars& s) { s.B = true; }},
+      {"b: Y", [](Scalars& s) { s.B = true; }},
+      {"b: TRUE", [](Scalars& s) { s.B = true; }},
+      {"{b: true, b: no}", [](Scalars& s) { s.B = false; }},  // the last key wins
+      {"i: 0x1F", [](Scalars& s) { s.I = 31; }},
+      {"i: 017", [](Scalars& s) { s.I = 15; }},
+      {"i: 0b101", [](Scalars& s) { s.I = 5; }},
+      {"i: -0b11", [](Scalars& s) { s.I = -3; }},
+      {"i: 1_000", [](Scalars& s) { s.I = 1000; }},
+      {"i: +12", [](Scalars& s) { s.I = 12; }},
+      {"i: 1e3", [](Scalars& s) { s.I = 1000; }},
+      {"i64: -9223372036854775808", [](Scalars& s) { s.I64 = INT64_MIN; }},
+      {"i32: 2147483647", [](Scalars& s) { s.I32 = 2147483647; }},
+      {"i32: -2147483648", [](Scalars& s) { s.I32 = -2147483647 - 1; }},
+      {"i8: -128", [](Scalars& s) { s.I8 = yamlsample::Level(-128); }},
+      {"u16: 65535", [](Scalars& s) { s.U16 = yamlsample::Port16(65535); }},
+      {"u64: 18446744073709551615", [](Scalars& s) { s.U64 = UINT64_MAX; }},
+      {"f: 1.5", [](Scalars& s) { s.F = 1.5; }},
+      {"f: 2", [](Scalars& s) { s.F = 2; }},
+      {"f: -.inf", [](Scalars& s) { s.F = -INFINITY; }},
+      {"f: 6.02e+23", [](Scalars& s) { s.F = 6.02e23; }},
+      {"raw: abc", [](Scalars& s) { s.Raw = "abc"; }},
+      {"raw: !!binary aGVsbG8=", [](Scalars& s) { s.Raw = "hello"; }},
+      {"raw: [104, 105]", [](Scalars& s) { s.Raw = "hi"; }},
+      {"s: !!binary |\n  aGVs\n  bG8=\n", [](Scalars& s) { s.S = "hello"; }},
+      {"i: !!int 7", [](Scalars& s) { s.I = 7; }},
+      {"f: !!float 7", [](Scalars& s) { s.F = 7; }},
+      {"s: !!str 7", [](Scalars& s) { s.S = "7"; }},
+      {"s: ! 7", [](Scalars& s) { s.S = "7"; }},
+      {"s: !custom 7", [](Scalars& s) { s.S = "7"; }},
+      // Null leaves scalars as they were.
+      {"{i: ~, s: null, b: , f: Null, p: NULL, raw: ~}", [](Scalars& s) { s.Raw.clear(); }},
+      {"unknown: [1, {a: b}]\ni: 3", [](Scalars& s) { s.I = 3; }},
+  };
+  for (const Row& row : rows) {
+    Scalars got;
+    got.S = "old";
+    got.I = 1;
+    got.B = true;
+    got.Raw = "x";
+    Scalars want = got;
+    row.expect(want);
+    Status status = unmarshal(row.text, got);
+    ASSERT_TRUE(status) << row.text << ": " << status.error().message;
+    EXPECT_EQ(got, want) << row.text;
+  }
+}
+
+TEST(YamlReader, WrongTypesAreErrors) {
+  struct Row {
+    std::string text;
+    std::string message;
+  };
+  const Row rows[] = {
+      {"i: abc", "yaml: line 1: cannot unmarshal !!str `abc` into int"},
+      {"i64: \"80\"", "yaml: line 1: cannot unmarshal !!str `80` into int64"},
+      {"i: 1.5", "yaml: line 1: cannot unmarshal !!float `1.5` into int"},
+      {"i: true", "yaml: line 1: cannot unmarshal !!bool `true` into int"},
+      {"i: 0o17", "yaml: line 1: cannot unmarshal !!str `0o17` into int"},
+      {"i32: 2147483648", "yaml: line 1: cannot unmarshal !!int `2147483648` into int32"},
+      {"i32: -2147483649", "yaml: line 1: cannot unmarshal !!int `-2147483649` into int32"},
+      {"i8: 128", "yaml: line 1: cannot unmarshal !!int `128` into yamlsample.Level"},
+      {"i64: 9223372036854775808",
+       "yaml: line 1: cannot unmarshal !!int `9223372036854775808` into int64"},
+      {"i64: 99999999999999999999",
+       "yaml: line 1: cannot unmarshal !!float `99999999999999999999` into int64"},
+      {"u64: -1", "yaml: line 1: cannot unmarshal !!int `-1` into uint64"},
+      {"u16: 65536", "yaml: line 1: cannot unmarshal !!int `65536` into yamlsample.Port16"},
+      {"b: 1", "yaml: line 1: cannot unmarshal !!int `1` into bool"},
+      {"b: 'yes'", "yaml: line 1: cannot unmarshal !!str `yes` into bool"},
+      {"f: abc", "yaml: line 1: cannot unmarshal !!str `abc` into float64"},
+      {"\n\ni: {a: 1}", "yaml: line 3: cannot unmarshal !!map into int"},
+      {"s: [a]", "yaml: line 1: cannot unmarshal !!seq into string"},
+      {"raw: [1, 256]", "yaml: line 1: cannot unmarshal !!int `256` into uint8"},
+      {"i: !!int abc", "yaml: line 1: cannot decode !!str `abc` as a !!int"},
+      {"b: !!bool 1", "yaml: line 1: cannot decode !!int `1` as a !!bool"},
+      {"s: !!binary \"not base64!\"", "yaml: line 1: !!binary value contains invalid base64 data"},
+      {"i: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+       "yaml: line 1: cannot unmarshal !!str `aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa...` into "
+       "int"},
+      {"- 1", "yaml: line 1: cannot unmarshal !!seq into yamlsample.Scalars"},
+      {"text", "yaml: line 1: cannot unmarshal !!str `text` into yamlsample.Scalars"},
+  };
+  for (const Row& row : rows) {
+    Scalars got;
+    Status status = unmarshal(row.text, got);
+    ASSERT_FALSE(status) << row.text;
+    EXPECT_EQ(status.error().message, row.message) << row.text;
+  }
+}
+
+TEST(YamlReader, RecordsMatchKeysByYamlTagWithInlineMembers) {
+  const std::string text = R"(kind: Pod
+apiVersion: v1
+id: web
+restartPolicy:
+  always: {}
+unknown:
+  deep: [1, 2, {x: y}]
+ports:
+- name: http
+  containerPort: 80
+  protocol: TCP
+  extra: ignored
+scalars: {i: 3, s: x}
+Hidden: no
+hidden: no
+bare: plain tag
+noname: lower-cased name
+nested: [[1, 2], [], ~]
+)";
+  Pod pod;
+  ASSERT_TRUE(unmarshal(text, pod));
+  Pod want;
+  want.Meta.Kind = "Pod";
+  want.Meta.APIVersion = "v1";
+  want.ID = "web";
+  want.Policy.Always = std::make_shared<yamlsample::Always>();
+  want.Ports.emplace();
+  want.Ports->push_back({"http", 80, "TCP", {}});
+  want.Scalars.I = 3;
+  want.Scalars.S = "x";
+  want.Bare = "plain tag";
+  want.NoName = "lower-cased name";
+  want.Nested = std::vector<List<reflect::Int>>{std::vector<reflect::Int>{1, 2},
+                                                std::vector<reflect::Int>{}, std::nullopt};
+  EXPECT_EQ(pod, want);
+}
+
+TEST(YamlReader, RecordTypeDefectsAreReported) {
+  yamlsample::BadFlag bad_flag;
+  EXPECT_EQ(unmarshal("a: 1", bad_flag).error().message,
+            R"(Unsupported flag "sorted" in tag "a,sorted" of type yamlsample.BadFlag)");
+  yamlsample::Duplicate duplicate;
+  EXPECT_EQ(unmarshal("kind: x", duplicate).error().message,
+            "Duplicated key 'kind' in struct yamlsample.Duplicate");
+  yamlsample::BadInline bad_inline;
+  EXPECT_EQ(unmarshal("a: 1", bad_inline).error().message,
+            "Option ,inline needs a struct value field");
+}
+
+TEST(YamlReader, ListsAbsentEmptyAndReplaced) {
+  struct Row {
+    std::string text;
+    List<std::string> want;
+  };
+  const Row rows[] = {
+      {"names: [a, b]", std::vector<std::string>{"a", "b"}},
+      {"names: []", std::vector<std::string>{}},
+      {"names: ~", std::nullopt},
+      {"names:", std::nullopt},
+      {"other: 1", std::vector<std::string>{"old"}},  // not named: kept
+      {"names:\n- 1\n- true\n- \"q\"", std::vector<std::string>{"1", "true", "q"}},
+  };
+  for (const Row& row : rows) {
+    Pod pod;
+    pod.Names = std::vector<std::string>{"old"};
+    ASSERT_TRUE(unmarshal(row.text, pod)) << row.text;
+    EXPECT_EQ(pod.Names, row.want) << row.text;
+  }
+}
+
+TEST(YamlReader, MapsWithNamedKeysMergeEntries) {
+  Pod pod;
+  pod.Labels = yamlsample::Labels(std::map<yamlsample::LabelName, std::string>{{"keep", "1"}});
+  ASSERT_TRUE(unmarshal("labels: {app: web, 80: port, keep: 2, empty: }\ncounts: {a: 1}", pod));
+  const std::map<yamlsample::LabelName, std::string> want = {
+      {"app", "web"}, {"80", "port"}, {"keep", "2"}, {"empty", ""}};
+  ASSERT_TRUE(pod.Labels.has_value());
+  EXPECT_EQ(*pod.Labels, want);
+  EXPECT_EQ(pod.Counts, (std::map<std::string, reflect::Int>{{"a", 1}}));
+
+  ASSERT_TRUE(unmarshal("labels: ~\ncounts: {}", pod));
+  EXPECT_FALSE(pod.Labels.has_value());
+  EXPECT_EQ(pod.Counts, (std::map<std::string, reflect::Int>{{"a", 1}}));  // nothing to add
+  ASSERT_TRUE(unmarshal("labels: {}", pod));
+  ASSERT_TRUE(pod.Labels.has_value());  // present and empty
+  EXPECT_TRUE(pod.Labels->empty());
+
+  EXPECT_EQ(unmarshal("counts: {a: x}", pod).error().message,
+            "yaml: line 1: cannot unmarshal !!str `x` into int");
+  EXPECT_EQ(unmarshal("labels: [a]", pod).error().message,
+            "yaml: line 1: cannot unmarshal !!seq into yamlsample.Labels");
+}
+
+TEST(YamlReader, PointersAllocateAndNeverChangeSharedPointees) {
+  Pod pod;
+  ASSERT_TRUE(unmarshal("main: {name: a, containerPort: 1}", pod));
+  ASSERT_NE(pod.Main, nullptr);
+  EXPECT_EQ(pod.Main->Name, "a");
+
+  // The old pointee is shared with another value: it stays as it was, the new one starts as
+  // its copy.
+  std::shared_ptr<yamlsample::Port> shared = pod.Main;
+  ASSERT_TRUE(unmarshal("main: {containerPort: 2}", pod));
+  EXPECT_EQ(shared->ContainerPort, 1);
+  EXPECT_EQ(pod.Main->ContainerPort, 2);
+  EXPECT_EQ(pod.Main->Name, "a");
+
+  ASSERT_TRUE(unmarshal("main: ~", pod));
+  EXPECT_EQ(pod.Main, nullptr);
+  EXPECT_EQ(unmarshal("main: 5", pod).error().message,
+            "yaml: line 1: cannot unmarshal !!int `5` into yamlsample.Port");
+  EXPECT_EQ(pod.Main, nullptr);
+}
+
+TEST(YamlReader, HooksReadThemselvesAndFalseSkips) {
+  Pod pod;
+  pod.Meta.Created.Text = "Told";
+  pod.Ports = std::vector<yamlsample::Port>{};
+  const std::string text = R"(created: 5
+resources: {cpu: 2, mem: "1Gi", gpu: 1.5, disk: ~, net: [1]}
+targets: [1, x, true, {a: b}, 2]
+ports:
+- target: 8080
+- target: web
+- target: false
+stamp: Tnew
+)";
+  ASSERT_TRUE(unmarshal(text, pod));
+  EXPECT_EQ(pod.Meta.Created.Text, "Told");  // refused: previous value kept
+  ASSERT_TRUE(pod.Resources.has_value());
+  ASSERT_EQ(pod.Resources->size(), 2u);  // refused entries are not added
+  EXPECT_EQ(pod.Resources->at("cpu").IntVal, 2);
+  EXPECT_EQ(pod.Resources->at("cpu").seen_tag, "!!int");
+  EXPECT_EQ(pod.Resources->at("mem").StrVal, "1Gi");
+  EXPECT_EQ(pod.Resources->at("mem").seen_tag, "!!str");
+  ASSERT_TRUE(pod.Targets.has_value());
+  ASSERT_EQ(pod.Targets->size(), 3u);  // refused elements are left out
+  EXPECT_EQ((*pod.Targets)[1].StrVal, "x");
+  ASSERT_EQ(pod.Ports->size(), 3u);
+  EXPECT_EQ((*pod.Ports)[0].Target.IntVal, 8080);
+  EXPECT_EQ((*pod.Ports)[1].Target.Kind, 1);
+  EXPECT_EQ((*pod.Ports)[2].Target.Kind, 0);  // refused: zero value kept
+  ASSERT_NE(pod.Stamp, nullptr);
+  EXPECT_EQ(pod.Stamp->Text, "Tnew");
+
+  // A refused value behind a reference leaves the reference as it was.
+  auto before = pod.Stamp;
+  ASSERT_TRUE(unmarshal("stamp: 7", pod));
+  EXPECT_EQ(pod.Stamp, before);
+  ASSERT_TRUE(unmarshal("stamp: ~", pod));
+  EXPECT_EQ(pod.Stamp, nullptr);
+
+  // Null reaches a hook of a value (not behind a reference), and collections come whole.
+  ASSERT_TRUE(unmarshal("created: ~", pod));
+  EXPECT_EQ(pod.Meta.Created.Text, "");
+  ASSERT_TRUE(unmarshal("created: {a: [1, '2', !!binary aGk=]}", pod));
+  Dynamic items;
+  items.kind = Dynamic::Kind::Sequence;
+  items.items = {Dynamic::of_int(1), Dynamic::of_string("2"), Dynamic::of_string("hi")};
+  items.items[2].tag = "!!binary";
+  Dynamic want;
+  want.kind = Dynamic::Kind::Mapping;
+  want.entries.emplace_back(Dynamic::of_string("a"), items);
+  EXPECT_EQ(pod.Meta.Created.node, want);
+}
+
+TEST(YamlReader, JsonTextReads) {
+  const std::string json =
+      "{\n\t\"kind\": \"Pod\",\"id\":\"a\\/b \\u00e9 \\ud83d\\ude00 \\\"q\\\"\","
+      "\"ports\":[{\"containerPort\":80,\"name\":\"\\t\"}],"
+      "\"labels\":{\"x\":\"\\\\ud83d\\\\ude00\"},"
+      "\"scalars\":{\"f\":-1.5e-3,\"b\":false,\"s\":null,\"i\":-0}}";
+  Pod pod;
+  Status status = unmarshal(json, pod);
+  ASSERT_TRUE(status) << status.error().message;
+  EXPECT_EQ(pod.Meta.Kind, "Pod");
+  EXPECT_EQ(pod.ID, "a/b \xC3\xA9 \xF0\x9F\x98\x80 \"q\"");
+  ASSERT_EQ(pod.Ports->size(), 1u);
+  EXPECT_EQ((*pod.Ports)[0].ContainerPort, 80);
+  EXPECT_EQ((*pod.Ports)[0].Name, "\t");
+  // An escaped backslash before "u" is not an escape of a character.
+  EXPECT_EQ(pod.Labels->at("x"), "\\ud83d\\ude00");
+  EXPECT_EQ(pod.Scalars.F, -1.5e-3);
+  EXPECT_FALSE(pod.Scalars.B);
+  EXPECT_EQ(pod.Scalars.I, 0);
+
+  // Outside double quotes a backslash is an ordinary character.
+  ASSERT_TRUE(
+      unmarshal("id: a\\ud83d\\ude00\nbare: '\\ud83d\\ude00'\nkind: \"\\ud83d\\ude00\"", pod));
+  EXPECT_EQ(pod.ID, "a\\ud83d\\ude00");
+  EXPECT_EQ(pod.Bare, "\\ud83d\\ude00");
+  EXPECT_EQ(pod.Meta.Kind, "\xF0\x9F\x98\x80");
+
+  // Pairs are found by position, so what stands before them must not shift them.
+  const std::pair<std::string, std::string> placed[] = {
+      {"\xEF\xBB\xBF{\"id\": \"\\ud83d\\ude00\"}", "\xF0\x9F\x98\x80"},  // byte order mark
+      {"{\"\xC3\xA9\xE2\x82\xAC\": 1,\r\n \"id\": \"x\\uD83D\\uDE00y\"}", "x\xF0\x9F\x98\x80y"},
+      {"# \\ud83d \"\nid: \"\\\\\\ud83d\\ude00\\ud83d\\ude01\"",
+       "\\\xF0\x9F\x98\x80\xF0\x9F\x98\x81"},
+      {"bare: |\n  \"\\ud83d\\ude00\"\nid: \"\\ud83d\\ude02\"", "\xF0\x9F\x98\x82"},
+  };
+  for (const auto& [text, id] : placed) {
+    Pod placed_pod;
+    Status placed_status = unmarshal(text, placed_pod);
+    ASSERT_TRUE(placed_status) << text << ": " << placed_status.error().message;
+    EXPECT_EQ(placed_pod.ID, id) << text;
+  }
+  Pod block;
+  ASSERT_TRUE(unmarshal("bare: |\n  \"\\ud83d\\ude00\"\nid: \"\\ud83d\\ude02\"", block));
+  EXPECT_EQ(block.Bare, "\"\\ud83d\\ude00\"\n");  // a block scalar keeps its backslashes
+
+  // An unpaired surrogate is no character.
+  EXPECT_EQ(unmarshal("{\"id\": \"\\ud83d x\"}", pod).error().message,
+            "yaml: line 1: found invalid Unicode character escape code");
+}
+
+TEST(YamlReader, SyntaxErrorsNameTheLine) {
+  struct Row {
+    std::string text;
+    std::string message;
+  };
+  const Row rows[] = {
+      {"a: 1\nb", "yaml: line 3: could not find expected ':'"},
+      {"a: [1, 2", "yaml: line 2: did not find expected ',' or ']'"},
+      {"{\"id\": \"x\"} trailing", "yaml: line 1: did not find expected <document start>"},
+      {"a: 'open", "yaml: line 1: found unexpected end of stream"},
+      {"a:\n\t- b", "yaml: line 2: found character that cannot start any token"},
+      {"a: \xFF", "yaml: invalid leading UTF-8 octet at byte 3"},
+      {"a: \xC3", "yaml: incomplete UTF-8 octet sequence at byte 3"},
+      {std::string("a: \0", 4), "yaml: control characters are not allowed at byte 3"},
+      {"a: *nowhere", "yaml: line 1: unknown anchor 'nowhere' referenced"},
+      {"a: &x [1, *x]", "yaml: line 1: anchor 'x' value contains itself"},
+  };
+  for (const Row& row : rows) {
+    Pod pod;
+    Status status = unmarshal(row.text, pod);
+    ASSERT_FALSE(status) << row.text;
+    EXPECT_EQ(status.error().message, row.message) << row.text;
+  }
+}
+
+TEST(YamlReader, EmptyTextsAndLaterDocuments) {
+  Pod pod;
+  pod.ID = "kept";
+  for (std::string text : {"", "# only a comment\n", "   \n"}) {
+    ASSERT_TRUE(unmarshal(text, pod)) << text;
+    EXPECT_EQ(pod.ID, "kept");
+  }
+  ASSERT_TRUE(unmarshal("id: first\n---\nid: second\n", pod));
+  EXPECT_EQ(pod.ID, "first");
+  ASSERT_TRUE(unmarshal("---\nid: marked\n...\n", pod));
+  EXPECT_EQ(pod.ID, "marked");
+}
+
+TEST(YamlReader, AliasesExpandWithinABudget) {
+  Pod pod;
+  ASSERT_TRUE(
+      unmarshal("labels: &l {a: b}\nnames: [&n x, *n, *n]\ncounts: {c: &c 3}\n"
+                "scalars: {i: *c, s: *n}\n",
+                pod));
+  EXPECT_EQ(pod.Names, (std::vector<std::string>{"x", "x", "x"}));
+  EXPECT_EQ(pod.Scalars.I, 3);
+  EXPECT_EQ(pod.Scalars.S, "x");
+  ASSERT_TRUE(unmarshal("nested: &outer [&inner [1], *inner]\nports: []\n", pod));
+  EXPECT_EQ(pod.Nested->size(), 2u);
+
+  // Each level repeats the one before nine times: 9^9 scalars from a few hundred bytes.
+  std::string bomb = "a: &a [x,x,x,x,x,x,x,x,x]\n";
+  for (char level = 'b'; level <= 'i'; ++level) {
+    std::string prev(1, static_cast<char>(level - 1));
+    bomb += std::string(1, level) + ": &" + std::string(1, level) + " [";
+    for (int i = 0; i < 9; ++i) bomb += (i ? ",*" : "*") + prev;
+    bomb += "]\n";
+  }
+  EXPECT_EQ(unmarshal(bomb, pod).error().message, "yaml: document contains excessive aliasing");
+  EXPECT_EQ(parse_dynamic(bomb).error().message, "yaml: document contains excessive aliasing");
+}
+
+TEST(YamlReader, MergeKeysFillWhatTheMappingDoesNotName) {
+  const std::string text = R"(base: &base {name: base, containerPort: 1, protocol: UDP}
+other: &other {name: other, target: 9}
+ports:
+- <<: *base
+  name: own
+- name: own
+  <<: [*other, *base]
+- {"<<": {name: quoted}}
+labels:
+  <<: {a: merged, b: merged}
+  a: own
+counts: {<<: [{x: 1}, {x: 2, y: 2}]}
+)";
+  Pod pod;
+  Status status = unmarshal(text, pod);
+  ASSERT_TRUE(status) << status.error().message;
+  ASSERT_EQ(pod.Ports->size(), 3u);
+  EXPECT_EQ((*pod.Ports)[0], (yamlsample::Port{"own", 1, "UDP", {}}));
+  EXPECT_EQ((*pod.Ports)[1].Name, "own");
+  EXPECT_EQ((*pod.Ports)[1].ContainerPort, 1);
+  EXPECT_EQ((*pod.Ports)[1].Target.IntVal, 9);
+  EXPECT_EQ((*pod.Ports)[2].Name, "");  // a quoted "<<" is an ordinary (unknown) key
+  EXPECT_EQ(*pod.Labels,
+            (std::map<yamlsample::LabelName, std::string>{{"a", "own"}, {"b", "merged"}}));
+  EXPECT_EQ(*pod.Counts, (std::map<std::string, reflect::Int>{{"x", 1}, {"y", 2}}));
+
+  auto doc = parse_dynamic("{a: 1, <<: [{a: 2, b: 2}, {b: 3, c: 3}]}");
+  ASSERT_TRUE(doc);
+  ASSERT_EQ(doc->entries.size(), 3u);
+  EXPECT_EQ(doc->entries[0].second, Dynamic::of_int(1));
+  EXPECT_EQ(doc->entries[1].second, Dynamic::of_int(2));
+  EXPECT_EQ(doc->entries[2].second, Dynamic::of_int(3));
+
+  EXPECT_EQ(unmarshal("<<: 1", pod).error().message,
+            "yaml: line 1: map merge requires map or sequence of maps as the value");
+  EXPECT_EQ(unmarshal("<<: [{a: 1}, 2]", pod).error().message,
+            "yaml: line 1: map merge requires map or sequence of maps as the value");
+}
+
+TEST(YamlReader, NestingIsBounded) {
+  auto nested = [](int depth) {
+    return std::string(static_cast<std::size_t>(depth), '[') + "1" +
+           std::string(static_cast<std::size_t>(depth), ']');
+  };
+  EXPECT_TRUE(parse_dynamic(nested(1000)));
+  EXPECT_EQ(parse_dynamic(nested(1001)).error().message,
+            "yaml: line 1: exceeded max depth of 1000");
+  EXPECT_EQ(parse_dynamic(nested(200000)).error().message,
+            "yaml: line 1: exceeded max depth of 1000");
+
+  // Records inside records, as deep as allowed, then one level more.
+  auto chain = [](int depth) {
+    std::string text;
+    for (int i = 2; i < depth; ++i) text += "{next: ";
+    text += "{values: {v: 1}}";
+    return text + std::string(static_cast<std::size_t>(depth - 2), '}');
+  };
+  yamlsample::Chain head;
+  ASSERT_TRUE(unmarshal(chain(1000), head));
+  int length = 0;
+  for (const yamlsample::Chain* at = &head; at->Next != nullptr; at = at->Next.get()) ++length;
+  EXPECT_EQ(length, 998);
+  EXPECT_EQ(unmarshal(chain(1001), head).error().message,
+            "yaml: line 1: exceeded max depth of 1000");
+
+  // Block mappings, walked into an unknown key of a record.
+  std::string block = "unknown:\n";
+  for (int i = 1; i <= 1001; ++i) block += std::string(static_cast<std::size_t>(i), ' ') + "k:\n";
+  Pod pod;
+  EXPECT_EQ(unmarshal(block, pod).error().message, "yaml: line 1001: exceeded max depth of 1000");
+}
+
+TEST(YamlReader, ParseDynamicResolvesAndHonoursTags) {
+  struct Row {
+    std::string text;
+    Dynamic want;
+  };
+  auto tagged = [](Dynamic d, std::string tag) {
+    d.tag = std::move(tag);
+    return d;
+  };
+  const Row rows[] = {
+      {"", Dynamic::null()},
+      {"~", Dynamic::null()},
+      {"yes", Dynamic::of_bool(true)},
+      {"Off", Dynamic::of_bool(false)},
+      {"-12", Dynamic::of_int(-12)},
+      {"0x10", Dynamic::of_int(16)},
+      {"18446744073709551615", Dynamic::of_uint(UINT64_MAX)},
+      {"1.25", Dynamic::of_float(1.25)},
+      {"1:30", Dynamic::of_string("1:30")},
+      {"'true'", Dynamic::of_string("true")},
+      {"\"\\x41\\u00e9\"", Dynamic::of_string("A\xC3\xA9")},
+      {"!!str 12", tagged(Dynamic::of_string("12"), "!!str")},
+      {"!!int \"12\"", tagged(Dynamic::of_int(12), "!!int")},
+      {"!!float 1", tagged(Dynamic::of_float(1), "!!float")},
+      {"!!null ''", tagged(Dynamic::null(), "!!null")},
+      {"!!binary AAEC", tagged(Dynamic::of_string(std::string("\0\1\2", 3)), "!!binary")},
+      {"!local x", tagged(Dynamic::of_string("x"), "!local")},
+  };
+  for (const Row& row : rows) {
+    auto got = parse_dynamic(row.text);
+    ASSERT_TRUE(got) << row.text << ": " << got.error().message;
+    EXPECT_EQ(*got, row.want) << row.text;
+  }
+
+  auto doc = parse_dynamic("b: [1, x]\na: {}\n");
+  ASSERT_TRUE(doc);
+  ASSERT_EQ(doc->kind, Dynamic::Kind::Mapping);
+  ASSERT_EQ(doc->entries.size(), 2u);  // document order
+  EXPECT_EQ(doc->entries[0].first, Dynamic::of_string("b"));
+  EXPECT_EQ(doc->entries[0].second.items.size(), 2u);
+  EXPECT_EQ(doc->entries[1].second.kind, Dynamic::Kind::Mapping);
+  EXPECT_TRUE(std::isnan(parse_dynamic(".nan")->floating));
+}
+
+TEST(YamlReader, GarbageNeverCrashes) {
+  // Random texts over YAML's structural characters; each either reads or fails cleanly.
+  const std::string alphabet = "{}[]:,-?&*!|>'\"#%@` \n\tab01.~\\\xC3\xA9\xFF";
+  std::mt19937 random(7);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const std::size_t length = random() % 64;
+    for (std::size_t i = 0; i < length; ++i) text.push_back(alphabet[random() % alphabet.size()]);
+    Pod pod;
+    Status status = unmarshal(text, pod);
+    if (!status) {
+      EXPECT_EQ(status.error().message.substr(0, 5), "yaml:") << text;
+    }
+    (void)parse_dynamic(text);
+  }
+}
+
+}  // namespace
+}  // namespace zefra::yaml

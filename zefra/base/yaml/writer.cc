@@ -1,0 +1,401 @@
+#include "zefra/base/yaml/writer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "zefra/base/yaml/emitter.h"
+#include "zefra/base/yaml/keyorder.h"
+#include "zefra/base/yaml/members.h"
+#include "zefra/base/yaml/text_form.h"
+#include "zefra/base/yaml/utf8.h"
+
+namespace zefra::yaml {
+namespace {
+
+using reflect::Dynamic;
+using reflect::Kind;
+using reflect::Type;
+using Fold = Emitter::Fold;
+
+constexpr std::string_view kYamlTagPrefix = "tag:yaml.org,2002:";
+
+// Standard base64 with padding; 70 characters or more are cut into lines of 70, each ending in
+// a line feed, so that long binary data reads as a block.
+void encode_base64(std::string_view in, std::string& out) {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string encoded;
+  encoded.reserve((in.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(in[k]); };
+  for (; i + 3 <= in.size(); i += 3) {
+    const unsigned v = (byte(i) << 16) | (byte(i + 1) << 8) | byte(i + 2);
+    encoded.push_back(kAlphabet[(v >> 18) & 63]);
+    encoded.push_back(kAlphabet[(v >> 12) & 63]);
+    encoded.push_back(kAlphabet[(v >> 6) & 63]);
+    encoded.push_back(kAlphabet[v & 63]);
+  }
+  if (i < in.size()) {
+    unsigned v = byte(i) << 16;
+    if (i + 1 < in.size()) v |= byte(i + 1) << 8;
+    encoded.push_back(kAlphabet[(v >> 18) & 63]);
+    encoded.push_back(kAlphabet[(v >> 12) & 63]);
+    encoded.push_back(i + 1 < in.size() ? kAlphabet[(v >> 6) & 63] : '=');
+    encoded.push_back('=');
+  }
+  constexpr std::size_t kLine = 70;
+  out.clear();
+  if (encoded.size() < kLine) {
+    out = std::move(encoded);
+    return;
+  }
+  for (std::size_t at = 0; at < encoded.size(); at += kLine) {
+    out.append(encoded, at, kLine);
+    out.push_back('\n');
+  }
+}
+
+// Shortest text that reads back as the same double: fixed notation for exponents from -4 to 5,
+// otherwise d.ddde±XX; infinities and NaN in YAML's spelling.
+std::string_view format_float(double value, char (&buf)[40]) {
+  if (std::isnan(value)) return ".nan";
+  if (std::isinf(value)) return value > 0 ? ".inf" : "-.inf";
+  char sci[32];
+  auto [end, ec] = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
+  (void)ec;  // 32 characters always suffice
+  std::string_view s(sci, static_cast<std::size_t>(end - sci));
+  const bool negative = s[0] == '-';
+  if (negative) s.remove_prefix(1);
+  const std::size_t e = s.find('e');
+  std::string digits;
+  for (char c : s.substr(0, e)) {
+    if (c != '.') digits.push_back(c);
+  }
+  int exponent = 0;
+  std::string_view exp_text = s.substr(e + 1);
+  if (exp_text[0] == '+') exp_text.remove_prefix(1);
+  std::from_chars(exp_text.data(), exp_text.data() + exp_text.size(), exponent);
+
+  std::string out = negative ? "-" : "";
+  if (exponent < -4 || exponent >= 6) {
+    out += digits[0];
+    if (digits.size() > 1) {
+      out += '.';
+      out.append(digits, 1);
+    }
+    out += 'e';
+    out += exponent < 0 ? '-' : '+';
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    if (magnitude < 10) out += '0';
+    out += std::to_string(magnitude);
+  } else if (exponent < 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-exponent - 1), '0');
+    out += digits;
+  } else {
+    const std::size_t point = static_cast<std::size_t>(exponent) + 1;
+    if (digits.size() <= point) {
+      out += digits;
+      out.append(point - digits.size(), '0');
+    } else {
+      out.append(digits, 0, point);
+      out += '.';
+      out.append(digits, point);
+    }
+  }
+  const std::size_t n = std::min(out.size(), sizeof buf);
+  out.copy(buf, n);
+  return std::string_view(buf, n);
+}
+
+// Empty values that an omit-when-empty member leaves out. Records and floating-point numbers
+// are never empty.
+bool is_empty(const Type& type, const void* value) {
+  switch (type.kind) {
+    case Kind::String:
+    case Kind::Bytes:
+      return type.ops.text(const_cast<void*>(value))->empty();
+    case Kind::Int:
+      return type.ops.get_int(value) == 0;
+    case Kind::Uint:
+      return type.ops.get_uint(value) == 0;
+    case Kind::Bool:
+      return !type.ops.get_bool(value);
+    case Kind::Pointer:
+      return type.ops.is_null(value);
+    case Kind::List:
+    case Kind::Map:
+      return type.ops.size(value) == 0;
+    default:
+      return false;
+  }
+}
+
+// Order of mapping keys of self-describing values: null first, then numbers (and booleans) by
+// value, then mappings, sequences and texts, texts in natural order.
+int dynamic_rank(const Dynamic& d) {
+  switch (d.kind) {
+    case Dynamic::Kind::Null:
+      return 0;
+    case Dynamic::Kind::Bool:
+    case Dynamic::Kind::Int:
+    case Dynamic::Kind::Uint:
+    case Dynamic::Kind::Float:
+      return 1;
+    case Dynamic::Kind::Mapping:
+      return 2;
+    case Dynamic::Kind::Sequence:
+      return 3;
+    case Dynamic::Kind::String:
+      return 4;
+  }
+  return 5;
+}
+
+double dynamic_number(const Dynamic& d) {
+  switch (d.kind) {
+    case Dynamic::Kind::Bool:
+      return d.boolean ? 1 : 0;
+    case Dynamic::Kind::Int:
+      return static_cast<double>(d.integer);
+    case Dynamic::Kind::Uint:
+      return static_cast<double>(d.unsigned_integer);
+    default:
+      return d.floating;
+  }
+}
+
+bool dynamic_key_less(const Dynamic& a, const Dynamic& b) {
+  const int ra = dynamic_rank(a), rb = dynamic_rank(b);
+  if (ra != rb) return ra < rb;
+  if (ra == 1) {
+    const double na = dynamic_number(a), nb = dynamic_number(b);
+    if (na != nb) return na < nb;
+    if (a.kind != b.kind) return a.kind < b.kind;
+    if (a.kind == Dynamic::Kind::Int) return a.integer < b.integer;
+    if (a.kind == Dynamic::Kind::Uint) return a.unsigned_integer < b.unsigned_integer;
+    return false;
+  }
+  if (ra == 4) return natural_less(a.text, b.text);
+  return false;
+}
+
+class Writer {
+ public:
+  struct Place {
+    bool flow = false;  // the collection written here uses the flow style
+    bool key = false;   // the value is a mapping key
+  };
+
+  Result<std::string> run(const Type& type, const void* value) {
+    if (!emitter_.begin() || !write(type, value, {}) || !emitter_.end()) return failure();
+    return std::move(emitter_.output());
+  }
+
+  Result<std::string> run(const Dynamic& value) {
+    if (!emitter_.begin() || !write_dynamic(value, "", {}) || !emitter_.end()) return failure();
+    return std::move(emitter_.output());
+  }
+
+ private:
+  Error failure() const { return defect_ ? *defect_ : emitter_.error(); }
+
+  bool fail(std::string message) {
+    defect_ = make_error(std::move(message));
+    return false;
+  }
+
+  bool plain(std::string_view text, const char* tag = nullptr) {
+    return emitter_.scalar(text, tag, YAML_PLAIN_SCALAR_STYLE, Fold::None);
+  }
+
+  bool write(const Type& type, const void* value, Place place) {
+    // A value type that renders itself takes precedence over its kind.
+    if (type.hooks.get_yaml != nullptr) {
+      const reflect::YamlForm form = type.hooks.get_yaml(value);
+      return write_dynamic(form.value, form.tag, place);
+    }
+    switch (type.kind) {
+      case Kind::Pointer: {
+        const void* target = type.ops.deref(value);
+        if (target == nullptr) return plain("null");
+        return write(type.elem(), target, place);
+      }
+      case Kind::Record:
+        return write_record(type, value, place);
+      case Kind::List:
+        return write_list(type, value, place);
+      case Kind::Map:
+        return write_map(type, value, place);
+      case Kind::String:
+      case Kind::Bytes:
+        return write_text(*type.ops.text(const_cast<void*>(value)), nullptr, place);
+      case Kind::Bool:
+        return plain(type.ops.get_bool(value) ? "true" : "false");
+      case Kind::Int:
+        return write_int(type.ops.get_int(value));
+      case Kind::Uint:
+        return write_uint(type.ops.get_uint(value));
+      case Kind::Float: {
+        char buf[40];
+        return plain(format_float(type.ops.get_float(value), buf));
+      }
+      case Kind::Interface:
+      case Kind::Func:
+        break;
+    }
+    return fail("YAML error: cannot marshal type: " + type.display);
+  }
+
+  bool write_int(std::int64_t v, const char* tag = nullptr) {
+    char buf[24];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    (void)ec;
+    return plain(std::string_view(buf, static_cast<std::size_t>(end - buf)), tag);
+  }
+
+  bool write_uint(std::uint64_t v, const char* tag = nullptr) {
+    char buf[24];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    (void)ec;
+    return plain(std::string_view(buf, static_cast<std::size_t>(end - buf)), tag);
+  }
+
+  bool write_record(const Type& type, const void* value, Place place) {
+    const MemberPlan& plan = member_plan(type);
+    if (plan.defect) return fail(plan.defect->message);
+    if (!emitter_.mapping_start(nullptr, place.flow)) return false;
+    for (const Member& member : plan.members) {
+      const void* at = member.locate(value);
+      if (member.omit_empty && is_empty(*member.type, at)) continue;
+      if (!write_key(member)) return false;
+      if (!write(*member.type, at, {.flow = member.flow})) return false;
+    }
+    return emitter_.mapping_end();
+  }
+
+  bool write_list(const Type& type, const void* value, Place place) {
+    if (!emitter_.sequence_start(nullptr, place.flow)) return false;
+    const Type& elem = type.elem();
+    const std::size_t n = type.ops.size(value);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!write(elem, type.ops.at(const_cast<void*>(value), i), {})) return false;
+    }
+    return emitter_.sequence_end();
+  }
+
+  bool write_map(const Type& type, const void* value, Place place) {
+    if (!emitter_.mapping_start(nullptr, place.flow)) return false;
+    const Type& key_type = type.key();
+    const Type& value_type = type.elem();
+    std::vector<std::pair<const void*, const void*>> entries;
+    entries.reserve(type.ops.size(value));
+    type.ops.for_each(value, [&](const void* k, const void* v) { entries.emplace_back(k, v); });
+    // Text keys go in natural order; other keys keep the map's own ascending order.
+    const bool text_keys = key_type.kind == Kind::String || key_type.kind == Kind::Bytes;
+    std::vector<std::size_t> order;
+    if (text_keys && entries.size() > 1) {
+      std::vector<std::string_view> keys;
+      keys.reserve(entries.size());
+      for (const auto& [k, v] : entries) keys.push_back(*key_type.ops.text(const_cast<void*>(k)));
+      order = natural_order(keys);
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const auto& [k, v] = entries[order.empty() ? i : order[i]];
+      if (!write(key_type, k, {.key = true})) return false;
+      if (!write(value_type, v, {})) return false;
+    }
+    return emitter_.mapping_end();
+  }
+
+  // A tag as libyaml takes it: "!!name" stands for the YAML tag prefix.
+  static std::string full_tag(std::string_view tag) {
+    if (tag.substr(0, 2) == "!!") return std::string(kYamlTagPrefix) + std::string(tag.substr(2));
+    return std::string(tag);
+  }
+
+  bool write_dynamic(const Dynamic& d, std::string_view tag, Place place) {
+    if (d.is_null()) return plain("null");
+    const std::string full = full_tag(tag);
+    const char* t = full.empty() ? nullptr : full.c_str();
+    switch (d.kind) {
+      case Dynamic::Kind::Null:
+        return plain("null");
+      case Dynamic::Kind::Bool:
+        return plain(d.boolean ? "true" : "false", t);
+      case Dynamic::Kind::Int:
+        return write_int(d.integer, t);
+      case Dynamic::Kind::Uint:
+        return write_uint(d.unsigned_integer, t);
+      case Dynamic::Kind::Float: {
+        char buf[40];
+        return plain(format_float(d.floating, buf), t);
+      }
+      case Dynamic::Kind::String:
+        return write_text(d.text, t, place);
+      case Dynamic::Kind::Sequence:
+        if (!emitter_.sequence_start(t, place.flow)) return false;
+        for (const Dynamic& item : d.items) {
+          if (!write_dynamic(item, "", {})) return false;
+        }
+        return emitter_.sequence_end();
+      case Dynamic::Kind::Mapping: {
+        if (!emitter_.mapping_start(t, place.flow)) return false;
+        std::vector<const std::pair<Dynamic, Dynamic>*> entries;
+        entries.reserve(d.entries.size());
+        for (const auto& entry : d.entries) entries.push_back(&entry);
+        std::stable_sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) {
+          return dynamic_key_less(a->first, b->first);
+        });
+        for (const auto* entry : entries) {
+          if (!write_dynamic(entry->first, "", {.key = true})) return false;
+          if (!write_dynamic(entry->second, "", {})) return false;
+        }
+        return emitter_.mapping_end();
+      }
+    }
+    return fail("YAML error: cannot marshal a value of unknown kind");
+  }
+
+  // Text: quoted when reading it back plain would give another type, a block when it holds line
+  // feeds, base64 tagged !!binary when it is not UTF-8. libyaml then applies what the content
+  // allows (plain may become single- or double-quoted, a block double-quoted).
+  bool write_text(std::string_view text, const char* tag, Place place) {
+    std::string_view body = text;
+    if (!valid_utf8(text)) {
+      if (tag != nullptr && std::string_view(tag) != std::string(kYamlTagPrefix) + "str") {
+        return fail("YAML error: cannot marshal invalid UTF-8 data as " + std::string(tag));
+      }
+      encode_base64(text, scratch_);
+      body = scratch_;
+      tag = kBinaryTag;
+    }
+    const TextForm form = text_form(body, tag, place.key);
+    return emitter_.scalar(body, tag, form.style, form.fold);
+  }
+
+  // Member keys are fixed texts whose form the member list holds.
+  bool write_key(const Member& member) {
+    if (!member.key_form) return write_text(member.key, nullptr, {.key = true});
+    return emitter_.scalar(member.key, nullptr, member.key_form->style, member.key_form->fold);
+  }
+
+  Emitter emitter_;
+  std::optional<Error> defect_;
+  std::string scratch_;
+};
+
+}  // namespace
+
+Result<std::string> marshal(const reflect::Type& type, const void* value) {
+  return Writer().run(type, value);
+}
+
+Result<std::string> marshal_dynamic(const reflect::Dynamic& value) { return Writer().run(value); }
+
+}  // namespace zefra::yaml

@@ -1,0 +1,45 @@
+// The engine client: inspects images through the Docker Engine remote API of the daemon named by
+// DOCKER_HOST, over a Unix socket or over TCP (http or https).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "zefra/base/error/error.h"
+#include "zefra/base/http/curl_client.h"
+#include "zefra/contrib/zefra/engine/endpoint.h"
+
+namespace zefra::engine {
+
+// The User-Agent of every request: "zefra/<version>".
+std::string_view user_agent();
+
+class Client {
+ public:
+  // Checks and stores the endpoint; the daemon is not contacted, so a daemon that is down shows
+  // only at the first inspection. Error: "invalid endpoint".
+  static Result<Client> create(std::string_view endpoint_text);
+
+  const std::string& endpoint_text() const { return endpoint_text_; }
+  const Endpoint& endpoint() const { return endpoint_; }
+
+  // GET /images/<reference>/json and returns the raw image record for a status from 200 to 399.
+  // Status 404 fails with "no such image", any other status below 200 or from 400 upwards with
+  // "API error (<status>): <whole body>"; transport failures carry the transport's error text.
+  // The body is handed on undecoded: decoding it into the image record (and its exposed-port
+  // set) is the caller's step, kept apart so the JSON reader stays out of the transport.
+  Result<std::string> fetch_image_record(std::string_view reference);
+
+ private:
+  Client(std::string endpoint_text, Endpoint endpoint);
+  // One GET of `path` over the endpoint's transport.
+  Result<http::Response> exchange(const std::string& path);
+
+  std::string endpoint_text_;
+  Endpoint endpoint_;
+  // Created on the first TCP request: loading libcurl is a cost Unix-socket runs never pay.
+  std::optional<http::CurlClient> curl_;
+};
+
+}  // namespace zefra::engine

@@ -1,0 +1,30 @@
+#include "zefra/contrib/zefra/engine/request_path.h"
+
+namespace zefra::engine {
+namespace {
+
+bool needs_escape(unsigned char c) {
+  return c == '?' || c == '#' || c == '%' || c == ' ' || c < 0x20 || c >= 0x7f;
+}
+
+}  // namespace
+
+std::string image_record_path(std::string_view reference) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string path = "/images/";
+  path.reserve(path.size() + reference.size() + 5);
+  for (char c : reference) {
+    auto u = static_cast<unsigned char>(c);
+    if (needs_escape(u)) {
+      path += '%';
+      path += kHex[u >> 4];
+      path += kHex[u & 15];
+    } else {
+      path += c;
+    }
+  }
+  path += "/json";
+  return path;
+}
+
+}  // namespace zefra::engine

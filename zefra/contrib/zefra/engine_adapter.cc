@@ -1,0 +1,36 @@
+#include "zefra/contrib/zefra/engine_adapter.h"
+
+#include <utility>
+
+#include "zefra/contrib/zefra/engine/client.h"
+#include "zefra/contrib/zefra/image.h"
+
+namespace zefra::cmd {
+
+namespace {
+
+class DockerEngine final : public Engine {
+ public:
+  explicit DockerEngine(engine::Client client) : client_(std::move(client)) {}
+
+  Result<ExposedPorts> inspect(std::string_view reference) override {
+    auto body = client_.fetch_image_record(reference);
+    if (!body) return std::move(body).error();
+    auto image = docker::decode_image(*body);
+    if (!image) return std::move(image).error();
+    return docker::exposed_ports(*image);
+  }
+
+ private:
+  engine::Client client_;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<Engine>> connect_engine(std::string_view endpoint) {
+  auto client = engine::Client::create(endpoint);
+  if (!client) return std::move(client).error();
+  return std::unique_ptr<Engine>(std::make_unique<DockerEngine>(std::move(*client)));
+}
+
+}  // namespace zefra::cmd

@@ -1,0 +1,15 @@
+// The engine seam's production form: the engine client, with the image record decoded into its
+// exposed-port set.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "zefra/base/error/error.h"
+#include "zefra/contrib/zefra/seams.h"
+
+namespace zefra::cmd {
+
+Result<std::unique_ptr<Engine>> connect_engine(std::string_view endpoint);
+
+}  // namespace zefra::cmd

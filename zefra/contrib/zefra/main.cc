@@ -1,0 +1,54 @@
+// zefra: bootstraps a pod manifest from container images.
+//
+// Start-up runs explicitly, in dependency order: the leveled logger's options, the utility
+// package's option and forced logtostderr, the API registrations, then the command's options.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "zefra/base/flag/flag.h"
+#include "zefra/base/log/fatal.h"
+#include "zefra/base/log/leveled_options.h"
+#include "zefra/contrib/zefra/engine_adapter.h"
+#include "zefra/contrib/zefra/render.h"
+#include "zefra/contrib/zefra/run.h"
+#include "zefra/pkg/api/register.h"
+#include "zefra/pkg/api/v1beta1/register.h"
+#include "zefra/pkg/util/logs.h"
+
+namespace {
+
+void write_all(int fd, const std::string& bytes) {
+  // One write for the manifest; its result is deliberately not examined.
+  [[maybe_unused]] ssize_t written = ::write(fd, bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace zefra;
+  flag::Set& options = flag::command_line();
+  log::register_leveled_logger_options(options);
+  util::init_logs(options);
+  api::Register();
+  api::v1beta1::Register();
+  cmd::Options own = cmd::register_options(options);
+
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  cmd::Environment env;
+  env.getenv = [](std::string_view name) -> std::optional<std::string> {
+    const char* value = std::getenv(std::string(name).c_str());
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+  };
+  env.connect = cmd::connect_engine;
+  env.render = cmd::render_manifest;
+
+  cmd::Outcome outcome = cmd::run(options, own, argc > 0 ? argv[0] : "zefra", args, env);
+  if (!outcome.diagnostics.empty()) write_all(STDERR_FILENO, outcome.diagnostics);
+  if (!outcome.fatal.empty()) log::write_fatal_line(outcome.fatal);
+  if (outcome.status == 0) write_all(STDOUT_FILENO, outcome.standard_output);
+  return outcome.status;
+}

@@ -1,0 +1,44 @@
+// The command's spine: options, validation, the loop over image references, assembly and
+// rendering. `run` never writes or exits itself; it says what to write and with which status
+// to end, so the whole flow can be driven from tests.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "zefra/base/flag/flag.h"
+#include "zefra/contrib/zefra/seams.h"
+
+namespace zefra::cmd {
+
+inline constexpr std::string_view kUsage =
+    "usage: zefra [-json|-yaml] -id=ID username/image1 ... username/imageN";
+
+// The command's own options, registered last at start-up.
+struct Options {
+  bool* generateJSON;
+  bool* generateYAML;
+  std::string* podName;
+};
+Options register_options(flag::Set& set);
+
+struct Outcome {
+  int status = 0;
+  std::string standard_output;  // written with one write, only on success
+  std::string diagnostics;      // written to standard error unchanged (option errors, listing)
+  std::string fatal;            // a message for the fatal log line, when the run failed
+};
+
+struct Environment {
+  std::function<std::optional<std::string>(std::string_view name)> getenv;
+  ConnectEngine connect;
+  RenderManifest render;
+};
+
+Outcome run(flag::Set& set, const Options& options, std::string_view program,
+            std::span<const std::string> args, const Environment& env);
+
+}  // namespace zefra::cmd

@@ -1,0 +1,31 @@
+// The two seams of the run: the engine client that tells which ports an image exposes, and the
+// renderer that turns the finished manifest into the output bytes.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "zefra/base/error/error.h"
+#include "zefra/contrib/zefra/manifest.h"
+#include "zefra/pkg/api/v1beta1/types.h"
+
+namespace zefra::cmd {
+
+class Engine {
+ public:
+  virtual ~Engine() = default;
+  // The exposed-port set of the image named by `reference`, passed as given on the command line.
+  virtual Result<ExposedPorts> inspect(std::string_view reference) = 0;
+};
+
+// Checks and stores the endpoint text; makes no contact with the daemon.
+using ConnectEngine = std::function<Result<std::unique_ptr<Engine>>(std::string_view endpoint)>;
+
+enum class Format { kJson, kYaml };
+
+using RenderManifest =
+    std::function<Result<std::string>(const api::v1beta1::ContainerManifest&, Format)>;
+
+}  // namespace zefra::cmd

@@ -1,0 +1,54 @@
+#include "zefra/pkg/api/conversion.h"
+
+#include "zefra/pkg/api/types.h"
+
+namespace zefra::api {
+
+using conversion::Func;
+using conversion::Scope;
+
+std::vector<conversion::ConversionFunc> ConversionFuncs() {
+  return {
+      Func([](const ContainerManifest* in, BoundPod* out, Scope&) -> ::zefra::Status {
+        out->Spec.Containers = in->Containers;
+        out->Spec.Volumes = in->Volumes;
+        out->Spec.RestartPolicy = in->RestartPolicy;
+        out->TypeMeta.Name = in->ID;
+        out->TypeMeta.UID = in->UUID;
+        return {};
+      }),
+      Func([](const BoundPod* in, ContainerManifest* out, Scope&) -> ::zefra::Status {
+        out->Containers = in->Spec.Containers;
+        out->Volumes = in->Spec.Volumes;
+        out->RestartPolicy = in->Spec.RestartPolicy;
+        out->Version = "v1beta2";
+        out->ID = in->TypeMeta.Name;
+        out->UUID = in->TypeMeta.UID;
+        return {};
+      }),
+      Func([](const ContainerManifestList* in, BoundPods* out, Scope& s) -> ::zefra::Status {
+        ZEFRA_TRY(s.Convert(&in->Items, &out->Items, 0));
+        if (out->Items) {
+          for (BoundPod& pod : *out->Items)
+            pod.TypeMeta.ResourceVersion = in->TypeMeta.ResourceVersion;
+        }
+        return {};
+      }),
+      Func([](const BoundPods* in, ContainerManifestList* out, Scope& s) -> ::zefra::Status {
+        ZEFRA_TRY(s.Convert(&in->Items, &out->Items, 0));
+        out->TypeMeta.ResourceVersion = in->TypeMeta.ResourceVersion;
+        return {};
+      }),
+      Func([](const Pod* in, BoundPod* out, Scope& s) -> ::zefra::Status {
+        ZEFRA_TRY(s.Convert(&in->DesiredState.Manifest, out, 0));
+        // The pod's own identity replaces the manifest's.
+        out->TypeMeta.UID = in->TypeMeta.UID;
+        out->TypeMeta.Name = in->TypeMeta.Name;
+        out->TypeMeta.Namespace = in->TypeMeta.Namespace;
+        out->TypeMeta.CreationTimestamp = in->TypeMeta.CreationTimestamp;
+        return {};
+      }),
+  };
+}
+
+}  // namespace zefra::api

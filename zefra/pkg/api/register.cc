@@ -1,0 +1,42 @@
+#include "zefra/pkg/api/register.h"
+
+#include <memory>
+#include <mutex>
+
+#include "zefra/pkg/api/conversion.h"
+#include "zefra/pkg/api/types.h"
+
+namespace zefra::api {
+namespace {
+
+// Made on first use so that it exists before any unit registers in it.
+struct Shared {
+  runtime::Scheme scheme;
+  std::shared_ptr<runtime::Codec> codec = runtime::CodecFor(scheme, "");
+};
+
+Shared& shared() {
+  static Shared* instance = new Shared();  // lives until the process ends
+  return *instance;
+}
+
+}  // namespace
+
+runtime::Scheme& Scheme() { return shared().scheme; }
+
+const runtime::Codec& Codec() { return *shared().codec; }
+
+void Register() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    runtime::Scheme& scheme = Scheme();
+    // Typed functions register without fail.
+    (void)scheme.AddConversionFuncs(ConversionFuncs());
+    scheme.AddKnownTypes<PodList, Pod, ReplicationControllerList, ReplicationController,
+                         ServiceList, Service, MinionList, Minion, api::Status, ServerOpList,
+                         ServerOp, api::Endpoints, EndpointsList, Binding, Event, EventList,
+                         ContainerManifest, ContainerManifestList, BoundPod, BoundPods>("");
+  });
+}
+
+}  // namespace zefra::api

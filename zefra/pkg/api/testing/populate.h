@@ -1,0 +1,25 @@
+// Test helper: fills every field of a described value, at every depth, with a non-empty value,
+// so that a write-and-read test covers every member of a record. Texts cycle through forms that
+// the writers must quote or escape; lists and maps get two entries; references are set.
+#pragma once
+
+#include "zefra/base/reflect/describe.h"
+
+namespace zefra::api::testing {
+
+struct PopulateOptions {
+  // Plain time values (time.Time) are written as "{}" in YAML and cannot come back from it;
+  // leave them zero for a YAML round trip.
+  bool plain_times = true;
+};
+
+void populate(const reflect::Type& type, void* value, const PopulateOptions& options);
+
+template <class T>
+T populated(const PopulateOptions& options = {}) {
+  T value{};
+  populate(reflect::type_of<T>(), &value, options);
+  return value;
+}
+
+}  // namespace zefra::api::testing

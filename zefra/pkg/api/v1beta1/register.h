@@ -1,0 +1,16 @@
+// The v1beta1 registrations in the shared scheme. Start-up calls Register() once; it makes sure
+// the internal registrations ran first.
+#pragma once
+
+#include "zefra/pkg/runtime/codec.h"
+
+namespace zefra::api::v1beta1 {
+
+// Binds the v1beta1 codec, then registers the eight conversion functions and the twenty
+// v1beta1 kinds in api::Scheme(). Runs once; later calls do nothing.
+void Register();
+
+// The codec of the shared scheme for "v1beta1".
+const runtime::Codec& Codec();
+
+}  // namespace zefra::api::v1beta1

@@ -1,0 +1,153 @@
+// Every kind survives internal -> v1beta1 -> internal, in memory and through the v1beta1 codec.
+#include <gtest/gtest.h>
+
+#include "zefra/base/reflect/values.h"
+#include "zefra/pkg/api/register.h"
+#include "zefra/pkg/api/v1beta1/register.h"
+#include "zefra/pkg/api/v1beta1/testing_objects.h"
+#include "zefra/pkg/api/v1beta1/types.h"
+
+namespace zefra::api::v1beta1 {
+namespace {
+
+using runtime::Object;
+namespace t = api::testing;
+
+const void* record_of(const Object& obj) { return obj.any().type()->ops.deref(obj.any().get()); }
+
+bool same(const Object& a, const Object& b) {
+  return a.type() == b.type() && reflect::deep_equal(*a.type(), record_of(a), record_of(b));
+}
+
+std::string show(const Object& obj) { return reflect::go_syntax(*obj.type(), record_of(obj)); }
+
+template <class T>
+Object own(T value) {
+  return Object::of(std::make_shared<T>(std::move(value)));
+}
+
+std::vector<std::pair<std::string, Object>> populated_kinds(bool with_times) {
+  api::ReplicationControllerList rcs;
+  rcs.TypeMeta = t::meta("rcs", 0);
+  rcs.Items = std::vector<api::ReplicationController>{t::replication_controller(1, with_times),
+                                                      t::replication_controller(2, with_times)};
+  api::ServiceList services;
+  services.TypeMeta = t::meta("services", 0);
+  services.Items = std::vector<api::Service>{t::service(1), t::service(2)};
+  api::MinionList minions;
+  minions.TypeMeta = t::meta("minions", 0);
+  minions.Items = std::vector<api::Minion>{t::minion(1), t::minion(2)};
+  api::ServerOp op;
+  op.TypeMeta = t::meta("op", 1);
+  api::ServerOpList ops;
+  ops.TypeMeta = t::meta("ops", 0);
+  ops.Items = std::vector<api::ServerOp>{op, op};
+  api::EndpointsList endpoints;
+  endpoints.TypeMeta = t::meta("endpoints", 0);
+  endpoints.Items = std::vector<api::Endpoints>{t::endpoints(1), t::endpoints(2)};
+  api::Binding binding;
+  binding.TypeMeta = t::meta("binding", 1);
+  binding.PodID = "pod-1";
+  binding.Host = "host-1";
+  api::EventList events;
+  events.TypeMeta = t::meta("events", 0);
+  events.Items = std::vector<api::Event>{t::event(1), t::event(2)};
+  api::ContainerManifestList manifests;
+  manifests.TypeMeta = t::meta("manifests", 0);
+  manifests.Items = std::vector<api::ContainerManifest>{t::manifest(1), t::manifest(2)};
+  api::BoundPods bound;
+  bound.TypeMeta = t::meta("bound", 0);
+  bound.Host = "host-9";
+  bound.Items = std::vector<api::BoundPod>{t::bound_pod(1), t::bound_pod(2)};
+
+  return {
+      {"PodList", own(t::pod_list(2, with_times))},
+      {"Pod", own(t::pod(1, with_times))},
+      {"ReplicationControllerList", own(rcs)},
+      {"ReplicationController", own(t::replication_controller(1, with_times))},
+      {"ServiceList", own(services)},
+      {"Service", own(t::service(1))},
+      {"MinionList", own(minions)},
+      {"Minion", own(t::minion(1))},
+      {"Status", own(t::status(1))},
+      {"ServerOpList", own(ops)},
+      {"ServerOp", own(op)},
+      {"Endpoints", own(t::endpoints(1))},
+      {"EndpointsList", own(endpoints)},
+      {"Binding", own(binding)},
+      {"Event", own(t::event(1))},
+      {"EventList", own(events)},
+      {"ContainerManifest", own(t::manifest(1))},
+      {"ContainerManifestList", own(manifests)},
+      {"BoundPod", own(t::bound_pod(1))},
+      {"BoundPods", own(bound)},
+  };
+}
+
+class RoundTripTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Register(); }
+};
+
+TEST_F(RoundTripTest, EveryKindConvertsThereAndBack) {
+  auto kinds = populated_kinds(true);
+  ASSERT_EQ(kinds.size(), 20u);
+  for (const auto& [kind, internal] : kinds) {
+    EXPECT_EQ(api::Scheme().ObjectVersionAndKind(internal)->kind, kind);
+    auto external = api::Scheme().New("v1beta1", kind);
+    ASSERT_TRUE(external.ok()) << kind;
+    auto there = api::Scheme().Convert(internal, *external);
+    ASSERT_TRUE(there.ok()) << kind << ": " << there.error().message;
+    auto back = api::Scheme().New("", kind);
+    ASSERT_TRUE(back.ok()) << kind;
+    auto again = api::Scheme().Convert(*external, *back);
+    ASSERT_TRUE(again.ok()) << kind << ": " << again.error().message;
+    EXPECT_TRUE(same(internal, *back))
+        << kind << "\nwant " << show(internal) << "\ngot  " << show(*back);
+  }
+}
+
+TEST_F(RoundTripTest, EveryKindEncodesAndDecodes) {
+  for (const auto& [kind, internal] : populated_kinds(false)) {
+    auto data = Codec().Encode(internal);
+    if (kind == "ContainerManifest") {
+      // No TypeMeta and no Kind field: the kind cannot be written.
+      ASSERT_FALSE(data.ok());
+      EXPECT_EQ(
+          data.error().message.rfind("couldn't find Kind field in v1beta1.ContainerManifest{", 0),
+          0u)
+          << data.error().message;
+      continue;
+    }
+    ASSERT_TRUE(data.ok()) << kind << ": " << data.error().message;
+    EXPECT_NE(data->find(R"("apiVersion":"v1beta1")"), std::string::npos) << kind;
+    EXPECT_NE(data->find(R"("kind":")" + kind + R"(")"), std::string::npos) << kind;
+    auto decoded = Codec().Decode(*data);
+    ASSERT_TRUE(decoded.ok()) << kind << ": " << decoded.error().message;
+    EXPECT_TRUE(same(internal, *decoded)) << kind << "\n" << *data << "\ngot " << show(*decoded);
+    // A copy is a new internal object with the same content.
+    auto copy = api::Scheme().Copy(internal);
+    ASSERT_TRUE(copy.ok()) << kind;
+    EXPECT_TRUE(same(internal, *copy)) << kind;
+  }
+}
+
+TEST_F(RoundTripTest, ContainerStateTimesDoNotDecode) {
+  // Plain time values are written as RFC 3339 text, which the YAML reader does not take back.
+  auto data = Codec().Encode(own(t::pod(1, true)));
+  ASSERT_TRUE(data.ok());
+  EXPECT_EQ(Codec().Decode(*data).error().message,
+            "yaml: line 1: cannot unmarshal !!str `2014-10-01T12:00:01Z` into time.Time");
+}
+
+TEST_F(RoundTripTest, ExternalCopyIsInternal) {
+  auto pod = std::make_shared<Pod>();
+  pod->TypeMeta.ID = "ext";
+  auto copy = api::Scheme().Copy(Object::of(pod));
+  ASSERT_TRUE(copy.ok());
+  ASSERT_NE(copy->as<api::Pod>(), nullptr);
+  EXPECT_EQ(copy->as<api::Pod>()->TypeMeta.Name, "ext");
+}
+
+}  // namespace
+}  // namespace zefra::api::v1beta1

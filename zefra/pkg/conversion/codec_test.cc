@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include "zefra/pkg/conversion/scheme.h"
+#include "zefra/pkg/conversion/testing_types.h"
+
+namespace zefra::conversion {
+namespace {
+
+using reflect::Any;
+using reflect::Ptr;
+
+std::string error_text(const Status& s) { return s.ok() ? "<ok>" : s.error().message; }
+template <class T>
+std::string error_text(const Result<T>& r) {
+  return r.ok() ? "<ok>" : r.error().message;
+}
+
+class CodecTest : public ::testing::Test {
+ protected:
+  CodecTest() {
+    scheme.AddKnownTypes<internal::Item, internal::ItemList>("");
+    scheme.AddKnownTypes<ext::Item, ext::ItemList>("ext");
+    EXPECT_TRUE(
+        scheme
+            .AddConversionFuncs({testing::ext_meta_to_internal(), testing::internal_meta_to_ext()})
+            .ok());
+  }
+  Scheme scheme;
+};
+
+TEST_F(CodecTest, EncodeInternalToExternal) {
+  internal::Item item;
+  item.Meta.Name = "web";
+  item.Meta.ResourceVersion = "7";
+  item.Count = 2;
+  auto data = scheme.EncodeToVersion(ptr_to(item), "ext");
+  ASSERT_TRUE(data.ok()) << data.error().message;
+  EXPECT_EQ(*data, R"({"kind":"Item","id":"web","resourceVersion":7,"apiVersion":"ext",)"
+                   R"("main":{"number":0},"dir":{"path":""},"count":2})");
+  EXPECT_EQ(item.Meta.Kind, "");
+  EXPECT_EQ(item.Meta.APIVersion, "");
+  EXPECT_EQ(item.Meta.Name, "web");
+}
+
+TEST_F(CodecTest, EncodeInSameVersionEmptiesTheObjectsFields) {
+  ext::Item item;
+  item.Meta.Kind = "Stale";
+  item.Meta.APIVersion = "v0";
+  auto data = scheme.EncodeToVersion(ptr_to(item), "ext");
+  ASSERT_TRUE(data.ok());
+  EXPECT_EQ(
+      *data,
+      R"({"kind":"Item","apiVersion":"ext","main":{"number":0},"dir":{"path":""},"count":0})");
+  EXPECT_EQ(item.Meta.Kind, "");
+  EXPECT_EQ(item.Meta.APIVersion, "");
+}
+
+TEST_F(CodecTest, EncodeByValueLeavesTheCallersValue) {
+  ext::Item item;
+  item.Meta.Kind = "Stale";
+  auto data = scheme.EncodeToVersion(Any::ref(item), "ext");
+  ASSERT_TRUE(data.ok());
+  EXPECT_NE(data->find(R"("kind":"Item")"), std::string::npos);
+  EXPECT_EQ(item.Meta.Kind, "Stale");
+}
+
+TEST_F(CodecTest, EncodeFailures) {
+  ext::Port port;
+  const std::string unregistered =
+      "type ext.Port is not registered and it will be impossible to Decode it, therefore Encode "
+      "will refuse to encode it.";
+  EXPECT_EQ(error_text(scheme.EncodeToVersion(ptr_to(port), "ext")), unregistered);
+  EXPECT_EQ(error_text(scheme.EncodeToVersion(Any::ref(port), "ext")), unregistered);
+  internal::Item item;
+  EXPECT_EQ(error_text(scheme.EncodeToVersion(ptr_to(item), "v9")), "No version 'v9'");
+  // A conversion failure passes unchanged and writes nothing.
+  Scheme bare;
+  bare.AddKnownTypes<internal::Item>("");
+  bare.AddKnownTypes<ext::Item>("ext");
+  EXPECT_EQ(error_text(bare.EncodeToVersion(ptr_to(item), "ext")),
+            "ID not present in src (internal.Meta to ext.Meta)");
+}
+
+TEST_F(CodecTest, DecodeToInternal) {
+  struct Case {
+    std::string name;
+    std::string data;
+    std::string want_name;  // the decoded item's name, or the error
+  };
+  const Case cases[] = {
+      {"external JSON", R"({"apiVersion":"ext","kind":"Item","id":"a","resourceVersion":5})", "a"},
+      {"external YAML", "apiVersion: ext\nkind: Item\nid: b\n", "b"},
+      {"internal, no version", R"({"kind":"Item","name":"c"})", "c"},
+      {"unknown version", R"({"apiVersion":"v9","kind":"Item"})", "No version 'v9'"},
+      {"no kind", R"({"apiVersion":"ext"})", "No type '' for version 'ext'"},
+      {"no bytes", "", "No type '' for version ''"},
+      {"unknown kind", R"({"kind":"Port"})", "No type 'Port' for version ''"},
+  };
+  for (const Case& c : cases) {
+    auto obj = scheme.Decode(c.data);
+    if (!obj.ok()) {
+      EXPECT_EQ(obj.error().message, c.want_name) << c.name;
+      continue;
+    }
+    auto* item = obj->as<Ptr<internal::Item>>();
+    ASSERT_NE(item, nullptr) << c.name;
+    EXPECT_EQ((*item)->Meta.Name, c.want_name) << c.name;
+    EXPECT_EQ((*item)->Meta.Kind, "") << c.name;
+    EXPECT_EQ((*item)->Meta.APIVersion, "") << c.name;
+  }
+  auto obj = scheme.Decode(R"({"apiVersion":"ext","kind":"Item","resourceVersion":5})");
+  EXPECT_EQ((*obj->as<Ptr<internal::Item>>())->Meta.ResourceVersion, "5");
+}
+
+TEST_F(CodecTest, DecodeWithInternalVersionSet) {
+  scheme.InternalVersion = "ext";
+  EXPECT_EQ(error_text(scheme.Decode(R"({"kind":"Item"})")),
+            R"(version not set in '{"kind":"Item"}')");
+  auto obj = scheme.Decode(R"({"apiVersion":"ext","kind":"Item","id":"x"})");
+  ASSERT_TRUE(obj.ok());
+  EXPECT_EQ((*obj->as<Ptr<ext::Item>>())->Meta.ID, "x");
+}
+
+TEST_F(CodecTest, DecodeReaderErrorsPass) {
+  EXPECT_EQ(error_text(scheme.Decode("{")).rfind("couldn't get version/kind: ", 0), 0u);
+  EXPECT_FALSE(scheme.Decode(R"({"kind":"Item","count":"many"})").ok());
+}
+
+TEST_F(CodecTest, DecodeInto) {
+  struct Case {
+    std::string name;
+    std::string data;
+    std::string want;  // the filled item's "name/count", or the error
+  };
+  const Case cases[] = {
+      {"same version", R"({"kind":"Item","name":"a","count":1})", "a/1"},
+      {"no kind", R"({"name":"b"})", "b/0"},
+      {"other version", R"({"apiVersion":"ext","kind":"Item","id":"c","count":3})", "c/3"},
+      {"other kind", R"({"kind":"ItemList"})", "data of kind 'ItemList', obj of type 'Item'"},
+      {"unknown version", R"({"apiVersion":"v9"})",
+       "Unable to create new object of type ('v9', 'Item')"},
+      {"empty", "", "empty input"},
+      {"unreadable", "{", ""},
+  };
+  for (const Case& c : cases) {
+    internal::Item item;
+    item.Meta.Kind = "Stale";
+    Status s = scheme.DecodeInto(c.data, ptr_to(item));
+    if (!s.ok()) {
+      if (c.want.empty()) {
+        EXPECT_EQ(s.error().message.rfind("couldn't get version/kind: ", 0), 0u) << c.name;
+      } else {
+        EXPECT_EQ(s.error().message, c.want) << c.name;
+      }
+      continue;
+    }
+    EXPECT_EQ(item.Meta.Name + "/" + std::to_string(item.Count), c.want) << c.name;
+    EXPECT_EQ(item.Meta.Kind, "") << c.name;
+    EXPECT_EQ(item.Meta.APIVersion, "") << c.name;
+  }
+  ext::Port port;
+  EXPECT_EQ(error_text(scheme.DecodeInto("{}", ptr_to(port))), "Unregistered type: ext.Port");
+}
+
+TEST_F(CodecTest, RoundTrip) {
+  internal::ItemList list;
+  list.Meta.Name = "list";
+  list.Items = std::vector<internal::Item>(2);
+  (*list.Items)[0].Meta.Name = "a";
+  (*list.Items)[1].Ports = std::vector<internal::Port>{{"p", 80, "TCP"}};
+  auto data = scheme.EncodeToVersion(ptr_to(list), "ext");
+  ASSERT_TRUE(data.ok());
+  auto back = scheme.Decode(*data);
+  ASSERT_TRUE(back.ok()) << back.error().message;
+  EXPECT_EQ(**back->as<Ptr<internal::ItemList>>(), list);
+}
+
+TEST(MetaFactory, UpdateVersionAndKind) {
+  ext::Item item;
+  ext::Note note;
+  ext::Port port;
+  reflect::Map<std::string, std::string> labels = std::map<std::string, std::string>{};
+  struct Case {
+    std::string name;
+    std::vector<std::string> base;
+    Any obj;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"promoted fields", {}, ptr_to(item), "<ok>"},
+      {"through a base field", {"Meta"}, ptr_to(item), "<ok>"},
+      {"missing base field is skipped", {"Meta"}, ptr_to(note), "<ok>"},
+      {"no kind field",
+       {"Meta"},
+       ptr_to(port),
+       R"(couldn't find Kind field in ext.Port{Name:"", Number:0, Protocol:ext.Protocol("")})"},
+      {"not a record", {}, ptr_to(labels), "expected struct, but got map:  (map[string]string{})"},
+      {"not a pointer", {}, Any::of(note), "expected pointer, but got Note"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(error_text(UpdateVersionAndKind(c.base, "APIVersion", "v", "Kind", "K", c.obj)),
+              c.want)
+        << c.name;
+  }
+  EXPECT_EQ(item.Meta.Kind, "K");
+  EXPECT_EQ(item.Meta.APIVersion, "v");
+  EXPECT_EQ(note.Kind, "K");
+}
+
+TEST(MetaFactory, Interpret) {
+  SimpleMetaFactory f = DefaultMetaFactory();
+  EXPECT_EQ(f.VersionField, "APIVersion");
+  EXPECT_EQ(f.KindField, "Kind");
+  EXPECT_TRUE(f.BaseFields.empty());
+  struct Case {
+    std::string data;
+    VersionKind want;
+  };
+  const Case cases[] = {
+      {R"({"apiVersion":"v1beta1","kind":"Pod","id":"x"})", {"v1beta1", "Pod"}},
+      {"kind: Pod\nother: [1, 2]\n", {"", "Pod"}},
+      {"", {"", ""}},
+      {"{}", {"", ""}},
+  };
+  for (const Case& c : cases) {
+    auto got = f.Interpret(c.data);
+    ASSERT_TRUE(got.ok()) << c.data << ": " << got.error().message;
+    EXPECT_EQ(*got, c.want) << c.data;
+  }
+  EXPECT_EQ(error_text(f.Interpret("[1, 2]")).rfind("couldn't get version/kind: ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace zefra::conversion

@@ -1,0 +1,217 @@
+// The converter copies a value of one described type into a value of another: through a
+// registered conversion function for the pair when there is one, else as a whole value where the
+// types allow it, else by walking records field by field (matched by name), lists element by
+// element, maps entry by entry and pointers through their pointee.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "zefra/base/error/error.h"
+#include "zefra/base/reflect/any.h"
+#include "zefra/base/reflect/describe.h"
+#include "zefra/base/reflect/values.h"
+
+namespace zefra::conversion {
+
+// Field matching options passed with each conversion, as a bit set.
+class FieldMatchingFlags {
+ public:
+  constexpr FieldMatchingFlags() = default;
+  constexpr FieldMatchingFlags(int bits) : bits_(bits) {}  // NOLINT: flags are plain integers
+
+  // True when every bit of `flag` is set; IsSet(0) is always true.
+  constexpr bool IsSet(FieldMatchingFlags flag) const { return (bits_ & flag.bits_) == flag.bits_; }
+  constexpr int bits() const { return bits_; }
+  constexpr FieldMatchingFlags operator|(FieldMatchingFlags other) const {
+    return FieldMatchingFlags(bits_ | other.bits_);
+  }
+  constexpr bool operator==(const FieldMatchingFlags&) const = default;
+
+ private:
+  int bits_ = 0;
+};
+
+// Records are walked in the destination's field order (the default).
+inline constexpr FieldMatchingFlags WalkDestFields{0};
+// Records are walked in the source's field order.
+inline constexpr FieldMatchingFlags WalkSourceFields{2};
+// A walked field missing on the other side is skipped instead of failing.
+inline constexpr FieldMatchingFlags SkipMissingFields{4};
+// The type-name rule is not applied.
+inline constexpr FieldMatchingFlags SkipTypeNameCheck{8};
+
+// The versions of the top-level objects of a conversion; passed through to conversion functions.
+struct Meta {
+  std::string SrcVersion;
+  std::string DestVersion;
+};
+
+// Receives the converter's trace lines.
+class DebugLogger {
+ public:
+  virtual ~DebugLogger() = default;
+  virtual void Logf(const char* format, ...) __attribute__((format(printf, 2, 3))) = 0;
+};
+
+class Converter;
+
+// What a conversion function sees of the conversion in progress: the tags of the record field
+// being converted, the flags, the versions, and a way to convert its parts.
+class Scope {
+ public:
+  Scope(const Converter& converter, const conversion::Meta* meta, FieldMatchingFlags flags);
+  Scope(const Scope&) = delete;
+  Scope& operator=(const Scope&) = delete;
+
+  // Converts `*src` into `*dest` in a new scope with these flags and this scope's Meta. A
+  // function must not hand it the very pair it is registered for.
+  template <class In, class Out>
+  Status Convert(const In* src, Out* dest, FieldMatchingFlags flags);
+  // The same for pointer-typed values (see Converter::Convert).
+  Status Convert(const reflect::Any& src, const reflect::Any& dest, FieldMatchingFlags flags);
+
+  std::string_view DestTag() const { return dest_tags_.back(); }
+  FieldMatchingFlags Flags() const { return flags_; }
+  const conversion::Meta* Meta() const { return meta_; }
+  std::string_view SrcTag() const { return src_tags_.back(); }
+
+ private:
+  friend class Converter;
+
+  const Converter& converter_;
+  const conversion::Meta* meta_;
+  FieldMatchingFlags flags_;
+  std::vector<std::string_view> src_tags_;
+  std::vector<std::string_view> dest_tags_;
+};
+
+// A registered conversion function with the types it converts between.
+struct ConversionFunc {
+  const reflect::Type* in = nullptr;
+  const reflect::Type* out = nullptr;
+  std::function<Status(const void* in, void* out, Scope& s)> call;
+
+  // "func(*api.Pod, *api.BoundPod, conversion.Scope) error"
+  std::string display() const;
+};
+
+// Makes a conversion function from a callable taking (const In*, Out*, Scope&) and returning
+// Status; its shape is checked when it is compiled.
+template <class In, class Out>
+ConversionFunc Func(std::function<Status(const In*, Out*, Scope&)> fn) {
+  ConversionFunc f;
+  f.in = &reflect::type_of<In>();
+  f.out = &reflect::type_of<Out>();
+  f.call = [fn = std::move(fn)](const void* in, void* out, Scope& s) {
+    return fn(static_cast<const In*>(in), static_cast<Out*>(out), s);
+  };
+  return f;
+}
+template <class F>
+ConversionFunc Func(F&& fn) {
+  return Func(std::function(std::forward<F>(fn)));
+}
+
+class Converter {
+ public:
+  using NameFunction = std::function<std::string_view(const reflect::Type&)>;
+
+  // An empty function table, no Debug, and the short-name rule.
+  Converter();
+  ~Converter();
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  // Stores `fn` under its (in, out) pair, replacing an earlier function for that pair. The shape
+  // of a function is fixed by its C++ type (see Func), so only an empty ConversionFunc fails:
+  // "expected func, got: <nil>".
+  Status Register(ConversionFunc fn);
+
+  // Overwrites the value that `dest` points to with the converted value that `src` points to.
+  // Both must hold pointers (reflect::Any of a Ptr<T>); see ptr_to().
+  Status Convert(const reflect::Any& src, const reflect::Any& dest, FieldMatchingFlags flags,
+                 const Meta* meta) const;
+  template <class In, class Out>
+  Status Convert(const In* src, Out* dest, FieldMatchingFlags flags, const Meta* meta) const {
+    return convert_located(reflect::type_of<In>(), src, reflect::type_of<Out>(), dest, flags, meta);
+  }
+
+  // The name used by the type-name rule; the default is the type's short name.
+  void SetNameFunc(NameFunction nameFunc);
+  // To be called when the names that the name function gives have changed (a registry calls it
+  // when it registers a type): decisions taken for type pairs are taken again.
+  void Invalidate();
+
+  // Receives the two trace lines when set; not owned.
+  DebugLogger* Debug = nullptr;
+
+ private:
+  friend class Scope;
+  struct PairHash {
+    std::size_t operator()(const std::pair<const reflect::Type*, const reflect::Type*>& p) const {
+      return std::hash<const void*>()(p.first) * 31 + std::hash<const void*>()(p.second);
+    }
+  };
+  struct RecordPlan;
+  // What convert() does for a type pair, looked up once per pair while the function table and
+  // the names stay the same.
+  struct Decision {
+    const ConversionFunc* fn = nullptr;
+    bool names_match = false;
+    const RecordPlan* plan = nullptr;  // record pairs
+  };
+  using TypePair = std::pair<const reflect::Type*, const reflect::Type*>;
+
+  Status convert_located(const reflect::Type& st, const void* sv, const reflect::Type& dt, void* dv,
+                         FieldMatchingFlags flags, const Meta* meta) const;
+  Status convert(const reflect::Type& st, const void* sv, const reflect::Type& dt, void* dv,
+                 Scope& scope) const;
+  Status convert_decided(const Decision& decision, const reflect::Type& st, const void* sv,
+                         const reflect::Type& dt, void* dv, Scope& scope) const;
+  Status walk(const reflect::Type& st, const void* sv, const reflect::Type& dt, void* dv,
+              Scope& scope) const;
+  Status walk_record(const RecordPlan& plan, const reflect::Type& st, const void* sv,
+                     const reflect::Type& dt, void* dv, Scope& scope) const;
+  Status walk_map(const reflect::Type& st, const void* sv, const reflect::Type& dt, void* dv,
+                  Scope& scope) const;
+  const RecordPlan& plan_for(const reflect::Type& st, const reflect::Type& dt) const;
+  Decision decide(const reflect::Type& st, const reflect::Type& dt) const;
+
+  NameFunction NameFunc;
+  std::unordered_map<TypePair, ConversionFunc, PairHash> funcs_;
+  bool has_identity_funcs_ = false;  // a function converts some type into itself
+
+  // Plans (field matches of record pairs) depend on the descriptions alone: made on first use
+  // and kept. Decisions are cached per thread (no lock on the walk's path) under a stamp that
+  // is new whenever the functions or the names change, in this or any converter.
+  mutable std::shared_mutex plans_mutex_;
+  mutable std::unordered_map<TypePair, std::unique_ptr<RecordPlan>, PairHash> plans_;
+  std::atomic<std::uint64_t> stamp_;
+};
+
+// A pointer-typed value referring to `value` without owning it: `value` must outlive its uses.
+template <class T>
+reflect::Any ptr_to(T& value) {
+  return reflect::Any::of(reflect::Ptr<T>(reflect::Ptr<T>(), &value));
+}
+// A pointer-typed value sharing ownership of `value`.
+template <class T>
+reflect::Any ptr_of(std::shared_ptr<T> value) {
+  return reflect::Any::of(reflect::Ptr<T>(std::move(value)));
+}
+
+template <class In, class Out>
+Status Scope::Convert(const In* src, Out* dest, FieldMatchingFlags flags) {
+  return converter_.Convert(src, dest, flags, meta_);
+}
+
+}  // namespace zefra::conversion

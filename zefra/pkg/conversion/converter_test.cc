@@ -1,0 +1,392 @@
+#include "zefra/pkg/conversion/converter.h"
+
+#include <gtest/gtest.h>
+
+#include "zefra/pkg/conversion/testing_types.h"
+
+namespace zefra::conversion {
+namespace {
+
+using reflect::Any;
+using reflect::Int;
+using reflect::Int64;
+using reflect::List;
+using reflect::Map;
+using reflect::Ptr;
+using testing::RecordingLogger;
+
+std::string error_text(const Status& s) { return s.ok() ? "<ok>" : s.error().message; }
+
+ext::Port port(std::string name, Int number, std::string protocol) {
+  ext::Port p;
+  p.Name = std::move(name);
+  p.Number = number;
+  p.Protocol = std::move(protocol);
+  return p;
+}
+
+ext::Item populated_item() {
+  ext::Item item;
+  item.Meta.Kind = "Item";
+  item.Meta.ID = "web";
+  item.Meta.ResourceVersion = 42;
+  item.Main = port("main", 80, "TCP");
+  item.Ports = std::vector<ext::Port>{port("a", 1, "UDP"), port("b", 2, "TCP")};
+  item.Ref = std::make_shared<ext::Port>(port("ref", 3, ""));
+  item.Labels = std::map<std::string, std::string>{{"app", "web"}};
+  item.ByName = std::map<std::string, ext::Port>{{"x", port("x", 9, "TCP")}};
+  item.Dir.Path = "/tmp";
+  item.Count = 7;
+  return item;
+}
+
+class ConverterTest : public ::testing::Test {
+ protected:
+  ConverterTest() {
+    EXPECT_TRUE(c.Register(testing::ext_meta_to_internal()).ok());
+    EXPECT_TRUE(c.Register(testing::internal_meta_to_ext()).ok());
+  }
+  template <class In, class Out>
+  Status convert(const In& in, Out& out, FieldMatchingFlags flags = 0) {
+    return c.Convert(&in, &out, flags, nullptr);
+  }
+  Converter c;
+};
+
+TEST_F(ConverterTest, WalksEveryKindOfValue) {
+  ext::Item in = populated_item();
+  internal::Item out;
+  ASSERT_TRUE(convert(in, out).ok());
+  EXPECT_EQ(out.Meta.Name, "web");
+  EXPECT_EQ(out.Meta.ResourceVersion, "42");
+  EXPECT_EQ(out.Main.Name, "main");
+  EXPECT_EQ(out.Main.Protocol, "TCP");
+  ASSERT_TRUE(out.Ports);
+  ASSERT_EQ(out.Ports->size(), 2u);
+  EXPECT_EQ((*out.Ports)[1].Name, "b");
+  EXPECT_EQ((*out.Ports)[1].Protocol, "TCP");
+  ASSERT_TRUE(out.Ref);
+  EXPECT_EQ(out.Ref->Number, 3);
+  EXPECT_EQ(out.Labels, in.Labels);
+  ASSERT_TRUE(out.ByName);
+  EXPECT_EQ(out.ByName->at("x").Number, 9);
+  EXPECT_EQ(out.Dir.Path, "/tmp");
+  EXPECT_EQ(out.Count, 7);
+
+  // And back: the same object again.
+  ext::Item back;
+  ASSERT_TRUE(convert(out, back).ok());
+  EXPECT_EQ(back, in);
+}
+
+TEST_F(ConverterTest, NullStaysNullAndEmptyStaysEmpty) {
+  ext::Item in;
+  in.Ports.emplace();
+  in.Ports->reserve(9);
+  in.ByName.emplace();
+  internal::Item out;
+  out.Labels = std::map<std::string, std::string>{{"stale", "value"}};
+  out.Ref = std::make_shared<internal::Port>();
+  ASSERT_TRUE(convert(in, out).ok());
+  ASSERT_TRUE(out.Ports);
+  EXPECT_TRUE(out.Ports->empty());
+  EXPECT_EQ(out.Ports->capacity(), 9u);
+  ASSERT_TRUE(out.ByName);
+  EXPECT_TRUE(out.ByName->empty());
+  EXPECT_FALSE(out.Labels);  // a null source map makes the destination null
+  EXPECT_FALSE(out.Ref);     // likewise a null pointer
+}
+
+TEST_F(ConverterTest, ListKeepsSourceCapacity) {
+  ext::Item in;
+  in.Ports = std::vector<ext::Port>{port("a", 1, "")};
+  in.Ports->reserve(5);
+  internal::Item out;
+  ASSERT_TRUE(convert(in, out).ok());
+  EXPECT_EQ(out.Ports->size(), 1u);
+  EXPECT_EQ(out.Ports->capacity(), 5u);
+}
+
+TEST_F(ConverterTest, SameTypeIsCopiedWholeUnlessAFunctionIsRegistered) {
+  RecordingLogger log;
+  c.Debug = &log;
+  ext::Item in = populated_item();
+  ext::Item out;
+  ASSERT_TRUE(convert(in, out).ok());
+  EXPECT_EQ(out, in);
+  EXPECT_EQ(out.Ref, in.Ref);  // a whole copy shares the pointee
+  EXPECT_TRUE(log.lines.empty());
+
+  int calls = 0;
+  ASSERT_TRUE(c.Register(Func([&](const ext::Item*, ext::Item* o, Scope&) -> Status {
+                 ++calls;
+                 o->Count = -1;
+                 return {};
+               })).ok());
+  ASSERT_TRUE(convert(in, out).ok());
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(out.Count, -1);
+  EXPECT_EQ(log.lines,
+            std::vector<std::string>{"Calling custom conversion of 'ext.Item' to 'ext.Item'"});
+}
+
+TEST_F(ConverterTest, TraceLines) {
+  RecordingLogger log;
+  c.Debug = &log;
+  ext::Item in;
+  in.Ref = std::make_shared<ext::Port>();
+  internal::Item out;
+  ASSERT_TRUE(convert(in, out).ok());
+  // Same-type fields (Count, Labels) and whole-value conversions (Protocol, Dir) leave no line.
+  const std::vector<std::string> want = {
+      "Trying to convert 'ext.Item' to 'internal.Item'",
+      "Calling custom conversion of 'ext.Meta' to 'internal.Meta'",
+      "Trying to convert 'ext.Port' to 'internal.Port'",
+      "Trying to convert '[]ext.Port' to '[]internal.Port'",
+      "Trying to convert '*ext.Port' to '*internal.Port'",
+      "Trying to convert 'ext.Port' to 'internal.Port'",
+      "Trying to convert 'map[string]ext.Port' to 'map[string]internal.Port'",
+  };
+  EXPECT_EQ(log.lines, want);
+}
+
+TEST_F(ConverterTest, MissingFieldsFollowTheFlags) {
+  struct Case {
+    FieldMatchingFlags flags;
+    std::string want;
+  };
+  // ext.Flat has Count and Only; internal.Flat has Base (holding Count) and Only.
+  const Case cases[] = {
+      {0, "Base not present in src (ext.Flat to internal.Flat)"},
+      {WalkSourceFields, "<ok>"},  // Count is found as a promoted field
+      {SkipMissingFields, "<ok>"},
+      {WalkSourceFields | SkipMissingFields, "<ok>"},
+  };
+  for (const Case& k : cases) {
+    ext::Flat in;
+    in.Count = 3;
+    in.Only = 4;
+    internal::Flat out;
+    EXPECT_EQ(error_text(convert(in, out, k.flags)), k.want) << k.flags.bits();
+    if (k.want == "<ok>") {
+      EXPECT_EQ(out.Only, 4);
+      EXPECT_EQ(out.Base.Count, k.flags.IsSet(WalkSourceFields) ? 3 : 0) << k.flags.bits();
+    }
+  }
+  // The other way round: Base is missing in the destination.
+  internal::Flat in;
+  ext::Flat out;
+  EXPECT_EQ(error_text(convert(in, out, WalkSourceFields)),
+            "Base not present in dest (internal.Flat to ext.Flat)");
+  EXPECT_EQ(error_text(convert(in, out)), "<ok>");  // dest order finds Count promoted in src
+}
+
+TEST_F(ConverterTest, MetaWithoutFunctionFailsOnRenamedField) {
+  Converter plain;
+  ext::Meta in;
+  internal::Meta out;
+  EXPECT_EQ(error_text(plain.Convert(&in, &out, 0, nullptr)),
+            "Name not present in src (ext.Meta to internal.Meta)");
+  EXPECT_EQ(error_text(plain.Convert(&in, &out, WalkSourceFields, nullptr)),
+            "ID not present in dest (ext.Meta to internal.Meta)");
+}
+
+TEST_F(ConverterTest, NameRuleAndConvertibleScalars) {
+  ext::Numbers in;
+  in.Small = 5;
+  in.Big = 6;
+  in.Text = "TCP";
+  internal::Numbers out;
+  EXPECT_EQ(error_text(convert(in, out)),
+            "Can't convert int to int64 because type names don't match (int, int64).");
+  ASSERT_TRUE(convert(in, out, SkipTypeNameCheck).ok());
+  EXPECT_EQ(out.Small, 5);
+  EXPECT_EQ(out.Big, 6);
+  EXPECT_EQ(out.Text, "TCP");
+
+  // string against a named string fails the rule too.
+  std::string s = "x";
+  internal::Protocol p;
+  EXPECT_EQ(error_text(convert(s, p)),
+            "Can't convert string to internal.Protocol because type names don't match (string, "
+            "Protocol).");
+  // Named types of the same name in two versions convert.
+  ext::Protocol e = "UDP";
+  ASSERT_TRUE(convert(e, p).ok());
+  EXPECT_EQ(p, "UDP");
+}
+
+TEST_F(ConverterTest, ConvertibleValueTable) {
+  // Integers become the text of their code point; texts and byte strings convert both ways.
+  std::string text;
+  Int letter = 65;
+  ASSERT_TRUE(convert(letter, text, SkipTypeNameCheck).ok());
+  EXPECT_EQ(text, "A");
+  Int euro = 0x20AC;
+  ASSERT_TRUE(convert(euro, text, SkipTypeNameCheck).ok());
+  EXPECT_EQ(text, "\xE2\x82\xAC");
+  Int negative = -1;
+  ASSERT_TRUE(convert(negative, text, SkipTypeNameCheck).ok());
+  EXPECT_EQ(text, "\xEF\xBF\xBD");
+  reflect::Bytes bytes("raw");
+  ASSERT_TRUE(convert(bytes, text, SkipTypeNameCheck).ok());
+  EXPECT_EQ(text, "raw");
+  double f = 2.9;
+  Int64 i = 0;
+  ASSERT_TRUE(convert(f, i, SkipTypeNameCheck).ok());
+  EXPECT_EQ(i, 2);
+  f = 1e300;  // saturates rather than overflowing
+  ASSERT_TRUE(convert(f, i, SkipTypeNameCheck).ok());
+  EXPECT_EQ(i, std::numeric_limits<Int64>::max());
+}
+
+TEST_F(ConverterTest, IdenticalRecordsConvertWhole) {
+  RecordingLogger log;
+  c.Debug = &log;
+  ext::Dir in;
+  in.Path = "/p";
+  internal::Dir out;
+  ASSERT_TRUE(convert(in, out).ok());
+  EXPECT_EQ(out.Path, "/p");
+  EXPECT_TRUE(log.lines.empty());  // not walked
+}
+
+TEST_F(ConverterTest, CouldNotCopy) {
+  std::string s = "true";
+  bool b = false;
+  EXPECT_EQ(error_text(convert(s, b, SkipTypeNameCheck)), "Couldn't copy 'string' into 'bool'");
+  List<std::string> list;
+  Map<std::string, std::string> map;
+  EXPECT_EQ(error_text(convert(list, map)), "Couldn't copy '[]string' into 'map[string]string'");
+  EXPECT_EQ(error_text(convert(map, list)), "Couldn't copy 'map[string]string' into '[]string'");
+}
+
+TEST_F(ConverterTest, FailureLeavesEarlierFieldsWritten) {
+  ext::Triple in;
+  in.A = "first";
+  in.B = 2;
+  in.C = std::vector<Int>{1};
+  in.D = "fourth";
+  internal::Triple out;
+  EXPECT_EQ(error_text(convert(in, out)),
+            "Can't convert int to string because type names don't match (int, string).");
+  EXPECT_EQ(out.A, "first");
+  EXPECT_EQ(out.B, 2);
+  ASSERT_TRUE(out.C);  // the new list was attached before its element failed
+  EXPECT_EQ(out.C->size(), 1u);
+  EXPECT_EQ(out.D, "");  // never reached
+}
+
+TEST_F(ConverterTest, FailedMapEntryIsNotStored) {
+  Map<std::string, Int> in = std::map<std::string, Int>{{"a", 1}};
+  Map<std::string, std::string> out;
+  EXPECT_FALSE(convert(in, out).ok());
+  ASSERT_TRUE(out);
+  EXPECT_TRUE(out->empty());
+}
+
+TEST_F(ConverterTest, TagsSeenByFunctions) {
+  std::vector<std::pair<std::string, std::string>> seen;
+  ASSERT_TRUE(c.Register(Func([&](const ext::Port* in, internal::Port* out, Scope& s) -> Status {
+                 seen.emplace_back(std::string(s.SrcTag()), std::string(s.DestTag()));
+                 out->Name = in->Name;
+                 return {};
+               })).ok());
+  ext::Item in;
+  in.Ports = std::vector<ext::Port>{port("a", 1, "")};
+  in.Ref = std::make_shared<ext::Port>();
+  in.ByName = std::map<std::string, ext::Port>{{"k", port("k", 1, "")}};
+  internal::Item out;
+  ASSERT_TRUE(convert(in, out).ok());
+  // Main (a field), then the list element, the pointee and the map entry: dest order is
+  // Meta, Count, Main, Ports, Ref, Labels, ByName, Dir.
+  const std::vector<std::pair<std::string, std::string>> want = {
+      {"yaml:\"main\" json:\"main\"", "json:\"main\""}, {"", ""}, {"", ""}, {"", ""}};
+  EXPECT_EQ(seen, want);
+  // The top-level object sees the empty tag.
+  seen.clear();
+  ext::Port top;
+  internal::Port top_out;
+  ASSERT_TRUE(convert(top, top_out).ok());
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{{"", ""}}));
+}
+
+TEST_F(ConverterTest, RegisteringAgainReplaces) {
+  for (int version : {1, 2}) {
+    ASSERT_TRUE(c.Register(Func([version](const ext::Dir*, internal::Dir* out, Scope&) -> Status {
+                   out->Path = "v" + std::to_string(version);
+                   return {};
+                 })).ok());
+  }
+  ext::Dir in;
+  internal::Dir out;
+  ASSERT_TRUE(convert(in, out).ok());
+  EXPECT_EQ(out.Path, "v2");
+}
+
+TEST_F(ConverterTest, FunctionErrorsPassUnchanged) {
+  ASSERT_TRUE(c.Register(Func([](const ext::Dir*, internal::Dir*, Scope&) -> Status {
+                 return make_error("bad dir");
+               })).ok());
+  ext::Item in;
+  internal::Item out;
+  EXPECT_EQ(error_text(convert(in, out)), "bad dir");
+}
+
+TEST_F(ConverterTest, ScopeConvertStartsFreshAndKeepsMeta) {
+  Meta meta{"ext", ""};
+  const Meta* seen_meta = nullptr;
+  FieldMatchingFlags inner_flags = 0;
+  std::string inner_tag = "unset";
+  ASSERT_TRUE(c.Register(Func([&](const ext::Port* in, internal::Port* out, Scope& s) -> Status {
+                 inner_flags = s.Flags();
+                 inner_tag = std::string(s.SrcTag());
+                 seen_meta = s.Meta();
+                 out->Name = in->Name;
+                 return {};
+               })).ok());
+  ASSERT_TRUE(c.Register(Func([](const ext::Dir* in, internal::Dir* out, Scope& s) -> Status {
+                 // Convert a part through the scope with other flags.
+                 ext::Port p;
+                 internal::Port q;
+                 ZEFRA_TRY(s.Convert(&p, &q, SkipMissingFields));
+                 out->Path = in->Path;
+                 return {};
+               })).ok());
+  ext::Dir in;
+  internal::Dir out;
+  ASSERT_TRUE(c.Convert(&in, &out, WalkSourceFields, &meta).ok());
+  EXPECT_EQ(seen_meta, &meta);
+  EXPECT_EQ(inner_flags, SkipMissingFields);
+  EXPECT_EQ(inner_tag, "");
+}
+
+TEST_F(ConverterTest, PointerArguments) {
+  ext::Port p;
+  internal::Port q;
+  EXPECT_EQ(error_text(c.Convert(ptr_to(p), Any::of(q), 0, nullptr)),
+            "Need pointer, but got internal.Port{Name:\"\", Number:0, "
+            "Protocol:internal.Protocol(\"\")}");
+  EXPECT_EQ(error_text(c.Convert(Any::of(Int(1)), Any::of(Int(2)), 0, nullptr)),
+            "Need pointer, but got 2");  // dest is tested first
+  EXPECT_EQ(error_text(c.Convert(Any::of(Int(1)), ptr_to(q), 0, nullptr)),
+            "Need pointer, but got 1");
+  EXPECT_EQ(error_text(c.Convert(ptr_to(p), Any(), 0, nullptr)), "Need pointer, but got <nil>");
+  EXPECT_EQ(error_text(c.Convert(ptr_to(p), Any::of(Ptr<internal::Port>()), 0, nullptr)),
+            "Can't write to dest");
+  EXPECT_EQ(error_text(c.Convert(Any::of(Ptr<ext::Port>()), ptr_to(q), 0, nullptr)),
+            "Can't read from src");
+  p.Name = "n";
+  ASSERT_TRUE(c.Convert(ptr_to(p), ptr_to(q), 0, nullptr).ok());
+  EXPECT_EQ(q.Name, "n");
+  EXPECT_EQ(error_text(c.Convert<ext::Port, internal::Port>(&p, nullptr, 0, nullptr)),
+            "Can't write to dest");
+}
+
+TEST_F(ConverterTest, FunctionDisplay) {
+  EXPECT_EQ(testing::ext_meta_to_internal().display(),
+            "func(*ext.Meta, *internal.Meta, conversion.Scope) error");
+}
+
+}  // namespace
+}  // namespace zefra::conversion

@@ -1,0 +1,71 @@
+// Decoding serialized data into objects of the internal version or of a given object's version.
+#include "zefra/base/yaml/reader.h"
+#include "zefra/pkg/conversion/scheme.h"
+
+namespace zefra::conversion {
+
+using reflect::Any;
+
+namespace {
+
+// Fills the object `obj` points to from data with the YAML reader, which reads JSON as well.
+Status fill(std::string_view data, const Any& obj) {
+  auto pointee = EnforcePtr(obj);
+  if (!pointee) return std::move(pointee).error();
+  return yaml::unmarshal(data, *pointee->type(), pointee->get());
+}
+
+}  // namespace
+
+Result<Any> Scheme::Decode(std::string_view data) const {
+  auto versionKind = DataVersionAndKind(data);
+  if (!versionKind) return std::move(versionKind).error();
+  const auto& [version, kind] = *versionKind;
+  if (version.empty() && !InternalVersion.empty()) {
+    return make_error("version not set in '" + std::string(data) + "'");
+  }
+
+  auto obj = NewObject(version, kind);
+  if (!obj) return std::move(obj).error();
+  ZEFRA_TRY(fill(data, *obj));
+  ZEFRA_TRY(SetVersionAndKind("", "", *obj));
+  if (version == InternalVersion) return obj;
+
+  auto objOut = NewObject(InternalVersion, kind);
+  if (!objOut) return std::move(objOut).error();
+  Meta meta = generateConvertMeta(version, InternalVersion);
+  ZEFRA_TRY(converter.Convert(*obj, *objOut, 0, &meta));
+  return objOut;
+}
+
+Status Scheme::DecodeInto(std::string_view data, const Any& obj) const {
+  if (data.empty()) return make_error("empty input");
+  auto dataVersionKind = DataVersionAndKind(data);
+  if (!dataVersionKind) return std::move(dataVersionKind).error();
+  auto objVersionKind = ObjectVersionAndKind(obj);
+  if (!objVersionKind) return std::move(objVersionKind).error();
+  auto [dataVersion, dataKind] = std::move(*dataVersionKind);
+  const auto& [objVersion, objKind] = *objVersionKind;
+
+  if (dataKind.empty()) dataKind = objKind;
+  if (dataKind != objKind) {
+    return make_error("data of kind '" + dataKind + "', obj of type '" + objKind + "'");
+  }
+  if (dataVersion.empty()) dataVersion = objVersion;
+
+  if (dataVersion == objVersion) {
+    ZEFRA_TRY(fill(data, obj));
+    return SetVersionAndKind("", "", obj);
+  }
+  auto external = NewObject(dataVersion, dataKind);
+  if (!external) {
+    return make_error("Unable to create new object of type ('" + dataVersion + "', '" + dataKind +
+                      "')");
+  }
+  ZEFRA_TRY(fill(data, *external));
+  Meta meta = generateConvertMeta(dataVersion, objVersion);
+  ZEFRA_TRY(converter.Convert(*external, obj, 0, &meta));
+  return SetVersionAndKind("", "", obj);
+}
+
+}  // namespace zefra::conversion

@@ -1,0 +1,92 @@
+#include "zefra/pkg/conversion/meta.h"
+
+#include "zefra/base/reflect/record.h"
+#include "zefra/base/reflect/values.h"
+#include "zefra/base/yaml/reader.h"
+
+namespace zefra::conversion {
+namespace {
+
+inline constexpr std::string_view kPackage = "conversion";
+
+// The two envelope keys of serialized data; every other key is ignored.
+#define ZEFRA_CONVERSION_ENVELOPE_FIELDS(FIELD, EMBED)                                          \
+  FIELD(APIVersion, "json:\"apiVersion,omitempty\" yaml:\"apiVersion,omitempty\"", std::string) \
+  FIELD(Kind, "json:\"kind,omitempty\" yaml:\"kind,omitempty\"", std::string)
+ZEFRA_RECORD(envelope, ZEFRA_CONVERSION_ENVELOPE_FIELDS)
+
+// Sets a string field found by name; `found` tells whether the record has it.
+Result<bool> set_string_field(const reflect::Type& record, void* value, std::string_view name,
+                              std::string_view text) {
+  auto path = reflect::find_field(record, name);
+  if (!path) return false;
+  const reflect::Type& type = path->field->type();
+  if (type.kind != reflect::Kind::String) {
+    return make_error("couldn't set " + std::string(name) + " field in " +
+                      reflect::go_syntax(record, value) + ": it holds a " + type.display +
+                      ", not a string");
+  }
+  *type.ops.text(reflect::locate_field(record, value, *path, true)) = std::string(text);
+  return true;
+}
+
+}  // namespace
+
+SimpleMetaFactory DefaultMetaFactory() { return SimpleMetaFactory("APIVersion", "Kind", {}); }
+
+Result<VersionKind> SimpleMetaFactory::Interpret(std::string_view data) const {
+  envelope e;
+  if (auto read = yaml::unmarshal(data, e); !read) {
+    return make_error("couldn't get version/kind: " + read.error().message);
+  }
+  return VersionKind{std::move(e.APIVersion), std::move(e.Kind)};
+}
+
+Status SimpleMetaFactory::Update(std::string_view version, std::string_view kind,
+                                 const reflect::Any& obj) const {
+  return UpdateVersionAndKind(BaseFields, VersionField, version, KindField, kind, obj);
+}
+
+Result<reflect::Any> EnforcePtr(const reflect::Any& obj) {
+  if (obj.empty()) return make_error("expected pointer, but got nil");
+  const reflect::Type& type = *obj.type();
+  if (type.kind != reflect::Kind::Pointer) {
+    return make_error("expected pointer, but got " + std::string(type.name));
+  }
+  void* pointee = type.ops.deref(obj.get());
+  if (pointee == nullptr) {
+    return make_error("expected non-nil pointer, but got " + reflect::go_syntax(type, obj.get()));
+  }
+  return reflect::Any(type.elem(), std::shared_ptr<void>(obj.storage(), pointee));
+}
+
+Status UpdateVersionAndKind(const std::vector<std::string>& baseFields,
+                            std::string_view versionField, std::string_view version,
+                            std::string_view kindField, std::string_view kind,
+                            const reflect::Any& obj) {
+  auto v = EnforcePtr(obj);
+  if (!v) return std::move(v).error();
+  const reflect::Type* type = v->type();
+  void* at = v->get();
+  if (type->kind != reflect::Kind::Record) {
+    return make_error("expected struct, but got " + std::string(reflect::kind_name(type->kind)) +
+                      ": " + std::string(type->name) + " (" + reflect::go_syntax(*type, at) + ")");
+  }
+  for (const std::string& name : baseFields) {
+    auto path = reflect::find_field(*type, name);
+    if (!path) continue;
+    at = reflect::locate_field(*type, at, *path, true);
+    type = &path->field->type();
+  }
+  auto kind_set = set_string_field(*type, at, kindField, kind);
+  if (!kind_set) return std::move(kind_set).error();
+  if (!*kind_set) {
+    return make_error("couldn't find " + std::string(kindField) + " field in " +
+                      reflect::go_syntax(*type, at));
+  }
+  auto version_set = set_string_field(*type, at, versionField, version);
+  if (!version_set) return std::move(version_set).error();
+  return {};
+}
+
+}  // namespace zefra::conversion

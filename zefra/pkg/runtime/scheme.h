@@ -1,0 +1,59 @@
+// The runtime scheme: the conversion scheme with the API's settings (version and kind written
+// into the TypeMeta field, an empty internal version) and the conversions between
+// EmbeddedObject and RawExtension, with objects typed as Object.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zefra/base/error/error.h"
+#include "zefra/pkg/conversion/scheme.h"
+#include "zefra/pkg/runtime/interfaces.h"
+
+namespace zefra::runtime {
+
+class Scheme {
+ public:
+  // NewScheme: a new conversion scheme with the TypeMeta envelope path and the two
+  // embedded-object conversion functions, which are bound to this scheme (so it never moves).
+  Scheme();
+  Scheme(const Scheme&) = delete;
+  Scheme& operator=(const Scheme&) = delete;
+
+  void AddKnownTypes(std::string_view version, const std::vector<Object>& types);
+  // Registers a new zero object of each kind, in order.
+  template <APIObject... T>
+  void AddKnownTypes(std::string_view version) {
+    AddKnownTypes(version, {Object::make<T>()...});
+  }
+  void AddKnownTypeWithName(std::string_view version, std::string_view kind, const Object& obj);
+  std::map<std::string, const reflect::Type*> KnownTypes(std::string_view version) const;
+  Result<conversion::VersionKind> ObjectVersionAndKind(const Object& obj) const;
+  // Sets the converter's trace receiver (not owned); nullptr switches tracing off.
+  void Log(conversion::DebugLogger* logger);
+  Status AddConversionFuncs(std::vector<conversion::ConversionFunc> conversionFuncs);
+  Status Convert(const Object& in, const Object& out) const;
+  Result<std::string> EncodeToVersion(const Object& obj, std::string_view destVersion) const;
+  Status DecodeInto(std::string_view data, const Object& obj) const;
+
+  // A new zero object of the version and kind.
+  Result<Object> New(std::string_view versionName, std::string_view typeName) const;
+  // A new object of the internal version decoded from data.
+  Result<Object> Decode(std::string_view data) const;
+  // A deep copy in the internal version, made by encoding and decoding.
+  Result<Object> Copy(const Object& obj) const;
+  // Copy, stopping the program on failure.
+  Object CopyOrDie(const Object& obj) const;
+
+  // The wrapped conversion scheme.
+  conversion::Scheme& raw() { return raw_; }
+  const conversion::Scheme& raw() const { return raw_; }
+
+ private:
+  conversion::Scheme raw_;
+};
+
+}  // namespace zefra::runtime

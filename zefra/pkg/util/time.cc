@@ -1,0 +1,68 @@
+#include "zefra/pkg/util/time.h"
+
+#include "zefra/base/json/json.h"
+#include "zefra/pkg/util/package.h"
+#include "zefra/pkg/util/time_description.h"
+
+namespace zefra::util {
+
+Time Time::Rfc3339Copy() const {
+  Result<time::Time> copy = time::parse_rfc3339(format_rfc3339());
+  if (!copy) return Time();
+  return Time(std::move(*copy));
+}
+
+Result<std::string> Time::MarshalJSON() const {
+  if (is_zero()) return std::string("null");
+  return json::quote(format_rfc3339());
+}
+
+Status Time::UnmarshalJSON(std::string_view json) {
+  if (json == "null") {
+    *this = Time();
+    return {};
+  }
+  // json::unquote would read null as "", but only a string may stand here.
+  if (json.empty() || json.front() != '"') {
+    return make_error("Time.UnmarshalJSON: input is not a JSON string");
+  }
+  Result<std::string> text = json::unquote(json);
+  if (!text) return std::move(text).error();
+  Result<time::Time> parsed = time::parse_rfc3339(*text);
+  if (!parsed) return std::move(parsed).error();
+  *this = Time(std::move(*parsed));
+  return {};
+}
+
+reflect::YamlForm Time::GetYAML() const {
+  if (is_zero()) return {};
+  return {{}, reflect::Dynamic::of_string(format_rfc3339())};
+}
+
+bool Time::SetYAML(std::string_view /*tag*/, const reflect::Dynamic& value) {
+  if (value.is_null()) {
+    *this = Time();
+    return true;
+  }
+  if (value.kind != reflect::Dynamic::Kind::String) return false;
+  Result<time::Time> parsed = time::parse_rfc3339(value.text);
+  if (!parsed) return false;
+  *this = Time(std::move(*parsed));
+  return true;
+}
+
+const reflect::Type& zefra_describe(reflect::TypeTag<Time>) {
+  static const reflect::Type type = [] {
+    reflect::Field embedded;
+    embedded.name = "Time";
+    embedded.embedded = true;
+    embedded.type_fn = &reflect::type_of<time::Time>;
+    embedded.locate = [](void* record) -> void* {
+      return static_cast<time::Time*>(static_cast<Time*>(record));
+    };
+    return reflect::make_record<Time>(kPackage, "Time", {embedded});
+  }();
+  return type;
+}
+
+}  // namespace zefra::util

@@ -1,0 +1,22 @@
+#include "zefra/pkg/util/time_description.h"
+
+namespace zefra::time {
+
+const reflect::Type& zefra_describe(reflect::TypeTag<Time>) {
+  static const reflect::Type type = [] {
+    reflect::Type t = reflect::make_record<Time>("time", "Time", {});
+    t.hooks.marshal_json = [](const void* v) -> Result<std::string> {
+      return marshal_json_plain(*static_cast<const Time*>(v));
+    };
+    // Unlike Time of the util package, the plain value has no null form: null is refused like
+    // every other non-string, and the value is left as it was.
+    t.hooks.unmarshal_json = [](void* v, std::string_view json) -> Status {
+      if (json == "null") return make_error("Time.UnmarshalJSON: input is not a JSON string");
+      return unmarshal_json_plain(json, *static_cast<Time*>(v));
+    };
+    return t;
+  }();
+  return type;
+}
+
+}  // namespace zefra::time

@@ -1,0 +1,72 @@
+#include "zefra/pkg/util/util.h"
+
+#include "zefra/base/json/json.h"
+
+namespace zefra::util {
+
+Result<std::string> IntOrString::MarshalJSON() const {
+  switch (Kind) {
+    case IntstrInt:
+      return std::to_string(IntVal);
+    case IntstrString:
+      return json::quote(StrVal);
+  }
+  return make_error("impossible IntOrString.Kind");
+}
+
+namespace {
+
+std::string_view trim_json_space(std::string_view s) {
+  constexpr std::string_view kSpace = " \t\r\n";
+  const auto first = s.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(kSpace) - first + 1);
+}
+
+}  // namespace
+
+Status IntOrString::UnmarshalJSON(std::string_view data) {
+  const std::string_view json = trim_json_space(data);
+  if (!json.empty() && json.front() == '"') {
+    Kind = IntstrString;
+    Result<std::string> text = json::unquote(json);
+    if (!text) return std::move(text).error();
+    StrVal = std::move(*text);
+    return {};
+  }
+  Kind = IntstrInt;
+  // Reading null into an integer is no change, not an error.
+  if (json == "null") return {};
+  Result<std::int64_t> number = json::parse_int64_literal(json, "int");
+  if (!number) return std::move(number).error();
+  IntVal = *number;
+  return {};
+}
+
+reflect::YamlForm IntOrString::GetYAML() const {
+  switch (Kind) {
+    case IntstrInt:
+      return {{}, reflect::Dynamic::of_int(IntVal)};
+    case IntstrString:
+      return {{}, reflect::Dynamic::of_string(StrVal)};
+  }
+  // No operation produces another Kind; null is the least surprising form for one.
+  return {};
+}
+
+bool IntOrString::SetYAML(std::string_view /*tag*/, const reflect::Dynamic& value) {
+  switch (value.kind) {
+    case reflect::Dynamic::Kind::Int:
+      Kind = IntstrInt;
+      IntVal = value.integer;
+      return true;
+    case reflect::Dynamic::Kind::String:
+      Kind = IntstrString;
+      StrVal = value.text;
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace zefra::util
