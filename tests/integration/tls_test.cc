@@ -245,12 +245,15 @@ TEST(Tls, CertificatesFromATrustedAuthority) {
       {"ip", "zefra engine", "IP:127.0.0.1", false, "127.0.0.1", ""},
       {"dns", "zefra engine", "DNS:localhost", false, "localhost", ""},
       {"wrong-ip", "127.0.0.1", "DNS:engine.example, IP:127.0.0.2", false, "127.0.0.1",
-       "no alternative certificate subject name matches target host name '127.0.0.1'"},
+       "SSL certificate problem: IP address mismatch"},
       {"wrong-dns", "localhost", "DNS:engine.example", false, "localhost",
-       "no alternative certificate subject name matches target host name 'localhost'"},
-      {"cn-only-ip", "127.0.0.1", "", false, "127.0.0.1", "IP address mismatch"},
-      {"cn-only-dns", "localhost", "", false, "localhost", "hostname mismatch"},
-      {"expired", "zefra engine", "IP:127.0.0.1", true, "127.0.0.1", "certificate has expired"},
+       "SSL certificate problem: hostname mismatch"},
+      {"cn-only-ip", "127.0.0.1", "", false, "127.0.0.1",
+       "SSL certificate problem: IP address mismatch"},
+      {"cn-only-dns", "localhost", "", false, "localhost",
+       "SSL certificate problem: hostname mismatch"},
+      {"expired", "zefra engine", "IP:127.0.0.1", true, "127.0.0.1",
+       "SSL certificate problem: certificate has expired"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
