@@ -68,8 +68,6 @@ bool is_ip_address(const std::string& host) {
 
 }  // namespace
 
-bool tls_names_available() { return openssl() != nullptr; }
-
 bool require_subject_alt_name(void* ssl_ctx, const std::string& host) {
   const OpenSsl* o = openssl();
   if (o == nullptr || ssl_ctx == nullptr) return false;

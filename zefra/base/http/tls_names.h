@@ -9,12 +9,9 @@
 
 namespace zefra::http {
 
-// Whether the OpenSSL functions are available: libcurl's TLS library is OpenSSL and has been
-// loaded into the process (that is, after libcurl has been).
-bool tls_names_available();
-
 // Makes verification through `ssl_ctx` (an OpenSSL SSL_CTX) check `host` against the subject
-// alternative names only. False when that could not be arranged.
+// alternative names only. False when that could not be arranged: libcurl's TLS library is not
+// OpenSSL (or not loaded yet), or OpenSSL refused the name.
 bool require_subject_alt_name(void* ssl_ctx, const std::string& host);
 
 }  // namespace zefra::http
