@@ -27,6 +27,7 @@ struct ResponseReader::State {
   bool interim_done = false;  // an interim message ended; the next one starts afresh
   bool complete = false;      // the final message ended
   bool out_of_memory = false;
+  bool bad_status = false;    // a status code that is not three digits
 
   State() { start_message(); }
 
@@ -36,10 +37,11 @@ struct ResponseReader::State {
     response = Response();
     interim = false;
     interim_done = false;
+    bad_status = false;
   }
 
   Error parse_error() const {
-    auto code = static_cast<http_errno>(parser.http_errno);
+    auto code = bad_status ? HPE_INVALID_STATUS : static_cast<http_errno>(parser.http_errno);
     if (code == HPE_INVALID_EOF_STATE) return make_error("unexpected EOF");
     return make_error(std::string("malformed HTTP response: ") + http_errno_description(code));
   }
@@ -49,6 +51,12 @@ struct ResponseReader::State {
   static int on_headers_complete(http_parser* parser) {
     State& self = of(parser);
     const int status = static_cast<int>(parser->status_code);
+    // The parser takes one to three digits; HTTP/1.1 has exactly three, so "HTTP/1.1 1 OK" is not
+    // a status 1 below every class.
+    if (status < 100 || status > 999) {
+      self.bad_status = true;
+      return -1;
+    }
     // 101 would switch protocols; we never ask for that, so it stands as the (failed) answer.
     self.interim = status / 100 == 1 && status != 101;
     self.response.status = status;

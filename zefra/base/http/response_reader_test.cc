@@ -70,6 +70,8 @@ TEST(ResponseReader, FramesTheExchangeAsHttp11) {
       {"cut short", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n{}", {false, 0, "unexpected EOF", true}},
       {"cut in the headers", "HTTP/1.1 200 OK\r\nContent-Le", {false, 0, "unexpected EOF", true}},
       {"nothing at all", "", {false, 0, "unexpected EOF", true}},
+      {"status of one digit", "HTTP/1.1 1 0 Continue\r\n\r\n" + ok_record,
+       {false, 0, "malformed HTTP response: invalid HTTP status code", false}},
       {"not http", "SPDY/9 200 OK\r\n\r\n",
        {false, 0, "malformed HTTP response: invalid constant string", false}},
   };

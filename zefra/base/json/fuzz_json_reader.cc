@@ -1,6 +1,8 @@
 // Decodes arbitrary bytes into a record that has every kind the reader handles. Whatever decodes
 // must then write without failing, its indented text must be its compact text laid out, and the
-// written text must read back into an equal value.
+// written text must read back into a value that writes the same text. From there on reading and
+// writing are exact: the value read back reads back equal. (The first trip may lose what the text
+// cannot say, such as an empty list left out by omitempty, which reads back as no list.)
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -40,6 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   jsample::Rich again;
   check(zefra::json::unmarshal(*compact, again).ok());
-  check(again == rich);
+  auto rewritten = zefra::json::marshal(again);
+  check(rewritten.ok() && *rewritten == *compact);
+  jsample::Rich third;
+  check(zefra::json::unmarshal(*rewritten, third).ok());
+  check(third == again);
   return 0;
 }

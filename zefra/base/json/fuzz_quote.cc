@@ -1,7 +1,7 @@
 // Quoting must round-trip. Error texts quote with strconv::quote (and time::quote): reading the
 // escapes back must give exactly the bytes that were quoted, and nothing unprintable may remain.
-// JSON strings: json::unquote(json::quote(s)) gives s for valid UTF-8 (each invalid byte becomes
-// U+FFFD), and quoting again gives the same literal.
+// JSON strings: json::unquote(json::quote(s)) gives s for valid UTF-8, and valid UTF-8 with each
+// invalid byte replaced by U+FFFD otherwise, which then round-trips exactly.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -121,6 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(back.ok());
   if (valid_utf8(text)) check(*back == text);
   check(valid_utf8(*back));
-  check(zefra::json::quote(*back) == literal);
+  auto again = zefra::json::unquote(zefra::json::quote(*back));
+  check(again.ok() && *again == *back);
   return 0;
 }
