@@ -19,11 +19,9 @@ class DockerEngine final : public Engine {
     // decoding it fails this inspection like any other fault (the record is released on the way
     // out, so the failure can still be reported).
     try {
-      auto body = client_.fetch_image_record(reference);
-      if (!body) return std::move(body).error();
-      auto image = docker::decode_image(*body);
-      if (!image) return std::move(image).error();
-      return docker::exposed_ports(*image);
+      ZEFRA_ASSIGN_OR_RETURN(auto body, client_.fetch_image_record(reference));
+      ZEFRA_ASSIGN_OR_RETURN(auto image, docker::decode_image(body));
+      return docker::exposed_ports(image);
     } catch (const std::bad_alloc&) {
       return make_error(std::string(kOutOfMemory));
     }
@@ -36,9 +34,8 @@ class DockerEngine final : public Engine {
 }  // namespace
 
 Result<std::unique_ptr<Engine>> connect_engine(std::string_view endpoint) {
-  auto client = engine::Client::create(endpoint);
-  if (!client) return std::move(client).error();
-  return std::unique_ptr<Engine>(std::make_unique<DockerEngine>(std::move(*client)));
+  ZEFRA_ASSIGN_OR_RETURN(auto client, engine::Client::create(endpoint));
+  return std::unique_ptr<Engine>(std::make_unique<DockerEngine>(std::move(client)));
 }
 
 }  // namespace zefra::cmd
