@@ -1,9 +1,19 @@
-// The members a record writes in YAML, derived once per record type from the fields' yaml tags
-// and kept beside the type's description.
+// The members of a record in YAML, derived once per record type from the fields' yaml tags and
+// kept beside the type's description. The writer and the reader use the same plan, so a key
+// means the same member in both directions.
+//
+// Rules: only exported fields (names starting with an upper-case letter) take part; the key is
+// the `yaml` tag before the first comma, the field name in lower case when that is empty, the
+// whole tag text when there is no `yaml` key and no ":"; "-" leaves the field out; the options
+// omitempty, flow and inline are known, any other is a defect; `inline` records contribute their
+// members at the same level; a key named twice is a defect.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "zefra/base/error/error.h"
@@ -17,21 +27,44 @@ struct Member {
   std::optional<TextForm> key_form;  // how the key is written; unset for a key that is not UTF-8
   // The field itself, preceded by the inline fields that lead to it from the record.
   std::vector<const reflect::Field*> path;
+  std::size_t offset = 0;               // of the field from the start of the outer record
   const reflect::Type* type = nullptr;  // the field's type
   bool omit_empty = false;
   bool flow = false;
 
   // The member's location inside a record value.
   const void* locate(const void* record) const {
-    const void* at = record;
-    for (const reflect::Field* f : path) at = f->in(at);
-    return at;
+    return static_cast<const char*>(record) + offset;
   }
+  void* locate(void* record) const { return static_cast<char*>(record) + offset; }
 };
 
 struct MemberPlan {
   std::vector<Member> members;
-  std::optional<Error> defect;  // a tag or field the writer cannot handle
+  std::optional<Error> defect;  // a tag or field that neither direction can handle
+
+  // The index of the member named `key`, or members.size() when there is none.
+  std::size_t find(std::string_view key) const {
+    if (slots_.empty()) return members.size();
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash(key) & mask;; at = (at + 1) & mask) {
+      const std::uint32_t slot = slots_[at];
+      if (slot == kEmpty) return members.size();
+      if (members[slot].key == key) return slot;
+    }
+  }
+
+  // Builds the lookup table over `members`; called once the list is complete.
+  void index();
+
+ private:
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
+  static std::size_t hash(std::string_view key) {
+    std::size_t h = 14695981039346656037ull;
+    for (char c : key) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return h;
+  }
+  std::vector<std::uint32_t> slots_;  // open addressing: member indexes, kEmpty for none
 };
 
 // The plan of a record type, built on first use. Safe to call from several threads.

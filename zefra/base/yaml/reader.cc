@@ -1,21 +1,19 @@
 #include "zefra/base/yaml/reader.h"
 
-#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
-#include <new>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "zefra/base/reflect/any.h"
 #include "zefra/base/reflect/values.h"
 #include "zefra/base/strconv/strconv.h"
+#include "zefra/base/yaml/members.h"
 #include "zefra/base/yaml/reader_events.h"
 #include "zefra/base/yaml/resolve.h"
 
@@ -37,111 +35,6 @@ constexpr std::string_view kFloatTag = "tag:yaml.org,2002:float";
 constexpr std::string_view kBinaryTag = "tag:yaml.org,2002:binary";
 
 std::string line_prefix(std::size_t line) { return "yaml: line " + std::to_string(line) + ": "; }
-
-// ---------------------------------------------------------------------------------------------
-// Members of a record, by the `yaml` tags of its fields.
-
-struct Member {
-  std::string key;
-  const Type* type = nullptr;
-  std::size_t offset = 0;  // from the outer record; inline records are reached by value
-};
-
-struct RecordMembers {
-  std::optional<Error> defect;  // a record type the reader cannot use
-  std::vector<Member> members;
-  std::unordered_map<std::string_view, std::size_t> by_key;
-};
-
-std::vector<std::size_t> field_offsets(const Type& record) {
-  std::vector<std::size_t> offsets;
-  if (record.fields.empty()) return offsets;
-  void* probe = ::operator new(record.size, std::align_val_t(record.align));
-  record.ops.construct(probe);
-  for (const reflect::Field& f : record.fields) {
-    offsets.push_back(
-        static_cast<std::size_t>(static_cast<char*>(f.in(probe)) - static_cast<char*>(probe)));
-  }
-  record.ops.destroy(probe);
-  ::operator delete(probe, std::align_val_t(record.align));
-  return offsets;
-}
-
-std::string lower_case(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-std::optional<Error> collect_members(const Type& record, std::size_t base,
-                                     std::vector<Member>& out) {
-  const std::vector<std::size_t> offsets = field_offsets(record);
-  for (std::size_t i = 0; i < record.fields.size(); ++i) {
-    const reflect::Field& field = record.fields[i];
-    std::string tag = reflect::tag_lookup(field.tag, "yaml").value_or("");
-    if (tag.empty() && field.tag.find(':') == std::string_view::npos) tag = field.tag;
-    if (tag == "-") continue;
-
-    const std::size_t comma = tag.find(',');
-    const std::string name = tag.substr(0, comma);
-    bool is_inline = false;
-    if (comma != std::string::npos) {
-      std::string_view options = std::string_view(tag).substr(comma + 1);
-      while (true) {
-        const std::size_t next = options.find(',');
-        const std::string_view option = options.substr(0, next);
-        if (option == "inline") {
-          is_inline = true;
-        } else if (option != "omitempty" && option != "flow") {
-          return make_error("Unsupported flag " + strconv::quote(option) + " in tag " +
-                            strconv::quote(tag) + " of type " + record.display);
-        }
-        if (next == std::string_view::npos) break;
-        options.remove_prefix(next + 1);
-      }
-    }
-    const Type& type = field.type();
-    if (is_inline) {
-      if (type.kind != Kind::Record) return make_error("Option ,inline needs a struct value field");
-      if (auto defect = collect_members(type, base + offsets[i], out)) return defect;
-      continue;
-    }
-    out.push_back(Member{name.empty() ? lower_case(field.name) : name, &type, base + offsets[i]});
-  }
-  return std::nullopt;
-}
-
-RecordMembers* build_members(const Type& record) {
-  auto* made = new RecordMembers();
-  made->defect = collect_members(record, 0, made->members);
-  if (!made->defect) {
-    for (std::size_t i = 0; i < made->members.size(); ++i) {
-      if (!made->by_key.emplace(made->members[i].key, i).second) {
-        made->defect =
-            make_error("Duplicated key '" + made->members[i].key + "' in struct " + record.display);
-        break;
-      }
-    }
-  }
-  return made;
-}
-
-// Derived once per record type and kept beside its description.
-const RecordMembers& members_of(const Type& record) {
-  auto& slot = record.derived.slot[reflect::kYamlReaderSlot];
-  if (const void* cached = slot.load(std::memory_order_acquire)) {
-    return *static_cast<const RecordMembers*>(cached);
-  }
-  RecordMembers* made = build_members(record);
-  const void* expected = nullptr;
-  if (!slot.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) {
-    delete made;  // another thread was first
-    return *static_cast<const RecordMembers*>(expected);
-  }
-  return *made;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Scalars.
@@ -376,7 +269,7 @@ class Decoder {
   Status skip(const Event& ev);
   Status pointer(const Type& t, void* v, const Event& ev, bool& stored);
   Status record(const Type& t, void* v);
-  Status record_entries(const RecordMembers& members, char* base, MemberSet& seen, bool merged);
+  Status record_entries(const MemberPlan& plan, void* base, MemberSet& seen, bool merged);
   Status map(const Type& t, void* v, bool merged);
   Status mapping_entries(Dynamic& out, std::vector<std::pair<Dynamic, Dynamic>>& merged);
   template <class Body>
@@ -510,15 +403,15 @@ Status Decoder::scalar_into(const Type& t, void* v, const Event& ev, const Scala
 }
 
 Status Decoder::record(const Type& t, void* v) {
-  const RecordMembers& members = members_of(t);
-  if (members.defect) return *members.defect;
-  MemberSet seen(members.members.size());
-  return record_entries(members, static_cast<char*>(v), seen, false);
+  const MemberPlan& plan = member_plan(t);
+  if (plan.defect) return *plan.defect;
+  MemberSet seen(plan.members.size());
+  return record_entries(plan, v, seen, false);
 }
 
 // Reads the entries of a mapping into a record's members. Entries of merged mappings fill only
 // members that nothing has filled yet; the mapping's own entries always do.
-Status Decoder::record_entries(const RecordMembers& members, char* base, MemberSet& seen,
+Status Decoder::record_entries(const MemberPlan& plan, void* base, MemberSet& seen,
                                bool merged) {
   for (;;) {
     Event key;
@@ -527,26 +420,25 @@ Status Decoder::record_entries(const RecordMembers& members, char* base, MemberS
     if (is_merge_key(key)) {
       Event val;
       ZEFRA_TRY(in_.next(val));
-      ZEFRA_TRY(merge(val, [&] { return record_entries(members, base, seen, true); }));
+      ZEFRA_TRY(merge(val, [&] { return record_entries(plan, base, seen, true); }));
       continue;
     }
-    std::size_t index = members.members.size();
+    std::size_t index = plan.members.size();
     if (key.type == EventType::Scalar) {
-      auto found = members.by_key.find(key.value);
-      if (found != members.by_key.end()) index = found->second;
+      index = plan.find(key.value);
     } else {
       ZEFRA_TRY(skip(key));  // a collection as key names no member
     }
     Event val;
     ZEFRA_TRY(in_.next(val));
-    if (index == members.members.size() || (merged && seen.has(index))) {
+    if (index == plan.members.size() || (merged && seen.has(index))) {
       ZEFRA_TRY(skip(val));
       continue;
     }
     seen.add(index);
-    const Member& member = members.members[index];
+    const Member& member = plan.members[index];
     bool stored = true;
-    ZEFRA_TRY(value(*member.type, base + member.offset, val, stored));
+    ZEFRA_TRY(value(*member.type, member.locate(base), val, stored));
   }
 }
 
@@ -745,10 +637,7 @@ Status Decoder::mapping_entries(Dynamic& out, std::vector<std::pair<Dynamic, Dyn
   }
 }
 
-}  // namespace
-
-Result<Dynamic> parse_dynamic(std::string_view text) {
-  EventStream in(text);
+Result<Dynamic> parse_dynamic_from(EventStream& in) {
   bool found = false;
   ZEFRA_TRY(in.begin_document(found));
   if (!found) return Dynamic::null();
@@ -760,8 +649,7 @@ Result<Dynamic> parse_dynamic(std::string_view text) {
   return out;
 }
 
-Status unmarshal(std::string_view text, const Type& type, void* value) {
-  EventStream in(text);
+Status unmarshal_from(EventStream& in, const Type& type, void* value) {
   bool found = false;
   ZEFRA_TRY(in.begin_document(found));
   if (!found) return {};
@@ -771,5 +659,31 @@ Status unmarshal(std::string_view text, const Type& type, void* value) {
   ZEFRA_TRY(Decoder(in).value(type, value, root, stored));
   return in.end_document();
 }
+
+}  // namespace
+
+Result<Dynamic> parse_dynamic(std::string_view text) {
+  EventStream in(text);
+  return parse_dynamic_from(in);
+}
+
+Status unmarshal(std::string_view text, const Type& type, void* value) {
+  EventStream in(text);
+  return unmarshal_from(in, type, value);
+}
+
+namespace detail {
+
+Result<Dynamic> parse_dynamic_with_libyaml(std::string_view text) {
+  EventStream in(text, false);
+  return parse_dynamic_from(in);
+}
+
+Status unmarshal_with_libyaml(std::string_view text, const Type& type, void* value) {
+  EventStream in(text, false);
+  return unmarshal_from(in, type, value);
+}
+
+}  // namespace detail
 
 }  // namespace zefra::yaml

@@ -2,6 +2,8 @@
 
 #include <yaml.h>
 
+#include "zefra/base/yaml/json_events.h"
+
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -161,9 +163,7 @@ struct EventStream::Parser {
   yaml_event_t event;
   bool live = false;
   bool ready = false;
-  std::size_t text_size = 0;
-
-  explicit Parser(std::string_view text) : text_size(text.size()) {
+  explicit Parser(std::string_view text) {
     ready = yaml_parser_initialize(&parser) != 0;
     if (ready) {
       yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(text.data()),
@@ -186,11 +186,17 @@ struct EventStream::Parser {
   }
 };
 
-EventStream::EventStream(std::string_view text) {
+EventStream::EventStream(std::string_view text, bool json_fast_path) {
+  if (json_fast_path) {
+    json_ = std::make_unique<JsonEvents>();
+    if (json_->read(text)) return;
+    json_.reset();
+  }
   if (auto fixed = join_surrogate_pairs(text)) {
     fixed_text_ = std::move(*fixed);
     text = fixed_text_;
   }
+  text_size_ = text.size();
   parser_ = std::make_unique<Parser>(text);
 }
 
@@ -211,6 +217,10 @@ Error EventStream::syntax_error() const {
 
 Status EventStream::begin_document(bool& found) {
   found = false;
+  if (json_) {
+    found = true;  // a JSON text is one document
+    return {};
+  }
   if (!parser_->parse()) return syntax_error();
   if (parser_->event.type == YAML_STREAM_START_EVENT && !parser_->parse()) return syntax_error();
   found = parser_->event.type == YAML_DOCUMENT_START_EVENT;
@@ -218,6 +228,7 @@ Status EventStream::begin_document(bool& found) {
 }
 
 Status EventStream::end_document() {
+  if (json_) return {};  // nothing but whitespace follows the value
   if (!parser_->parse()) return syntax_error();
   if (parser_->event.type != YAML_DOCUMENT_END_EVENT) {
     return make_error("yaml: line " + std::to_string(parser_->event.start_mark.line + 1) +
@@ -229,6 +240,12 @@ Status EventStream::end_document() {
 }
 
 Status EventStream::pull_raw(Event& out, std::string_view& anchor, std::string_view& alias) {
+  if (json_) {
+    // The reader never asks past the root node's end, which is the last event.
+    const JsonEvent& e = json_->events()[json_at_++];
+    out = Event{e.type, std::string_view(e.value, e.size), {}, e.plain, e.line};
+    return {};
+  }
   if (!parser_->parse()) return syntax_error();
   ++parsed_events_;
   const yaml_event_t& e = parser_->event;
@@ -304,7 +321,7 @@ Status EventStream::next(Event& out) {
     if (replay_at_ < replay_end_) {
       const Stored& s = tape_[replay_at_++];
       replayed_events_ += 1 + s.value.size();
-      if (replayed_events_ > kAliasAllowanceBase + kAliasAllowanceFactor * parser_->text_size) {
+      if (replayed_events_ > kAliasAllowanceBase + kAliasAllowanceFactor * text_size_) {
         return make_error("yaml: document contains excessive aliasing");
       }
       out = Event{s.type, s.value, s.tag, s.plain, s.line};

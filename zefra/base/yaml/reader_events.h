@@ -1,7 +1,9 @@
-// The YAML reader's view of libyaml's parser: a pull stream of node events for the first document
-// of a text, with aliases expanded (within a budget, so a small text cannot expand into a huge
-// one), nesting bounded, and JSON string escapes that libyaml refuses (UTF-16 surrogate pairs)
-// taken in. Errors carry the reader's "yaml: line N: ..." texts.
+// The YAML reader's view of its input: a pull stream of node events for the first document of a
+// text, with aliases expanded (within a budget, so a small text cannot expand into a huge one),
+// nesting bounded, and JSON string escapes that libyaml refuses (UTF-16 surrogate pairs) taken
+// in. Errors carry the reader's "yaml: line N: ..." texts. The events come from libyaml's parser,
+// or, for a text that is plain JSON, from a JSON tokenizer that yields the very same events
+// (json_events.h).
 #pragma once
 
 #include <cstddef>
@@ -29,9 +31,12 @@ struct Event {
   std::size_t line = 0;    // 1-based line where the node starts
 };
 
+class JsonEvents;
+
 class EventStream {
  public:
-  explicit EventStream(std::string_view text);
+  // With `json_fast_path` false, libyaml reads every text (so tests can compare the two).
+  explicit EventStream(std::string_view text, bool json_fast_path = true);
   ~EventStream();
   EventStream(const EventStream&) = delete;
   EventStream& operator=(const EventStream&) = delete;
@@ -66,6 +71,10 @@ class EventStream {
   Status after_event(const Event& event, std::string_view anchor, bool replayed);
   Error syntax_error() const;
 
+  std::size_t text_size_ = 0;
+  // Either the events of a JSON text, or libyaml's parser over the text.
+  std::unique_ptr<JsonEvents> json_;
+  std::size_t json_at_ = 0;
   std::string fixed_text_;  // the input with surrogate pairs rewritten, when it needed that
   std::unique_ptr<Parser> parser_;
   int depth_ = 0;

@@ -133,6 +133,7 @@ ZEFRA_RECORD(Policy, SAMPLE_POLICY_FIELDS)
   FIELD(Hidden, ZEFRA_TAG("-"), std::string)                          \
   FIELD(Bare, "bare", std::string)                                    \
   FIELD(NoName, R"(json:"x" yaml:",omitempty")", std::string)         \
+  FIELD(unexported, ZEFRA_TAG("unexported"), std::string)             \
   FIELD(Nested, ZEFRA_TAG("nested"), List<List<Int>>)
 ZEFRA_RECORD(Pod, SAMPLE_POD_FIELDS)
 
@@ -294,6 +295,7 @@ Hidden: no
 hidden: no
 bare: plain tag
 noname: lower-cased name
+unexported: as the writer, the reader leaves unexported fields out
 nested: [[1, 2], [], ~]
 )";
   Pod pod;
