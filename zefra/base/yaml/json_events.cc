@@ -1,7 +1,11 @@
 #include "zefra/base/yaml/json_events.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "zefra/base/json/syntax.h"
 #include "zefra/base/json/text.h"
@@ -55,16 +59,31 @@ long hex4(const char* p, const char* end) {
 // Simple keys: libyaml forgets a key that started more than this many characters before its ":".
 constexpr std::ptrdiff_t kMaxKeySpan = 1024;
 
-class Tokenizer {
+// Flags (the high bit of each byte) the bytes of `word`, read in memory order, that need a look
+// inside a string literal: a quote, a backslash, a control byte, DEL or a byte of a multi-byte
+// character. Flags above the lowest one may be false; the lowest one is exact.
+inline std::uint64_t needs_look(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  auto zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+  const std::uint64_t below_space = (word - kOnes * 0x20) & ~word & kHigh;
+  return (word & kHigh) | below_space | zero(word ^ (kOnes * '"')) | zero(word ^ (kOnes * '\\')) |
+         zero(word ^ (kOnes * 0x7F));
+}
+
+// Texts at least this long are remembered for reading again.
+constexpr std::size_t kRememberedSize = 4096;
+
+}  // namespace
+
+class JsonTokenizer {
  public:
-  Tokenizer(std::string_view text, std::vector<JsonEvent>& out, std::string& decoded,
-            std::string& scratch)
+  JsonTokenizer(std::string_view text, JsonEvents& events)
       : begin_(text.data()),
         p_(text.data()),
         end_(text.data() + text.size()),
-        out_(out),
-        decoded_(decoded),
-        scratch_(scratch) {}
+        events_(events),
+        decoded_(events.decoded_),
+        scratch_(events.scratch_) {}
 
   bool run() {
     if (!space()) return false;
@@ -74,6 +93,7 @@ class Tokenizer {
       const char c = *p_;
       if (c == '{' || c == '[') {
         if (stack_.size() >= static_cast<std::size_t>(kMaxDepth)) return false;
+        opened_.push_back(events_.size_);
         emit(c == '{' ? EventType::MappingStart : EventType::SequenceStart);
         stack_.push_back(c);
         ++p_;
@@ -107,10 +127,24 @@ class Tokenizer {
  private:
   void emit(EventType type, const char* value = nullptr, std::size_t size = 0,
             bool plain = false) {
-    out_.push_back(JsonEvent{value, static_cast<std::uint32_t>(size), line_, type, plain});
+    if (events_.size_ == events_.capacity_) grow();
+    events_.events_[events_.size_++] =
+        JsonEvent{value, static_cast<std::uint32_t>(size), line_, type, plain};
   }
 
+  void grow() {
+    const std::size_t capacity = events_.capacity_ * 2;
+    auto bigger = std::make_unique_for_overwrite<JsonEvent[]>(capacity);
+    std::memcpy(bigger.get(), events_.events_.get(), events_.size_ * sizeof(JsonEvent));
+    events_.events_ = std::move(bigger);
+    events_.capacity_ = capacity;
+  }
+
+  // A start event's size counts the events up to and including its collection's end.
   void close() {
+    events_.events_[opened_.back()].size =
+        static_cast<std::uint32_t>(events_.size_ - opened_.back());
+    opened_.pop_back();
     emit(stack_.back() == '{' ? EventType::MappingEnd : EventType::SequenceEnd);
     stack_.pop_back();
     ++p_;
@@ -119,24 +153,29 @@ class Tokenizer {
   // Skips whitespace, counting lines as libyaml does ("\r\n", "\r" and "\n" each end one).
   // Outside collections libyaml refuses tabs in some places; they are left to it everywhere.
   bool space() {
-    while (p_ != end_) {
-      const char c = *p_;
+    if (p_ != end_ && static_cast<unsigned char>(*p_) > ' ') return true;  // the usual case
+    const char* p = p_;
+    bool ok = true;
+    while (p != end_) {
+      const char c = *p;
       if (c == ' ') {
-        ++p_;
+        ++p;
       } else if (c == '\n') {
         ++line_;
-        ++p_;
+        ++p;
       } else if (c == '\r') {
         ++line_;
-        ++p_;
-        if (p_ != end_ && *p_ == '\n') ++p_;
+        ++p;
+        if (p != end_ && *p == '\n') ++p;
       } else if (c == '\t' && !stack_.empty()) {
-        ++p_;
+        ++p;
       } else {
-        return c != '\t';
+        ok = c != '\t';
+        break;
       }
     }
-    return true;
+    p_ = p;
+    return ok;
   }
 
   // A member's key and its ":", which libyaml finds only on the key's line and near its start.
@@ -208,8 +247,32 @@ class Tokenizer {
   // the JSON reader's routine once this scan has made sure it decodes them as libyaml would.
   bool string() {
     const char* const quote = p_;
-    const char* const start = ++p_;
-    while (p_ != end_ && kStringBytes[static_cast<unsigned char>(*p_)] == kText) ++p_;
+    const char* const start = p_ + 1;
+    // The usual string: plain ASCII up to its closing quote, found eight bytes at a time. Locals
+    // keep the scan in registers.
+    const char* p = start;
+    const char* const end = end_;
+    if constexpr (std::endian::native == std::endian::little) {
+      for (std::uint64_t word; end - p >= 8; p += 8) {
+        std::memcpy(&word, p, 8);
+        if (const std::uint64_t flags = needs_look(word)) {
+          p += std::countr_zero(flags) / 8;
+          break;
+        }
+      }
+    }
+    while (p != end && kStringBytes[static_cast<unsigned char>(*p)] == kText) ++p;
+    if (p != end && *p == '"') {
+      p_ = p + 1;
+      emit(EventType::Scalar, start, static_cast<std::size_t>(p - start));
+      return true;
+    }
+    p_ = p;
+    return string_rest(quote, start);
+  }
+
+  // The rest of a string literal that holds escapes or multi-byte characters.
+  bool string_rest(const char* quote, const char* start) {
     bool escaped = false;
     for (;;) {
       if (p_ == end_) return false;
@@ -288,22 +351,33 @@ class Tokenizer {
   const char* p_;
   const char* const end_;
   std::uint32_t line_ = 1;
-  std::vector<char> stack_;  // '{' or '[' per open collection
-  std::vector<JsonEvent>& out_;
+  std::vector<char> stack_;           // '{' or '[' per open collection
+  std::vector<std::size_t> opened_;  // the start event of each open collection
+  JsonEvents& events_;
   std::string& decoded_;
   std::string& scratch_;
 };
 
-}  // namespace
-
 bool JsonEvents::read(std::string_view text) {
-  events_.clear();
+  if (last_data_ != nullptr && text.data() == last_data_ && text == last_text_) return true;
+  last_data_ = nullptr;
+  last_text_.clear();
+  size_ = 0;
   decoded_.clear();
   if (text.size() >= 0xFFFFFFFFu) return false;
-  // A rough guess that spares most regrowth: texts of API objects hold about one event per
-  // dozen bytes.
-  events_.reserve(text.size() / 12 + 16);
-  return Tokenizer(text, events_, decoded_, scratch_).run();
+  // Room for a text of API objects without regrowth: they hold about one event per dozen bytes.
+  const std::size_t guess = text.size() / 8 + 16;
+  if (capacity_ < guess) {
+    events_ = std::make_unique_for_overwrite<JsonEvent[]>(guess);
+    capacity_ = guess;
+  }
+  if (!JsonTokenizer(text, *this).run()) return false;
+  // Only texts worth it are remembered: copying and comparing cost about a tenth of reading.
+  if (text.size() >= kRememberedSize) {
+    last_data_ = text.data();
+    last_text_.assign(text);
+  }
+  return true;
 }
 
 }  // namespace zefra::yaml::detail

@@ -11,35 +11,41 @@
 // nesting deeper than the reader allows, texts of 4 GiB or more. libyaml then reads the text.
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "zefra/base/yaml/reader_events.h"
 
 namespace zefra::yaml::detail {
 
-struct JsonEvent {
-  const char* value = nullptr;  // scalar text, in the input or in the decoded strings
-  std::uint32_t size = 0;
-  std::uint32_t line = 0;  // 1-based line where the node (or the collection's end) starts
-  EventType type = EventType::Scalar;
-  bool plain = false;
-};
-
 class JsonEvents {
  public:
   // Reads all events of `text`, which must outlive them. False when the text is declined; the
-  // events are then unusable.
+  // events are then unusable. Storage is kept for the next text. Reading the very text read last
+  // (the same bytes at the same place, as when a caller first looks for a document's kind and
+  // then reads it whole) keeps the events it has.
   bool read(std::string_view text);
 
-  const std::vector<JsonEvent>& events() const { return events_; }
+  const JsonEvent* events() const { return events_.get(); }
+  std::size_t size() const { return size_; }
+  // Bytes held for events and decoded texts.
+  std::size_t footprint() const {
+    return capacity_ * sizeof(JsonEvent) + decoded_.capacity() + last_text_.capacity();
+  }
 
  private:
-  std::vector<JsonEvent> events_;
+  friend class JsonTokenizer;
+
+  std::unique_ptr<JsonEvent[]> events_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
   std::string decoded_;  // texts of strings with escapes; never reallocated while reading
   std::string scratch_;
+  // The text whose events these are: where it was and a copy of its bytes; empty when none.
+  const char* last_data_ = nullptr;
+  std::string last_text_;
 };
 
 }  // namespace zefra::yaml::detail

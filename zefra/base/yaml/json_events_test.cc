@@ -179,6 +179,25 @@ TEST(JsonEvents, MessagesNameTheSameLine) {
             "yaml: line 1: cannot unmarshal !!seq into int");
 }
 
+// The events of the text read last are kept for reading it again, but only while the same bytes
+// are at the same place.
+TEST(JsonEvents, TextChangedInPlaceIsReadAnew) {
+  std::string text = "{\"s\":\"first\",\"texts\":[\"" + std::string(5000, 'x') + "\"]}";
+  for (int round = 0; round < 2; ++round) {
+    std::vector<std::string> seen;
+    for (const char* value : {"first", "again", "third"}) {
+      text.replace(6, 5, value);
+      auto got = parse_dynamic(text);
+      ASSERT_TRUE(got);
+      seen.push_back(got->entries[0].second.text);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"first", "again", "third"}));
+    text.replace(6, 5, "fir\"s");  // now malformed, at the same place and size
+    EXPECT_FALSE(parse_dynamic(text));
+    text.replace(6, 5, "first");
+  }
+}
+
 // Texts built at random from JSON's pieces, and broken at random: whitespace everywhere, every
 // escape, surrogates, odd numbers, duplicate keys, deep and wide nesting.
 class Generator {

@@ -59,10 +59,13 @@ struct MemberPlan {
 
  private:
   static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
+  // Length and three characters: enough to tell a record's keys apart, and cheap per lookup.
   static std::size_t hash(std::string_view key) {
-    std::size_t h = 14695981039346656037ull;
-    for (char c : key) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    return h;
+    if (key.empty()) return 0;
+    auto at = [&key](std::size_t i) { return static_cast<std::size_t>(static_cast<unsigned char>(key[i])); };
+    const std::size_t h = key.size() * 0x9E3779B1u + at(0) * 0x85EBCA6Bu +
+                          at(key.size() / 2) * 0xC2B2AE35u + at(key.size() - 1) * 0x27D4EB2Fu;
+    return h ^ (h >> 15);
   }
   std::vector<std::uint32_t> slots_;  // open addressing: member indexes, kEmpty for none
 };

@@ -123,10 +123,38 @@ std::string shown_text(std::string_view text) {
   return std::string(text.substr(0, cut)) + "...";
 }
 
+// A plain scalar's value. Those JSON writes (decimal integers of up to 18 digits, true, false,
+// null) resolve here as resolve_plain would, without going through its tables.
+Resolved resolve_plain_scalar(std::string_view text) {
+  Resolved r;
+  const std::size_t n = text.size();
+  const std::size_t first = n > 0 && text[0] == '-' ? 1 : 0;
+  if (n > first && n - first <= 18 && (text[first] != '0' || n == 1)) {
+    std::int64_t value = 0;
+    std::size_t i = first;
+    for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
+    if (i == n) {
+      r.kind = Resolved::Int;
+      r.i = first == 1 ? -value : value;
+      return r;
+    }
+  }
+  if (text == "true" || text == "false") {
+    r.kind = Resolved::Bool;
+    r.b = text[0] == 't';
+    return r;
+  }
+  if (text == "null") {
+    r.kind = Resolved::Null;
+    return r;
+  }
+  return resolve_plain(text);
+}
+
 Status read_scalar(const Event& ev, Scalar& s) {
   s.text = ev.value;
   if (ev.plain) {
-    s.r = resolve_plain(ev.value);
+    s.r = resolve_plain_scalar(ev.value);
     return {};
   }
   if (!has_explicit_tag(ev) || ev.tag == kStrTag) return {};  // quoted or block: text
@@ -252,9 +280,10 @@ class MemberSet {
 
 // The merge key "<<": its entries join the mapping that holds it without replacing any key the
 // mapping names itself.
-bool is_merge_key(const Event& ev) {
-  return ev.type == EventType::Scalar &&
-         ((ev.plain && ev.value == "<<") || ev.tag == "tag:yaml.org,2002:merge");
+inline bool is_merge_key(const Event& ev) {
+  if (ev.type != EventType::Scalar) return false;
+  if (ev.tag.empty()) return ev.plain && ev.value == "<<";
+  return ev.tag == "tag:yaml.org,2002:merge";
 }
 
 class Decoder {
@@ -302,8 +331,8 @@ Status Decoder::value(const Type& t, void* v, const Event& ev, bool& stored) {
   }
   if (ev.type == EventType::Scalar) {
     // The common case of text into a text member needs no resolving beyond the null test.
-    if (ev.plain && t.kind == Kind::String) {
-      if (!is_null_text(ev.value)) t.ops.text(v)->assign(ev.value);
+    if (t.kind == Kind::String && ev.tag.empty()) {
+      if (!ev.plain || !is_null_text(ev.value)) t.ops.text(v)->assign(ev.value);
       return {};
     }
     Scalar s;
@@ -338,8 +367,14 @@ Status Decoder::value(const Type& t, void* v, const Event& ev, bool& stored) {
 }
 
 Status Decoder::pointer(const Type& t, void* v, const Event& ev, bool& stored) {
-  // A new pointee, starting as a copy of the old one: the old one may be shared.
   const Type& elem = t.elem();
+  if (t.ops.deref(v) == nullptr) {  // the usual case: nothing to keep
+    void* fresh = t.ops.make_pointee(v);
+    Status status = value(elem, fresh, ev, stored);
+    if (!status || !stored) t.ops.set_null(v);
+    return status;
+  }
+  // A new pointee, starting as a copy of the old one: the old one may be shared.
   reflect::Any old = reflect::Any::make(t);
   t.ops.assign(old.get(), v);
   void* fresh = t.ops.make_pointee(v);
@@ -539,8 +574,9 @@ Status Decoder::bytes_from_sequence(const Type& t, void* v) {
   return {};
 }
 
+// Called right after `ev` was read.
 Status Decoder::skip(const Event& ev) {
-  if (ev.type == EventType::Scalar) return {};
+  if (ev.type == EventType::Scalar || in_.skip_collection()) return {};
   int depth = 1;
   while (depth > 0) {
     Event e;

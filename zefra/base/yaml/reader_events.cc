@@ -186,11 +186,23 @@ struct EventStream::Parser {
   }
 };
 
+namespace {
+
+// Each thread keeps the storage of its last JSON events for the next text, so reading a large
+// text does not map fresh memory every time; unless it grew beyond this.
+thread_local std::unique_ptr<JsonEvents> spare_json_events;
+constexpr std::size_t kSpareLimit = std::size_t{64} << 20;
+
+}  // namespace
+
 EventStream::EventStream(std::string_view text, bool json_fast_path) {
   if (json_fast_path) {
-    json_ = std::make_unique<JsonEvents>();
-    if (json_->read(text)) return;
-    json_.reset();
+    json_ = spare_json_events ? std::move(spare_json_events) : std::make_unique<JsonEvents>();
+    if (json_->read(text)) {
+      json_next_ = json_->events();
+      return;
+    }
+    spare_json_events = std::move(json_);
   }
   if (auto fixed = join_surrogate_pairs(text)) {
     fixed_text_ = std::move(*fixed);
@@ -200,7 +212,11 @@ EventStream::EventStream(std::string_view text, bool json_fast_path) {
   parser_ = std::make_unique<Parser>(text);
 }
 
-EventStream::~EventStream() = default;
+EventStream::~EventStream() {
+  if (json_ && !spare_json_events && json_->footprint() <= kSpareLimit) {
+    spare_json_events = std::move(json_);
+  }
+}
 
 Error EventStream::syntax_error() const {
   if (!parser_->ready) return make_error("yaml: out of memory");
@@ -240,12 +256,6 @@ Status EventStream::end_document() {
 }
 
 Status EventStream::pull_raw(Event& out, std::string_view& anchor, std::string_view& alias) {
-  if (json_) {
-    // The reader never asks past the root node's end, which is the last event.
-    const JsonEvent& e = json_->events()[json_at_++];
-    out = Event{e.type, std::string_view(e.value, e.size), {}, e.plain, e.line};
-    return {};
-  }
   if (!parser_->parse()) return syntax_error();
   ++parsed_events_;
   const yaml_event_t& e = parser_->event;
@@ -316,7 +326,7 @@ Status EventStream::after_event(const Event& event, std::string_view anchor, boo
   return {};
 }
 
-Status EventStream::next(Event& out) {
+Status EventStream::next_parsed(Event& out) {
   for (;;) {
     if (replay_at_ < replay_end_) {
       const Stored& s = tape_[replay_at_++];

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -31,6 +32,15 @@ struct Event {
   std::size_t line = 0;    // 1-based line where the node starts
 };
 
+// An event as the JSON source keeps it: compact, its text in the input or decoded aside.
+struct JsonEvent {
+  const char* value;   // scalar text
+  std::uint32_t size;  // of the text; for a collection's start, the events up to its end
+  std::uint32_t line;  // 1-based line where the node (or the collection's end) starts
+  EventType type;
+  bool plain;
+};
+
 class JsonEvents;
 
 class EventStream {
@@ -46,7 +56,29 @@ class EventStream {
   Status begin_document(bool& found);
 
   // The next node event of the document. The texts it refers to stay valid until the next call.
-  Status next(Event& out);
+  Status next(Event& out) {
+    if (json_next_ != nullptr) {
+      // A JSON text has no aliases and its depth is checked already: its events pass as they are.
+      // The reader never asks past the root node's end, which is the last event.
+      const JsonEvent& e = *json_next_++;
+      out.type = e.type;
+      out.value = std::string_view(e.value, e.size);
+      out.tag = {};
+      out.plain = e.plain;
+      out.line = e.line;
+      return {};
+    }
+    return next_parsed(out);
+  }
+
+  // Passes over the rest of a collection whose start event was the last one read, when the
+  // events come from a JSON text; false when the caller must read them.
+  bool skip_collection() {
+    if (json_next_ == nullptr) return false;
+    const JsonEvent* start = json_next_ - 1;
+    json_next_ = start + start->size + 1;
+    return true;
+  }
 
   // Ends the document whose root node has been read completely. Later documents are ignored, but
   // what directly follows the first one must be well-formed, so trailing garbage is reported.
@@ -67,6 +99,7 @@ class EventStream {
   };
   struct Parser;
 
+  Status next_parsed(Event& out);
   Status pull_raw(Event& out, std::string_view& anchor, std::string_view& alias);
   Status after_event(const Event& event, std::string_view anchor, bool replayed);
   Error syntax_error() const;
@@ -74,7 +107,7 @@ class EventStream {
   std::size_t text_size_ = 0;
   // Either the events of a JSON text, or libyaml's parser over the text.
   std::unique_ptr<JsonEvents> json_;
-  std::size_t json_at_ = 0;
+  const JsonEvent* json_next_ = nullptr;
   std::string fixed_text_;  // the input with surrogate pairs rewritten, when it needed that
   std::unique_ptr<Parser> parser_;
   int depth_ = 0;
