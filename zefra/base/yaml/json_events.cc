@@ -125,11 +125,16 @@ class JsonTokenizer {
   }
 
  private:
+  // An event whose text, if any, lies in the input.
   void emit(EventType type, const char* value = nullptr, std::size_t size = 0,
             bool plain = false) {
+    const auto offset = static_cast<std::uint32_t>(value == nullptr ? 0 : value - begin_);
+    push(JsonEvent{offset, static_cast<std::uint32_t>(size), line_, type, plain, false});
+  }
+
+  void push(const JsonEvent& event) {
     if (events_.size_ == events_.capacity_) grow();
-    events_.events_[events_.size_++] =
-        JsonEvent{value, static_cast<std::uint32_t>(size), line_, type, plain};
+    events_.events_[events_.size_++] = event;
   }
 
   void grow() {
@@ -304,15 +309,12 @@ class JsonTokenizer {
       emit(EventType::Scalar, start, size);
       return true;
     }
-    // Decoded texts are never longer than their literals, so room for the whole input keeps
-    // every earlier view valid.
-    const auto whole = static_cast<std::size_t>(end_ - begin_);
-    if (decoded_.capacity() < whole) decoded_.reserve(whole);  // only before the first one
     const char* from = quote;
     const std::string_view text = json::detail::read_string(from, scratch_);
     const std::size_t at = decoded_.size();
     decoded_.append(text);
-    emit(EventType::Scalar, decoded_.data() + at, text.size());
+    push(JsonEvent{static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(text.size()), line_,
+                   EventType::Scalar, false, true});
     return true;
   }
 
@@ -365,8 +367,8 @@ bool JsonEvents::read(std::string_view text) {
   size_ = 0;
   decoded_.clear();
   if (text.size() >= 0xFFFFFFFFu) return false;
-  // Room for a text of API objects without regrowth: they hold about one event per dozen bytes.
-  const std::size_t guess = text.size() / 8 + 16;
+  // Room for a text of API objects without regrowth: they hold about one event per six bytes.
+  const std::size_t guess = text.size() / 5 + 16;
   if (capacity_ < guess) {
     events_ = std::make_unique_for_overwrite<JsonEvent[]>(guess);
     capacity_ = guess;

@@ -29,6 +29,7 @@ class JsonEvents {
   bool read(std::string_view text);
 
   const JsonEvent* events() const { return events_.get(); }
+  const char* decoded() const { return decoded_.data(); }  // where decoded texts' offsets start
   std::size_t size() const { return size_; }
   // Bytes held for events and decoded texts.
   std::size_t footprint() const {
@@ -41,7 +42,7 @@ class JsonEvents {
   std::unique_ptr<JsonEvent[]> events_;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
-  std::string decoded_;  // texts of strings with escapes; never reallocated while reading
+  std::string decoded_;  // texts of strings with escapes, one after another
   std::string scratch_;
   // The text whose events these are: where it was and a copy of its bytes; empty when none.
   const char* last_data_ = nullptr;

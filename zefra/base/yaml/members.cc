@@ -120,7 +120,6 @@ MemberPlan build_plan(const reflect::Type& record) {
   for (Member& m : plan.members) {
     if (valid_utf8(m.key)) m.key_form = text_form(m.key, nullptr, true);
   }
-  plan.index();
   return plan;
 }
 
@@ -129,11 +128,12 @@ MemberPlan build_plan(const reflect::Type& record) {
 void MemberPlan::index() {
   std::size_t size = 8;
   while (size < members.size() * 2) size *= 2;
-  slots_.assign(size, kEmpty);
+  slots_.assign(size, Slot{});
   for (std::size_t i = 0; i < members.size(); ++i) {
-    std::size_t at = hash(members[i].key) & (size - 1);
-    while (slots_[at] != kEmpty) at = (at + 1) & (size - 1);
-    slots_[at] = static_cast<std::uint32_t>(i);
+    const std::string& key = members[i].key;
+    std::size_t at = hash(key) & (size - 1);
+    while (slots_[at].index != kEmpty) at = (at + 1) & (size - 1);
+    slots_[at] = Slot{key.data(), static_cast<std::uint32_t>(key.size()), static_cast<std::uint32_t>(i)};
   }
 }
 
@@ -145,6 +145,7 @@ const MemberPlan& member_plan(const reflect::Type& record) {
   }
   // Plans live as long as the descriptions they belong to: for the whole process.
   auto built = std::make_unique<MemberPlan>(build_plan(record));
+  built->index();  // here, where the plan stays: the table points into its keys
   const void* expected = nullptr;
   if (slot.compare_exchange_strong(expected, built.get(), std::memory_order_acq_rel)) {
     return *built.release();

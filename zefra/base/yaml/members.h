@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,13 +49,16 @@ struct MemberPlan {
     if (slots_.empty()) return members.size();
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t at = hash(key) & mask;; at = (at + 1) & mask) {
-      const std::uint32_t slot = slots_[at];
-      if (slot == kEmpty) return members.size();
-      if (members[slot].key == key) return slot;
+      const Slot& slot = slots_[at];
+      if (slot.index == kEmpty) return members.size();
+      if (slot.size == key.size() && std::memcmp(slot.key, key.data(), key.size()) == 0) {
+        return slot.index;
+      }
     }
   }
 
-  // Builds the lookup table over `members`; called once the list is complete.
+  // Builds the lookup table over `members`; called once the list is complete and in its final
+  // place, as the table points into the keys.
   void index();
 
  private:
@@ -67,7 +71,14 @@ struct MemberPlan {
                           at(key.size() / 2) * 0xC2B2AE35u + at(key.size() - 1) * 0x27D4EB2Fu;
     return h ^ (h >> 15);
   }
-  std::vector<std::uint32_t> slots_;  // open addressing: member indexes, kEmpty for none
+  // Open addressing over the members' keys, kept beside their indexes so a lookup stays in one
+  // small table.
+  struct Slot {
+    const char* key = nullptr;
+    std::uint32_t size = 0;
+    std::uint32_t index = kEmpty;
+  };
+  std::vector<Slot> slots_;
 };
 
 // The plan of a record type, built on first use. Safe to call from several threads.

@@ -200,6 +200,8 @@ EventStream::EventStream(std::string_view text, bool json_fast_path) {
     json_ = spare_json_events ? std::move(spare_json_events) : std::make_unique<JsonEvents>();
     if (json_->read(text)) {
       json_next_ = json_->events();
+      json_text_ = text.data();
+      json_decoded_ = json_->decoded();
       return;
     }
     spare_json_events = std::move(json_);

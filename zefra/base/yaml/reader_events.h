@@ -22,7 +22,7 @@ namespace zefra::yaml::detail {
 // Collections nested deeper than this are refused rather than walked recursively.
 inline constexpr int kMaxDepth = 1000;
 
-enum class EventType { Scalar, SequenceStart, SequenceEnd, MappingStart, MappingEnd };
+enum class EventType : std::uint8_t { Scalar, SequenceStart, SequenceEnd, MappingStart, MappingEnd };
 
 struct Event {
   EventType type = EventType::Scalar;
@@ -32,13 +32,15 @@ struct Event {
   std::size_t line = 0;    // 1-based line where the node starts
 };
 
-// An event as the JSON source keeps it: compact, its text in the input or decoded aside.
+// An event as the JSON source keeps it: compact, its text in the input or among the decoded
+// texts, by offset.
 struct JsonEvent {
-  const char* value;   // scalar text
-  std::uint32_t size;  // of the text; for a collection's start, the events up to its end
-  std::uint32_t line;  // 1-based line where the node (or the collection's end) starts
+  std::uint32_t offset;  // of the scalar text
+  std::uint32_t size;    // of the text; for a collection's start, the events up to its end
+  std::uint32_t line;    // 1-based line where the node (or the collection's end) starts
   EventType type;
   bool plain;
+  bool decoded;  // the text is among the decoded ones, not in the input
 };
 
 class JsonEvents;
@@ -62,7 +64,7 @@ class EventStream {
       // The reader never asks past the root node's end, which is the last event.
       const JsonEvent& e = *json_next_++;
       out.type = e.type;
-      out.value = std::string_view(e.value, e.size);
+      out.value = std::string_view((e.decoded ? json_decoded_ : json_text_) + e.offset, e.size);
       out.tag = {};
       out.plain = e.plain;
       out.line = e.line;
@@ -108,6 +110,8 @@ class EventStream {
   // Either the events of a JSON text, or libyaml's parser over the text.
   std::unique_ptr<JsonEvents> json_;
   const JsonEvent* json_next_ = nullptr;
+  const char* json_text_ = nullptr;
+  const char* json_decoded_ = nullptr;
   std::string fixed_text_;  // the input with surrogate pairs rewritten, when it needed that
   std::unique_ptr<Parser> parser_;
   int depth_ = 0;
