@@ -143,7 +143,7 @@ std::string shown(const Result<reflect::Dynamic>& r) {
   return out;
 }
 
-std::string shown(const Status& s, const diffsample::Root& root) {
+std::string shown(const VoidResult& s, const diffsample::Root& root) {
   return (s ? "ok " : "error " + s.error().message + " ") + reflect::go_syntax(root);
 }
 
@@ -160,8 +160,8 @@ SourceComparison compare_sources(std::string_view text) {
     return result;
   }
   diffsample::Root a, b;
-  const Status sa = unmarshal(text, a);
-  const Status sb = detail::unmarshal_with_libyaml(text, reflect::type_of<diffsample::Root>(), &b);
+  const VoidResult sa = unmarshal(text, a);
+  const VoidResult sb = detail::unmarshal_with_libyaml(text, reflect::type_of<diffsample::Root>(), &b);
   if (shown(sa, a) != shown(sb, b) || !(a == b)) {
     result.difference = "record:\n" + shown(sa, a) + "\nlibyaml:\n" + shown(sb, b);
     return result;

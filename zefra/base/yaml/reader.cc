@@ -151,7 +151,7 @@ Resolved resolve_plain_scalar(std::string_view text) {
   return resolve_plain(text);
 }
 
-Status read_scalar(const Event& ev, Scalar& s) {
+VoidResult read_scalar(const Event& ev, Scalar& s) {
   s.text = ev.value;
   if (ev.plain) {
     s.r = resolve_plain_scalar(ev.value);
@@ -291,21 +291,21 @@ class Decoder {
   explicit Decoder(EventStream& in) : in_(in) {}
 
   // Reads the node that starts with `ev` into `v`. `stored` is false when a hook skipped it.
-  Status value(const Type& t, void* v, const Event& ev, bool& stored);
-  Status dynamic(const Event& ev, Dynamic& out);
+  VoidResult value(const Type& t, void* v, const Event& ev, bool& stored);
+  VoidResult dynamic(const Event& ev, Dynamic& out);
 
  private:
-  Status skip(const Event& ev);
-  Status pointer(const Type& t, void* v, const Event& ev, bool& stored);
-  Status record(const Type& t, void* v);
-  Status record_entries(const MemberPlan& plan, void* base, MemberSet& seen, bool merged);
-  Status map(const Type& t, void* v, bool merged);
-  Status mapping_entries(Dynamic& out, std::vector<std::pair<Dynamic, Dynamic>>& merged);
+  VoidResult skip(const Event& ev);
+  VoidResult pointer(const Type& t, void* v, const Event& ev, bool& stored);
+  VoidResult record(const Type& t, void* v);
+  VoidResult record_entries(const MemberPlan& plan, void* base, MemberSet& seen, bool merged);
+  VoidResult map(const Type& t, void* v, bool merged);
+  VoidResult mapping_entries(Dynamic& out, std::vector<std::pair<Dynamic, Dynamic>>& merged);
   template <class Body>
-  Status merge(const Event& value, Body body);
-  Status list(const Type& t, void* v);
-  Status bytes_from_sequence(const Type& t, void* v);
-  Status scalar_into(const Type& t, void* v, const Event& ev, const Scalar& s);
+  VoidResult merge(const Event& value, Body body);
+  VoidResult list(const Type& t, void* v);
+  VoidResult bytes_from_sequence(const Type& t, void* v);
+  VoidResult scalar_into(const Type& t, void* v, const Event& ev, const Scalar& s);
 
   EventStream& in_;
 };
@@ -316,7 +316,7 @@ Error mismatch(const Type& t, const Event& ev, const Scalar* s) {
   return make_error(text + " into " + t.display);
 }
 
-Status Decoder::value(const Type& t, void* v, const Event& ev, bool& stored) {
+VoidResult Decoder::value(const Type& t, void* v, const Event& ev, bool& stored) {
   stored = true;
   if (t.hooks.set_yaml != nullptr) {
     const std::string tag = [&] {
@@ -366,11 +366,11 @@ Status Decoder::value(const Type& t, void* v, const Event& ev, bool& stored) {
   return mismatch(t, ev, nullptr);
 }
 
-Status Decoder::pointer(const Type& t, void* v, const Event& ev, bool& stored) {
+VoidResult Decoder::pointer(const Type& t, void* v, const Event& ev, bool& stored) {
   const Type& elem = t.elem();
   if (t.ops.deref(v) == nullptr) {  // the usual case: nothing to keep
     void* fresh = t.ops.make_pointee(v);
-    Status status = value(elem, fresh, ev, stored);
+    VoidResult status = value(elem, fresh, ev, stored);
     if (!status || !stored) t.ops.set_null(v);
     return status;
   }
@@ -379,12 +379,12 @@ Status Decoder::pointer(const Type& t, void* v, const Event& ev, bool& stored) {
   t.ops.assign(old.get(), v);
   void* fresh = t.ops.make_pointee(v);
   if (const void* previous = t.ops.deref(old.get())) elem.ops.assign(fresh, previous);
-  Status status = value(elem, fresh, ev, stored);
+  VoidResult status = value(elem, fresh, ev, stored);
   if (!status || !stored) t.ops.assign(v, old.get());
   return status;
 }
 
-Status Decoder::scalar_into(const Type& t, void* v, const Event& ev, const Scalar& s) {
+VoidResult Decoder::scalar_into(const Type& t, void* v, const Event& ev, const Scalar& s) {
   const Resolved::Kind k = s.r.kind;
   switch (t.kind) {
     case Kind::Bool:
@@ -437,7 +437,7 @@ Status Decoder::scalar_into(const Type& t, void* v, const Event& ev, const Scala
   return mismatch(t, ev, &s);
 }
 
-Status Decoder::record(const Type& t, void* v) {
+VoidResult Decoder::record(const Type& t, void* v) {
   const MemberPlan& plan = member_plan(t);
   if (plan.defect) return *plan.defect;
   MemberSet seen(plan.members.size());
@@ -446,7 +446,7 @@ Status Decoder::record(const Type& t, void* v) {
 
 // Reads the entries of a mapping into a record's members. Entries of merged mappings fill only
 // members that nothing has filled yet; the mapping's own entries always do.
-Status Decoder::record_entries(const MemberPlan& plan, void* base, MemberSet& seen,
+VoidResult Decoder::record_entries(const MemberPlan& plan, void* base, MemberSet& seen,
                                bool merged) {
   for (;;) {
     Event key;
@@ -478,7 +478,7 @@ Status Decoder::record_entries(const MemberPlan& plan, void* base, MemberSet& se
 }
 
 // Entries of a merged mapping are added only under keys the map does not hold yet.
-Status Decoder::map(const Type& t, void* v, bool merged) {
+VoidResult Decoder::map(const Type& t, void* v, bool merged) {
   if (t.ops.is_null(v)) t.ops.make_map(v);
   const Type& key_type = t.key();
   const Type& value_type = t.elem();
@@ -514,7 +514,7 @@ Status Decoder::map(const Type& t, void* v, bool merged) {
 
 // The value of a merge key: a mapping, or a sequence of mappings of which earlier ones win.
 template <class Body>
-Status Decoder::merge(const Event& value, Body body) {
+VoidResult Decoder::merge(const Event& value, Body body) {
   if (value.type == EventType::MappingStart) return body();
   if (value.type == EventType::SequenceStart) {
     for (;;) {
@@ -532,7 +532,7 @@ Status Decoder::merge(const Event& value, Body body) {
                     "map merge requires map or sequence of maps as the value");
 }
 
-Status Decoder::list(const Type& t, void* v) {
+VoidResult Decoder::list(const Type& t, void* v) {
   t.ops.make_list(v, 0, 0);
   const Type& elem = t.elem();
   const bool aside = may_skip(elem);
@@ -551,7 +551,7 @@ Status Decoder::list(const Type& t, void* v) {
   }
 }
 
-Status Decoder::bytes_from_sequence(const Type& t, void* v) {
+VoidResult Decoder::bytes_from_sequence(const Type& t, void* v) {
   std::string bytes;
   for (;;) {
     Event ev;
@@ -575,7 +575,7 @@ Status Decoder::bytes_from_sequence(const Type& t, void* v) {
 }
 
 // Called right after `ev` was read.
-Status Decoder::skip(const Event& ev) {
+VoidResult Decoder::skip(const Event& ev) {
   if (ev.type == EventType::Scalar || in_.skip_collection()) return {};
   int depth = 1;
   while (depth > 0) {
@@ -587,7 +587,7 @@ Status Decoder::skip(const Event& ev) {
   return {};
 }
 
-Status Decoder::dynamic(const Event& ev, Dynamic& out) {
+VoidResult Decoder::dynamic(const Event& ev, Dynamic& out) {
   out = Dynamic{};
   switch (ev.type) {
     case EventType::Scalar: {
@@ -646,7 +646,7 @@ Status Decoder::dynamic(const Event& ev, Dynamic& out) {
   }
 }
 
-Status Decoder::mapping_entries(Dynamic& out, std::vector<std::pair<Dynamic, Dynamic>>& merged) {
+VoidResult Decoder::mapping_entries(Dynamic& out, std::vector<std::pair<Dynamic, Dynamic>>& merged) {
   for (;;) {
     Event key;
     ZEFRA_TRY(in_.next(key));
@@ -654,14 +654,14 @@ Status Decoder::mapping_entries(Dynamic& out, std::vector<std::pair<Dynamic, Dyn
     if (is_merge_key(key)) {
       Event val;
       ZEFRA_TRY(in_.next(val));
-      ZEFRA_TRY(merge(val, [&]() -> Status {
+      ZEFRA_TRY(merge(val, [&]() -> VoidResult {
         Dynamic part;
         part.kind = Dynamic::Kind::Mapping;
         std::vector<std::pair<Dynamic, Dynamic>> nested;
         ZEFRA_TRY(mapping_entries(part, nested));
         for (auto& entry : part.entries) merged.push_back(std::move(entry));
         for (auto& entry : nested) merged.push_back(std::move(entry));
-        return Status{};
+        return VoidResult{};
       }));
       continue;
     }
@@ -685,7 +685,7 @@ Result<Dynamic> parse_dynamic_from(EventStream& in) {
   return out;
 }
 
-Status unmarshal_from(EventStream& in, const Type& type, void* value) {
+VoidResult unmarshal_from(EventStream& in, const Type& type, void* value) {
   bool found = false;
   ZEFRA_TRY(in.begin_document(found));
   if (!found) return {};
@@ -703,7 +703,7 @@ Result<Dynamic> parse_dynamic(std::string_view text) {
   return parse_dynamic_from(in);
 }
 
-Status unmarshal(std::string_view text, const Type& type, void* value) {
+VoidResult unmarshal(std::string_view text, const Type& type, void* value) {
   EventStream in(text);
   return unmarshal_from(in, type, value);
 }
@@ -715,7 +715,7 @@ Result<Dynamic> parse_dynamic_with_libyaml(std::string_view text) {
   return parse_dynamic_from(in);
 }
 
-Status unmarshal_with_libyaml(std::string_view text, const Type& type, void* value) {
+VoidResult unmarshal_with_libyaml(std::string_view text, const Type& type, void* value) {
   EventStream in(text, false);
   return unmarshal_from(in, type, value);
 }

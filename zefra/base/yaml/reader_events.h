@@ -55,10 +55,10 @@ class EventStream {
 
   // Moves to the first document. Sets `found` false when the text holds none (empty text, only
   // comments).
-  Status begin_document(bool& found);
+  VoidResult begin_document(bool& found);
 
   // The next node event of the document. The texts it refers to stay valid until the next call.
-  Status next(Event& out) {
+  VoidResult next(Event& out) {
     if (json_next_ != nullptr) {
       // A JSON text has no aliases and its depth is checked already: its events pass as they are.
       // The reader never asks past the root node's end, which is the last event.
@@ -84,7 +84,7 @@ class EventStream {
 
   // Ends the document whose root node has been read completely. Later documents are ignored, but
   // what directly follows the first one must be well-formed, so trailing garbage is reported.
-  Status end_document();
+  VoidResult end_document();
 
  private:
   struct Stored {
@@ -101,9 +101,9 @@ class EventStream {
   };
   struct Parser;
 
-  Status next_parsed(Event& out);
-  Status pull_raw(Event& out, std::string_view& anchor, std::string_view& alias);
-  Status after_event(const Event& event, std::string_view anchor, bool replayed);
+  VoidResult next_parsed(Event& out);
+  VoidResult pull_raw(Event& out, std::string_view& anchor, std::string_view& alias);
+  VoidResult after_event(const Event& event, std::string_view anchor, bool replayed);
   Error syntax_error() const;
 
   std::size_t text_size_ = 0;

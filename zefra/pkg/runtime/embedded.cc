@@ -23,7 +23,7 @@ Versions fromScope(const Scope& s) {
   return {s.Meta()->SrcVersion, s.Meta()->DestVersion};
 }
 
-Status set_plugin_kind(Scope& s, std::string kind, const Object& obj) {
+VoidResult set_plugin_kind(Scope& s, std::string kind, const Object& obj) {
   emptyPlugin plugin;
   plugin.PluginBase.Kind = std::move(kind);
   return s.Convert(conversion::ptr_to(plugin), obj.any(), kPluginFlags);
@@ -33,46 +33,40 @@ Status set_plugin_kind(Scope& s, std::string kind, const Object& obj) {
 
 conversion::ConversionFunc embeddedObjectToRawExtension(const Scheme& scheme) {
   return conversion::Func(
-      [&scheme](const EmbeddedObject* in, RawExtension* out, Scope& s) -> Status {
+      [&scheme](const EmbeddedObject* in, RawExtension* out, Scope& s) -> VoidResult {
         if (!in->Object) {
           out->RawJSON = "null";
           return {};
         }
         std::string outVersion = fromScope(s).out;
-        auto versionKind = scheme.ObjectVersionAndKind(in->Object);
-        if (!versionKind) return std::move(versionKind).error();
-        const std::string& kind = versionKind->kind;
-        auto outObj = scheme.New(outVersion, kind);
-        if (!outObj) return std::move(outObj).error();
-        ZEFRA_TRY(s.Convert(in->Object.any(), outObj->any(), 0));
-        ZEFRA_TRY(set_plugin_kind(s, kind, *outObj));
-        auto data = scheme.EncodeToVersion(*outObj, outVersion);
-        if (!data) return std::move(data).error();
-        out->RawJSON = std::move(*data);
+        ZEFRA_ASSIGN_OR_RETURN(auto versionKind, scheme.ObjectVersionAndKind(in->Object));
+        const std::string& kind = versionKind.kind;
+        ZEFRA_ASSIGN_OR_RETURN(auto outObj, scheme.New(outVersion, kind));
+        ZEFRA_TRY(s.Convert(in->Object.any(), outObj.any(), 0));
+        ZEFRA_TRY(set_plugin_kind(s, kind, outObj));
+        ZEFRA_ASSIGN_OR_RETURN(auto data, scheme.EncodeToVersion(outObj, outVersion));
+        out->RawJSON = std::move(data);
         return {};
       });
 }
 
 conversion::ConversionFunc rawExtensionToEmbeddedObject(const Scheme& scheme) {
   return conversion::Func(
-      [&scheme](const RawExtension* in, EmbeddedObject* out, Scope& s) -> Status {
+      [&scheme](const RawExtension* in, EmbeddedObject* out, Scope& s) -> VoidResult {
         if (in->RawJSON == "null") {
           out->Object = Object();
           return {};
         }
         Versions versions = fromScope(s);
-        auto dataVersionKind = scheme.raw().DataVersionAndKind(in->RawJSON);
-        if (!dataVersionKind) return std::move(dataVersionKind).error();
-        const std::string& kind = dataVersionKind->kind;
-        auto inObj = scheme.New(versions.in, kind);
-        if (!inObj) return std::move(inObj).error();
-        ZEFRA_TRY(scheme.DecodeInto(in->RawJSON, *inObj));
-        auto outObj = scheme.New(versions.out, kind);
-        if (!outObj) return std::move(outObj).error();
-        ZEFRA_TRY(scheme.Convert(*inObj, *outObj));
+        ZEFRA_ASSIGN_OR_RETURN(auto dataVersionKind, scheme.raw().DataVersionAndKind(in->RawJSON));
+        const std::string& kind = dataVersionKind.kind;
+        ZEFRA_ASSIGN_OR_RETURN(auto inObj, scheme.New(versions.in, kind));
+        ZEFRA_TRY(scheme.DecodeInto(in->RawJSON, inObj));
+        ZEFRA_ASSIGN_OR_RETURN(auto outObj, scheme.New(versions.out, kind));
+        ZEFRA_TRY(scheme.Convert(inObj, outObj));
         // Objects in memory carry no kind, a plugin kind included.
-        ZEFRA_TRY(set_plugin_kind(s, "", *outObj));
-        out->Object = std::move(*outObj);
+        ZEFRA_TRY(set_plugin_kind(s, "", outObj));
+        out->Object = std::move(outObj);
         return {};
       });
 }

@@ -45,11 +45,11 @@ Result<conversion::VersionKind> Scheme::ObjectVersionAndKind(const Object& obj) 
 
 void Scheme::Log(conversion::DebugLogger* logger) { raw_.Log(logger); }
 
-Status Scheme::AddConversionFuncs(std::vector<conversion::ConversionFunc> conversionFuncs) {
+VoidResult Scheme::AddConversionFuncs(std::vector<conversion::ConversionFunc> conversionFuncs) {
   return raw_.AddConversionFuncs(std::move(conversionFuncs));
 }
 
-Status Scheme::Convert(const Object& in, const Object& out) const {
+VoidResult Scheme::Convert(const Object& in, const Object& out) const {
   return raw_.Convert(in.any(), out.any());
 }
 
@@ -57,26 +57,23 @@ Result<std::string> Scheme::EncodeToVersion(const Object& obj, std::string_view 
   return raw_.EncodeToVersion(obj.any(), destVersion);
 }
 
-Status Scheme::DecodeInto(std::string_view data, const Object& obj) const {
+VoidResult Scheme::DecodeInto(std::string_view data, const Object& obj) const {
   return raw_.DecodeInto(data, obj.any());
 }
 
 Result<Object> Scheme::New(std::string_view versionName, std::string_view typeName) const {
-  auto obj = raw_.NewObject(versionName, typeName);
-  if (!obj) return std::move(obj).error();
-  return Object::from(std::move(*obj));
+  ZEFRA_ASSIGN_OR_RETURN(auto obj, raw_.NewObject(versionName, typeName));
+  return Object::from(std::move(obj));
 }
 
 Result<Object> Scheme::Decode(std::string_view data) const {
-  auto obj = raw_.Decode(data);
-  if (!obj) return std::move(obj).error();
-  return Object::from(std::move(*obj));
+  ZEFRA_ASSIGN_OR_RETURN(auto obj, raw_.Decode(data));
+  return Object::from(std::move(obj));
 }
 
 Result<Object> Scheme::Copy(const Object& obj) const {
-  auto data = EncodeToVersion(obj, "");
-  if (!data) return std::move(data).error();
-  return Decode(*data);
+  ZEFRA_ASSIGN_OR_RETURN(auto data, EncodeToVersion(obj, ""));
+  return Decode(data);
 }
 
 Object Scheme::CopyOrDie(const Object& obj) const {
