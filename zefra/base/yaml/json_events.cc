@@ -19,7 +19,7 @@ enum ByteClass : unsigned char { kText, kQuote, kBackslash, kRefused, kMultibyte
 constexpr std::array<unsigned char, 256> kStringBytes = [] {
   std::array<unsigned char, 256> table{};
   for (int c = 0; c < 0x20; ++c) table[c] = kRefused;  // JSON wants them escaped
-  table[0x7F] = kRefused;                               // libyaml refuses DEL
+  table[0x7F] = kRefused;                              // libyaml refuses DEL
   for (int c = 0x80; c < 0x100; ++c) table[c] = kMultibyte;
   table['"'] = kQuote;
   table['\\'] = kBackslash;
@@ -126,8 +126,7 @@ class JsonTokenizer {
 
  private:
   // An event whose text, if any, lies in the input.
-  void emit(EventType type, const char* value = nullptr, std::size_t size = 0,
-            bool plain = false) {
+  void emit(EventType type, const char* value = nullptr, std::size_t size = 0, bool plain = false) {
     const auto offset = static_cast<std::uint32_t>(value == nullptr ? 0 : value - begin_);
     push(JsonEvent{offset, static_cast<std::uint32_t>(size), line_, type, plain, false});
   }
@@ -353,7 +352,7 @@ class JsonTokenizer {
   const char* p_;
   const char* const end_;
   std::uint32_t line_ = 1;
-  std::vector<char> stack_;           // '{' or '[' per open collection
+  std::vector<char> stack_;          // '{' or '[' per open collection
   std::vector<std::size_t> opened_;  // the start event of each open collection
   JsonEvents& events_;
   std::string& decoded_;

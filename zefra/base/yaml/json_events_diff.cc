@@ -19,9 +19,9 @@ using zefra::reflect::Uint64;
 
 inline constexpr std::string_view kPackage = "diffsample";
 
-#define DIFF_INNER_FIELDS(FIELD, EMBED)            \
-  FIELD(Name, ZEFRA_TAG("name"), std::string)      \
-  FIELD(Port, ZEFRA_TAG("port"), Int)              \
+#define DIFF_INNER_FIELDS(FIELD, EMBED)       \
+  FIELD(Name, ZEFRA_TAG("name"), std::string) \
+  FIELD(Port, ZEFRA_TAG("port"), Int)         \
   FIELD(Next, ZEFRA_TAG("next"), Ptr<self::Inner>)
 ZEFRA_DECLARE_DESCRIPTION(Inner)
 struct Inner {
@@ -161,7 +161,8 @@ SourceComparison compare_sources(std::string_view text) {
   }
   diffsample::Root a, b;
   const VoidResult sa = unmarshal(text, a);
-  const VoidResult sb = detail::unmarshal_with_libyaml(text, reflect::type_of<diffsample::Root>(), &b);
+  const VoidResult sb =
+      detail::unmarshal_with_libyaml(text, reflect::type_of<diffsample::Root>(), &b);
   if (shown(sa, a) != shown(sb, b) || !(a == b)) {
     result.difference = "record:\n" + shown(sa, a) + "\nlibyaml:\n" + shown(sb, b);
     return result;

@@ -8,7 +8,7 @@
 namespace zefra::yaml::testing {
 
 struct SourceComparison {
-  bool taken = false;  // the fast path took the text
+  bool taken = false;      // the fast path took the text
   std::string difference;  // empty when both sources gave the same events and results
 };
 

@@ -28,6 +28,11 @@ void expect_same(const std::vector<Case>& cases) {
   }
 }
 
+// A text member holding `bytes` between two letters.
+std::string around(const char* bytes) {
+  return "{\"s\":\"a" + std::string(bytes) + "b\"}";
+}
+
 std::string nested(int depth) {
   return std::string(static_cast<std::size_t>(depth), '[') + "1" +
          std::string(static_cast<std::size_t>(depth), ']');
@@ -55,16 +60,16 @@ TEST(JsonEvents, DocumentsAndEscapes) {
       {R"({"s":"\ud83d\u0041"})", false},
       {R"({"s":"\ud83d\n"})", false},
       // Characters libyaml treats specially or refuses.
-      {"{\"s\":\"a\xC2\x85" "b\"}", false},
-      {"{\"s\":\"a\xC2\x80" "b\"}", false},
-      {"{\"s\":\"a\xE2\x80\xA8" "b\"}", false},
-      {"{\"s\":\"a\xE2\x80\xA9" "b\"}", false},
-      {"{\"s\":\"a\xEF\xBB\xBF" "b\"}", false},
-      {"{\"s\":\"a\xEF\xBF\xBE" "b\"}", false},
+      {around("\xC2\x85"), false},
+      {around("\xC2\x80"), false},
+      {around("\xE2\x80\xA8"), false},
+      {around("\xE2\x80\xA9"), false},
+      {around("\xEF\xBB\xBF"), false},
+      {around("\xEF\xBF\xBE"), false},
       {"\xEF\xBB\xBF{}", false},
-      {"{\"s\":\"a\xFF" "b\"}", false},
-      {"{\"s\":\"a\xED\xA0\x80" "b\"}", false},
-      {"{\"s\":\"a\x7F" "b\"}", false},
+      {around("\xFF"), false},
+      {around("\xED\xA0\x80"), false},
+      {around("\x7F"), false},
       {"{\"s\":\"a\tb\"}", false},
       {"{\"s\":\"a\nb\"}", false},
       // Escapes JSON does not know, YAML does.
@@ -233,10 +238,13 @@ class Generator {
   }
 
  private:
-  std::size_t pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_); }
+  std::size_t pick(std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_);
+  }
 
   void space(std::string& out) {
-    static const char* const kSpaces[] = {"", "", "", " ", "\n", "\r\n", "\r", "\t", "  \n  ", "\n\n"};
+    static const char* const kSpaces[] = {"",   "",     "",   " ",      "\n",
+                                          "\r\n", "\r", "\t", "  \n  ", "\n\n"};
     out += kSpaces[pick(std::size(kSpaces))];
   }
 

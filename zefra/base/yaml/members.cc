@@ -133,7 +133,8 @@ void MemberPlan::index() {
     const std::string& key = members[i].key;
     std::size_t at = hash(key) & (size - 1);
     while (slots_[at].index != kEmpty) at = (at + 1) & (size - 1);
-    slots_[at] = Slot{key.data(), static_cast<std::uint32_t>(key.size()), static_cast<std::uint32_t>(i)};
+    slots_[at] =
+        Slot{key.data(), static_cast<std::uint32_t>(key.size()), static_cast<std::uint32_t>(i)};
   }
 }
 

@@ -34,9 +34,7 @@ struct Member {
   bool flow = false;
 
   // The member's location inside a record value.
-  const void* locate(const void* record) const {
-    return static_cast<const char*>(record) + offset;
-  }
+  const void* locate(const void* record) const { return static_cast<const char*>(record) + offset; }
   void* locate(void* record) const { return static_cast<char*>(record) + offset; }
 };
 
@@ -66,7 +64,9 @@ struct MemberPlan {
   // Length and three characters: enough to tell a record's keys apart, and cheap per lookup.
   static std::size_t hash(std::string_view key) {
     if (key.empty()) return 0;
-    auto at = [&key](std::size_t i) { return static_cast<std::size_t>(static_cast<unsigned char>(key[i])); };
+    auto at = [&key](std::size_t i) {
+      return static_cast<std::size_t>(static_cast<unsigned char>(key[i]));
+    };
     const std::size_t h = key.size() * 0x9E3779B1u + at(0) * 0x85EBCA6Bu +
                           at(key.size() / 2) * 0xC2B2AE35u + at(key.size() - 1) * 0x27D4EB2Fu;
     return h ^ (h >> 15);

@@ -447,7 +447,7 @@ VoidResult Decoder::record(const Type& t, void* v) {
 // Reads the entries of a mapping into a record's members. Entries of merged mappings fill only
 // members that nothing has filled yet; the mapping's own entries always do.
 VoidResult Decoder::record_entries(const MemberPlan& plan, void* base, MemberSet& seen,
-                               bool merged) {
+                                   bool merged) {
   for (;;) {
     Event key;
     ZEFRA_TRY(in_.next(key));
@@ -646,7 +646,8 @@ VoidResult Decoder::dynamic(const Event& ev, Dynamic& out) {
   }
 }
 
-VoidResult Decoder::mapping_entries(Dynamic& out, std::vector<std::pair<Dynamic, Dynamic>>& merged) {
+VoidResult Decoder::mapping_entries(Dynamic& out,
+                                    std::vector<std::pair<Dynamic, Dynamic>>& merged) {
   for (;;) {
     Event key;
     ZEFRA_TRY(in_.next(key));

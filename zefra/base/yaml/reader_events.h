@@ -22,7 +22,13 @@ namespace zefra::yaml::detail {
 // Collections nested deeper than this are refused rather than walked recursively.
 inline constexpr int kMaxDepth = 1000;
 
-enum class EventType : std::uint8_t { Scalar, SequenceStart, SequenceEnd, MappingStart, MappingEnd };
+enum class EventType : std::uint8_t {
+  Scalar,
+  SequenceStart,
+  SequenceEnd,
+  MappingStart,
+  MappingEnd
+};
 
 struct Event {
   EventType type = EventType::Scalar;
