@@ -100,7 +100,6 @@ MemberPlan build_plan(const reflect::Type& record) {
       for (const Member& m : inner.members) {
         if (!keys.insert(m.key).second) return duplicate(m.key);
         Member taken = m;
-        taken.path.insert(taken.path.begin(), &field);
         taken.offset += offsets[i];
         plan.members.push_back(std::move(taken));
       }
@@ -109,7 +108,6 @@ MemberPlan build_plan(const reflect::Type& record) {
 
     Member member;
     member.key = name.empty() ? lower(field.name) : std::string(name);
-    member.path = {&field};
     member.offset = offsets[i];
     member.type = &type;
     member.omit_empty = omit_empty;

@@ -26,9 +26,8 @@ namespace zefra::yaml {
 struct Member {
   std::string key;
   std::optional<TextForm> key_form;  // how the key is written; unset for a key that is not UTF-8
-  // The field itself, preceded by the inline fields that lead to it from the record.
-  std::vector<const reflect::Field*> path;
-  std::size_t offset = 0;               // of the field from the start of the outer record
+  // Where the field lies from the start of the record, inside inline records as well.
+  std::size_t offset = 0;
   const reflect::Type* type = nullptr;  // the field's type
   bool omit_empty = false;
   bool flow = false;
