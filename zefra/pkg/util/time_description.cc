@@ -16,7 +16,7 @@ const reflect::Type& zefra_describe(reflect::TypeTag<Time>) {
     };
     // The YAML reader, and with it decoding, takes the value back from the text the JSON hook
     // writes, so that encoded objects read back.
-    t.hooks.unmarshal_text = [](void* v, std::string_view text) -> Status {
+    t.hooks.unmarshal_text = [](void* v, std::string_view text) -> VoidResult {
       Result<Time> parsed = unmarshal_text(text);
       if (!parsed) return std::move(parsed).error();
       *static_cast<Time*>(v) = std::move(*parsed);
