@@ -13,6 +13,7 @@
 #include "zefra/base/json/scalars.h"
 #include "zefra/base/json/syntax.h"
 #include "zefra/base/json/text.h"
+#include "zefra/base/strconv/base64.h"
 
 namespace zefra::json {
 
@@ -224,7 +225,7 @@ class Encoder {
         break;
       case Kind::Bytes:
         text.push_back('"');
-        detail::append_base64(text, *t.ops.text(const_cast<void*>(v)));
+        strconv::append_base64(text, *t.ops.text(const_cast<void*>(v)));
         text.push_back('"');
         break;
       default: {

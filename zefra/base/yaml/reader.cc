@@ -14,7 +14,10 @@
 #include <vector>
 
 #include "zefra/base/reflect/any.h"
+#include "zefra/base/reflect/derived.h"
 #include "zefra/base/reflect/values.h"
+#include "zefra/base/strconv/ascii.h"
+#include "zefra/base/strconv/base64.h"
 #include "zefra/base/strconv/strconv.h"
 #include "zefra/base/yaml/reader_events.h"
 #include "zefra/base/yaml/resolve.h"
@@ -67,14 +70,6 @@ std::vector<std::size_t> field_offsets(const Type& record) {
   return offsets;
 }
 
-std::string lower_case(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 std::optional<Error> collect_members(const Type& record, std::size_t base,
                                      std::vector<Member>& out) {
   const std::vector<std::size_t> offsets = field_offsets(record);
@@ -108,19 +103,20 @@ std::optional<Error> collect_members(const Type& record, std::size_t base,
       if (auto defect = collect_members(type, base + offsets[i], out)) return defect;
       continue;
     }
-    out.push_back(Member{name.empty() ? lower_case(field.name) : name, &type, base + offsets[i]});
+    out.push_back(
+        Member{name.empty() ? strconv::ascii_lower(field.name) : name, &type, base + offsets[i]});
   }
   return std::nullopt;
 }
 
-RecordMembers* build_members(const Type& record) {
-  auto* made = new RecordMembers();
-  made->defect = collect_members(record, 0, made->members);
-  if (!made->defect) {
-    for (std::size_t i = 0; i < made->members.size(); ++i) {
-      if (!made->by_key.emplace(made->members[i].key, i).second) {
-        made->defect =
-            make_error("Duplicated key '" + made->members[i].key + "' in struct " + record.display);
+RecordMembers build_members(const Type& record) {
+  RecordMembers made;
+  made.defect = collect_members(record, 0, made.members);
+  if (!made.defect) {
+    for (std::size_t i = 0; i < made.members.size(); ++i) {
+      if (!made.by_key.emplace(made.members[i].key, i).second) {
+        made.defect =
+            make_error("Duplicated key '" + made.members[i].key + "' in struct " + record.display);
         break;
       }
     }
@@ -130,56 +126,11 @@ RecordMembers* build_members(const Type& record) {
 
 // Derived once per record type and kept beside its description.
 const RecordMembers& members_of(const Type& record) {
-  auto& slot = record.derived.slot[reflect::kYamlReaderSlot];
-  if (const void* cached = slot.load(std::memory_order_acquire)) {
-    return *static_cast<const RecordMembers*>(cached);
-  }
-  RecordMembers* made = build_members(record);
-  const void* expected = nullptr;
-  if (!slot.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) {
-    delete made;  // another thread was first
-    return *static_cast<const RecordMembers*>(expected);
-  }
-  return *made;
+  return reflect::derived<RecordMembers>(record, build_members);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Scalars.
-
-// Standard base64, line breaks and spaces allowed between groups, as !!binary texts are folded.
-std::optional<std::string> decode_base64(std::string_view text) {
-  std::string digits;
-  digits.reserve(text.size());
-  for (char c : text) {
-    if (c != ' ' && c != '\n' && c != '\r' && c != '\t') digits.push_back(c);
-  }
-  if (digits.size() % 4 != 0) return std::nullopt;
-  auto value = [](char c) -> int {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-  };
-  std::string out;
-  out.reserve(digits.size() / 4 * 3);
-  for (std::size_t i = 0; i < digits.size(); i += 4) {
-    const bool last = i + 4 == digits.size();
-    int pad = 0;
-    if (last && digits[i + 3] == '=') pad = digits[i + 2] == '=' ? 2 : 1;
-    std::uint32_t group = 0;
-    for (std::size_t j = 0; j < 4; ++j) {
-      int v = j >= 4 - static_cast<std::size_t>(pad) ? 0 : value(digits[i + j]);
-      if (v < 0) return std::nullopt;
-      group = group << 6 | static_cast<std::uint32_t>(v);
-    }
-    out.push_back(static_cast<char>(group >> 16));
-    if (pad < 2) out.push_back(static_cast<char>(group >> 8 & 0xFF));
-    if (pad < 1) out.push_back(static_cast<char>(group & 0xFF));
-  }
-  return out;
-}
 
 // A scalar node's value: its resolved kind and number, and its text (decoded for !!binary).
 struct Scalar {
@@ -238,7 +189,8 @@ VoidResult read_scalar(const Event& ev, Scalar& s) {
   }
   if (!has_explicit_tag(ev) || ev.tag == kStrTag) return {};  // quoted or block: text
   if (ev.tag == kBinaryTag) {
-    auto bytes = decode_base64(ev.value);
+    // Folded !!binary texts carry line breaks and spaces between the groups.
+    auto bytes = strconv::decode_base64(ev.value, " \t\r\n");
     if (!bytes)
       return make_error(line_prefix(ev.line) + "!!binary value contains invalid base64 data");
     s.decoded = std::move(*bytes);

@@ -5,6 +5,8 @@
 #include <limits>
 #include <mutex>
 
+#include "zefra/base/strconv/utf8.h"
+
 namespace zefra::conversion {
 
 using reflect::Any;
@@ -42,26 +44,12 @@ I float_to_integer(double f) {
 // An integer converted to a string is the UTF-8 form of that code point; an integer that is not
 // a valid code point gives U+FFFD, as Go's conversion does.
 std::string code_point_text(bool negative, std::uint64_t value) {
-  std::uint32_t c = 0xFFFD;
+  char32_t c = strconv::kReplacementRune;
   if (!negative && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF)) {
-    c = static_cast<std::uint32_t>(value);
+    c = static_cast<char32_t>(value);
   }
   std::string out;
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
+  strconv::append_utf8(out, c);
   return out;
 }
 
@@ -159,12 +147,12 @@ std::atomic<std::uint64_t> next_stamp{1};
 Converter::Converter()
     : NameFunc([](const Type& t) { return t.name; }), stamp_(next_stamp.fetch_add(1)) {}
 
-void Converter::SetNameFunc(NameFunction nameFunc) {
-  NameFunc = std::move(nameFunc);
-  Invalidate();
+void Converter::set_name_func(NameFunction name_func) {
+  NameFunc = std::move(name_func);
+  invalidate();
 }
 
-void Converter::Invalidate() { stamp_.store(next_stamp.fetch_add(1)); }
+void Converter::invalidate() { stamp_.store(next_stamp.fetch_add(1)); }
 Converter::~Converter() = default;
 
 VoidResult Converter::Register(ConversionFunc fn) {
@@ -175,7 +163,7 @@ VoidResult Converter::Register(ConversionFunc fn) {
   std::pair<const Type*, const Type*> key{fn.in, fn.out};
   if (fn.in == fn.out) has_identity_funcs_ = true;
   funcs_.insert_or_assign(key, std::move(fn));
-  Invalidate();
+  invalidate();
   return {};
 }
 

@@ -146,10 +146,10 @@ class Converter {
   }
 
   // The name used by the type-name rule; the default is the type's short name.
-  void SetNameFunc(NameFunction nameFunc);
+  void set_name_func(NameFunction name_func);
   // To be called when the names that the name function gives have changed (a registry calls it
   // when it registers a type): decisions taken for type pairs are taken again.
-  void Invalidate();
+  void invalidate();
 
   // Receives the two trace lines when set; not owned.
   DebugLogger* Debug = nullptr;
