@@ -1,6 +1,5 @@
 #include "zefra/pkg/conversion/converter.h"
 
-#include <array>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -137,22 +136,17 @@ VoidResult Scope::Convert(const Any& src, const Any& dest, FieldMatchingFlags fl
   return converter_.Convert(src, dest, flags, meta_);
 }
 
-namespace {
-
-// Stamps are unique across converters, so a thread's cache never mistakes one for another.
-std::atomic<std::uint64_t> next_stamp{1};
-
-}  // namespace
-
-Converter::Converter()
-    : NameFunc([](const Type& t) { return t.name; }), stamp_(next_stamp.fetch_add(1)) {}
+Converter::Converter() : NameFunc([](const Type& t) { return t.name; }) {}
 
 void Converter::set_name_func(NameFunction name_func) {
   NameFunc = std::move(name_func);
   invalidate();
 }
 
-void Converter::invalidate() { stamp_.store(next_stamp.fetch_add(1)); }
+void Converter::invalidate() {
+  std::unique_lock lock(decisions_mutex_);
+  decisions_.clear();
+}
 Converter::~Converter() = default;
 
 VoidResult Converter::Register(ConversionFunc fn) {
@@ -346,40 +340,18 @@ VoidResult Converter::walk_record(const RecordPlan& plan, const Type& st, const 
 }
 
 Converter::Decision Converter::decide(const Type& st, const Type& dt) const {
-  // A direct-mapped table in front of a map: a walk meets few pairs, over and over.
-  struct Slot {
-    TypePair key{nullptr, nullptr};
-    Decision decision;
-  };
-  struct Cache {
-    std::uint64_t stamp = 0;
-    std::array<Slot, 1024> slots;
-    std::unordered_map<TypePair, Decision, PairHash> decisions;
-  };
-  thread_local Cache cache;
-  const std::uint64_t stamp = stamp_.load(std::memory_order_relaxed);
-  if (cache.stamp != stamp) {
-    cache.slots.fill(Slot{});
-    cache.decisions.clear();
-    cache.stamp = stamp;
-  }
   TypePair key{&st, &dt};
-  const auto mixed = (reinterpret_cast<std::uintptr_t>(&st) >> 4) * 0x9E3779B97F4A7C15ull ^
-                     (reinterpret_cast<std::uintptr_t>(&dt) >> 4);
-  Slot& slot = cache.slots[(mixed * 0x9E3779B97F4A7C15ull) >> 54];
-  if (slot.key == key) return slot.decision;
-  if (auto it = cache.decisions.find(key); it != cache.decisions.end()) {
-    slot = Slot{key, it->second};
-    return it->second;
+  {
+    std::shared_lock lock(decisions_mutex_);
+    if (auto it = decisions_.find(key); it != decisions_.end()) return it->second;
   }
-
   Decision d;
   auto fn = funcs_.find(key);
   if (fn != funcs_.end()) d.fn = &fn->second;
   d.names_match = NameFunc(st) == NameFunc(dt);
   if (st.kind == Kind::Record && dt.kind == Kind::Record) d.plan = &plan_for(st, dt);
-  cache.decisions.emplace(key, d);
-  slot = Slot{key, d};
+  std::unique_lock lock(decisions_mutex_);
+  decisions_.emplace(key, d);
   return d;
 }
 
