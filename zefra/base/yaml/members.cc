@@ -1,6 +1,7 @@
 #include "zefra/base/yaml/members.h"
 
 #include <memory>
+#include <new>
 #include <set>
 #include <string_view>
 
@@ -16,6 +17,21 @@ namespace {
 // Only exported fields take part, as for any serialised record.
 bool is_exported(std::string_view name) {
   return !name.empty() && name[0] >= 'A' && name[0] <= 'Z';
+}
+
+// Where each field lies from the start of a record: measured once on a zero value.
+std::vector<std::size_t> field_offsets(const reflect::Type& record) {
+  std::vector<std::size_t> offsets;
+  if (record.fields.empty()) return offsets;
+  void* probe = ::operator new(record.size, std::align_val_t(record.align));
+  record.ops.construct(probe);
+  for (const reflect::Field& f : record.fields) {
+    offsets.push_back(
+        static_cast<std::size_t>(static_cast<char*>(f.in(probe)) - static_cast<char*>(probe)));
+  }
+  record.ops.destroy(probe);
+  ::operator delete(probe, std::align_val_t(record.align));
+  return offsets;
 }
 
 // The field's yaml tag; a tag text without any key:"value" pair counts as the yaml tag itself.
@@ -39,7 +55,9 @@ MemberPlan build_plan(const reflect::Type& record) {
     return fail("Duplicated key '" + key + "' in struct " + record.display);
   };
 
-  for (const reflect::Field& field : record.fields) {
+  const std::vector<std::size_t> offsets = field_offsets(record);
+  for (std::size_t i = 0; i < record.fields.size(); ++i) {
+    const reflect::Field& field = record.fields[i];
     if (!is_exported(field.name)) continue;
     const std::string tag = yaml_tag_of(field);
     if (tag == "-") continue;
@@ -76,7 +94,7 @@ MemberPlan build_plan(const reflect::Type& record) {
       for (const Member& m : inner.members) {
         if (!keys.insert(m.key).second) return duplicate(m.key);
         Member taken = m;
-        taken.path.insert(taken.path.begin(), &field);
+        taken.offset += offsets[i];
         plan.members.push_back(std::move(taken));
       }
       continue;
@@ -84,7 +102,7 @@ MemberPlan build_plan(const reflect::Type& record) {
 
     Member member;
     member.key = name.empty() ? strconv::ascii_lower(field.name) : std::string(name);
-    member.path = {&field};
+    member.offset = offsets[i];
     member.type = &type;
     member.omit_empty = omit_empty;
     member.flow = flow;
@@ -99,8 +117,32 @@ MemberPlan build_plan(const reflect::Type& record) {
 
 }  // namespace
 
+void MemberPlan::index() {
+  std::size_t size = 8;
+  while (size < members.size() * 2) size *= 2;
+  slots_.assign(size, Slot{});
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    const std::string& key = members[i].key;
+    std::size_t at = hash(key) & (size - 1);
+    while (slots_[at].index != kEmpty) at = (at + 1) & (size - 1);
+    slots_[at] =
+        Slot{key.data(), static_cast<std::uint32_t>(key.size()), static_cast<std::uint32_t>(i)};
+  }
+}
+
+namespace {
+
+// One plan serves the writer and the reader. Its table points into its own keys, so it is
+// indexed where it stays.
+struct IndexedPlan {
+  explicit IndexedPlan(MemberPlan built) : plan(std::move(built)) { plan.index(); }
+  MemberPlan plan;
+};
+
+}  // namespace
+
 const MemberPlan& member_plan(const reflect::Type& record) {
-  return reflect::derived<MemberPlan>(record, build_plan);
+  return reflect::derived<IndexedPlan>(record, build_plan).plan;
 }
 
 }  // namespace zefra::yaml
