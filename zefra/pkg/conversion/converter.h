@@ -106,7 +106,7 @@ struct ConversionFunc {
 // Makes a conversion function from a callable taking (const In*, Out*, Scope&) and returning
 // VoidResult; its shape is checked when it is compiled.
 template <class In, class Out>
-ConversionFunc Func(std::function<VoidResult(const In*, Out*, Scope&)> fn) {
+ConversionFunc conversion_func(std::function<VoidResult(const In*, Out*, Scope&)> fn) {
   ConversionFunc f;
   f.in = &reflect::type_of<In>();
   f.out = &reflect::type_of<Out>();
@@ -116,8 +116,8 @@ ConversionFunc Func(std::function<VoidResult(const In*, Out*, Scope&)> fn) {
   return f;
 }
 template <class F>
-ConversionFunc Func(F&& fn) {
-  return Func(std::function(std::forward<F>(fn)));
+ConversionFunc conversion_func(F&& fn) {
+  return conversion_func(std::function(std::forward<F>(fn)));
 }
 
 class Converter {
@@ -131,8 +131,8 @@ class Converter {
   Converter& operator=(const Converter&) = delete;
 
   // Stores `fn` under its (in, out) pair, replacing an earlier function for that pair. The shape
-  // of a function is fixed by its C++ type (see Func), so only an empty ConversionFunc fails:
-  // "expected func, got: <nil>".
+  // of a function is fixed by its C++ type (see conversion_func), so only an empty ConversionFunc
+  // fails: "expected func, got: <nil>".
   VoidResult Register(ConversionFunc fn);
 
   // Overwrites the value that `dest` points to with the converted value that `src` points to.

@@ -117,7 +117,7 @@ TEST_F(ConverterTest, SameTypeIsCopiedWholeUnlessAFunctionIsRegistered) {
   EXPECT_TRUE(log.lines.empty());
 
   int calls = 0;
-  ASSERT_TRUE(c.Register(Func([&](const ext::Item*, ext::Item* o, Scope&) -> VoidResult {
+  ASSERT_TRUE(c.Register(conversion_func([&](const ext::Item*, ext::Item* o, Scope&) -> VoidResult {
                  ++calls;
                  o->Count = -1;
                  return {};
@@ -286,12 +286,12 @@ TEST_F(ConverterTest, FailedMapEntryIsNotStored) {
 
 TEST_F(ConverterTest, TagsSeenByFunctions) {
   std::vector<std::pair<std::string, std::string>> seen;
-  ASSERT_TRUE(
-      c.Register(Func([&](const ext::Port* in, internal::Port* out, Scope& s) -> VoidResult {
-         seen.emplace_back(std::string(s.SrcTag()), std::string(s.DestTag()));
-         out->Name = in->Name;
-         return {};
-       })).ok());
+  ASSERT_TRUE(c.Register(conversion_func([&](const ext::Port* in, internal::Port* out,
+                                             Scope& s) -> VoidResult {
+                 seen.emplace_back(std::string(s.SrcTag()), std::string(s.DestTag()));
+                 out->Name = in->Name;
+                 return {};
+               })).ok());
   ext::Item in;
   in.Ports = std::vector<ext::Port>{port("a", 1, "")};
   in.Ref = std::make_shared<ext::Port>();
@@ -313,11 +313,11 @@ TEST_F(ConverterTest, TagsSeenByFunctions) {
 
 TEST_F(ConverterTest, RegisteringAgainReplaces) {
   for (int version : {1, 2}) {
-    ASSERT_TRUE(
-        c.Register(Func([version](const ext::Dir*, internal::Dir* out, Scope&) -> VoidResult {
-           out->Path = "v" + std::to_string(version);
-           return {};
-         })).ok());
+    ASSERT_TRUE(c.Register(conversion_func([version](const ext::Dir*, internal::Dir* out,
+                                                     Scope&) -> VoidResult {
+                   out->Path = "v" + std::to_string(version);
+                   return {};
+                 })).ok());
   }
   ext::Dir in;
   internal::Dir out;
@@ -326,7 +326,7 @@ TEST_F(ConverterTest, RegisteringAgainReplaces) {
 }
 
 TEST_F(ConverterTest, FunctionErrorsPassUnchanged) {
-  ASSERT_TRUE(c.Register(Func([](const ext::Dir*, internal::Dir*, Scope&) -> VoidResult {
+  ASSERT_TRUE(c.Register(conversion_func([](const ext::Dir*, internal::Dir*, Scope&) -> VoidResult {
                  return make_error("bad dir");
                })).ok());
   ext::Item in;
@@ -339,15 +339,16 @@ TEST_F(ConverterTest, ScopeConvertStartsFreshAndKeepsMeta) {
   const Meta* seen_meta = nullptr;
   FieldMatchingFlags inner_flags = 0;
   std::string inner_tag = "unset";
-  ASSERT_TRUE(
-      c.Register(Func([&](const ext::Port* in, internal::Port* out, Scope& s) -> VoidResult {
-         inner_flags = s.Flags();
-         inner_tag = std::string(s.SrcTag());
-         seen_meta = s.Meta();
-         out->Name = in->Name;
-         return {};
-       })).ok());
-  ASSERT_TRUE(c.Register(Func([](const ext::Dir* in, internal::Dir* out, Scope& s) -> VoidResult {
+  ASSERT_TRUE(c.Register(conversion_func([&](const ext::Port* in, internal::Port* out,
+                                             Scope& s) -> VoidResult {
+                 inner_flags = s.Flags();
+                 inner_tag = std::string(s.SrcTag());
+                 seen_meta = s.Meta();
+                 out->Name = in->Name;
+                 return {};
+               })).ok());
+  ASSERT_TRUE(c.Register(conversion_func([](const ext::Dir* in, internal::Dir* out,
+                                            Scope& s) -> VoidResult {
                  // Convert a part through the scope with other flags.
                  ext::Port p;
                  internal::Port q;

@@ -105,8 +105,8 @@ TEST_F(SchemeTest, EmptyVersionRegistrationCreatesTheVersion) {
 TEST_F(SchemeTest, ConvertPassesBothVersions) {
   std::vector<Meta> seen;
   ASSERT_TRUE(scheme
-                  .AddConversionFuncs(
-                      {Func([&](const ext::Dir* in, internal::Dir* out, Scope& s) -> VoidResult {
+                  .AddConversionFuncs({conversion_func(
+                      [&](const ext::Dir* in, internal::Dir* out, Scope& s) -> VoidResult {
                         seen.push_back(*s.Meta());
                         out->Path = in->Path;
                         return {};
@@ -169,12 +169,12 @@ TEST_F(SchemeTest, DebugLog) {
 TEST_F(SchemeTest, FailedAddConversionFuncsKeepsTheEarlierOnes) {
   bool port_function_called = false;
   VoidResult s = scheme.AddConversionFuncs({
-      Func([](const ext::Dir*, internal::Dir* out, Scope&) -> VoidResult {
+      conversion_func([](const ext::Dir*, internal::Dir* out, Scope&) -> VoidResult {
         out->Path = "by function";
         return {};
       }),
       ConversionFunc{},  // an empty function
-      Func([&](const ext::Port*, internal::Port*, Scope&) -> VoidResult {
+      conversion_func([&](const ext::Port*, internal::Port*, Scope&) -> VoidResult {
         port_function_called = true;
         return {};
       }),

@@ -32,7 +32,7 @@ VoidResult set_plugin_kind(Scope& s, std::string kind, const Object& obj) {
 }  // namespace
 
 conversion::ConversionFunc embeddedObjectToRawExtension(const Scheme& scheme) {
-  return conversion::Func(
+  return conversion::conversion_func(
       [&scheme](const EmbeddedObject* in, RawExtension* out, Scope& s) -> VoidResult {
         if (!in->Object) {
           out->RawJSON = "null";
@@ -51,7 +51,7 @@ conversion::ConversionFunc embeddedObjectToRawExtension(const Scheme& scheme) {
 }
 
 conversion::ConversionFunc rawExtensionToEmbeddedObject(const Scheme& scheme) {
-  return conversion::Func(
+  return conversion::conversion_func(
       [&scheme](const RawExtension* in, EmbeddedObject* out, Scope& s) -> VoidResult {
         if (in->RawJSON == "null") {
           out->Object = Object();

@@ -78,7 +78,7 @@ ZEFRA_API_OBJECT(Manifest, RTV1_MANIFEST_FIELDS)
 namespace zefra::runtime {
 namespace {
 
-using conversion::Func;
+using conversion::conversion_func;
 using conversion::Scope;
 using reflect::Int;
 
@@ -92,23 +92,24 @@ static_assert(!can_wrap<rtapi::TypeMeta>);  // not an API kind: does not compile
 class RuntimeTest : public ::testing::Test {
  protected:
   RuntimeTest() {
-    EXPECT_TRUE(
-        scheme
-            .AddConversionFuncs({
-                Func([](const rtapi::TypeMeta* in, rtv1::TypeMeta* out, Scope&) -> VoidResult {
-                  out->Kind = in->Kind;
-                  out->ID = in->Name;
-                  out->APIVersion = in->APIVersion;
-                  return {};
-                }),
-                Func([](const rtv1::TypeMeta* in, rtapi::TypeMeta* out, Scope&) -> VoidResult {
-                  out->Kind = in->Kind;
-                  out->Name = in->ID;
-                  out->APIVersion = in->APIVersion;
-                  return {};
-                }),
-            })
-            .ok());
+    EXPECT_TRUE(scheme
+                    .AddConversionFuncs({
+                        conversion_func([](const rtapi::TypeMeta* in, rtv1::TypeMeta* out,
+                                           Scope&) -> VoidResult {
+                          out->Kind = in->Kind;
+                          out->ID = in->Name;
+                          out->APIVersion = in->APIVersion;
+                          return {};
+                        }),
+                        conversion_func([](const rtv1::TypeMeta* in, rtapi::TypeMeta* out,
+                                           Scope&) -> VoidResult {
+                          out->Kind = in->Kind;
+                          out->Name = in->ID;
+                          out->APIVersion = in->APIVersion;
+                          return {};
+                        }),
+                    })
+                    .ok());
     scheme.AddKnownTypes<rtapi::Widget, rtapi::Holder, rtapi::Gadget, rtapi::Manifest>("");
     scheme.AddKnownTypes<rtv1::Widget, rtv1::Holder, rtv1::Gadget, rtv1::Manifest>("v1");
   }

@@ -8,12 +8,12 @@
 
 namespace zefra::api::v1beta1 {
 
-using conversion::Func;
+using conversion::conversion_func;
 using conversion::Scope;
 
 std::vector<conversion::ConversionFunc> ConversionFuncs() {
   return {
-      Func([](const api::TypeMeta* in, TypeMeta* out, Scope&) -> VoidResult {
+      conversion_func([](const api::TypeMeta* in, TypeMeta* out, Scope&) -> VoidResult {
         out->APIVersion = in->APIVersion;
         out->Kind = in->Kind;
         out->Namespace = in->Namespace;
@@ -28,7 +28,7 @@ std::vector<conversion::ConversionFunc> ConversionFuncs() {
         }
         return {};
       }),
-      Func([](const TypeMeta* in, api::TypeMeta* out, Scope&) -> VoidResult {
+      conversion_func([](const TypeMeta* in, api::TypeMeta* out, Scope&) -> VoidResult {
         out->APIVersion = in->APIVersion;
         out->Kind = in->Kind;
         out->Namespace = in->Namespace;
@@ -40,18 +40,18 @@ std::vector<conversion::ConversionFunc> ConversionFuncs() {
         if (in->ResourceVersion != 0) out->ResourceVersion = std::to_string(in->ResourceVersion);
         return {};
       }),
-      Func([](const api::EnvVar* in, EnvVar* out, Scope&) -> VoidResult {
+      conversion_func([](const api::EnvVar* in, EnvVar* out, Scope&) -> VoidResult {
         out->Value = in->Value;
         out->Key = in->Name;
         out->Name = in->Name;
         return {};
       }),
-      Func([](const EnvVar* in, api::EnvVar* out, Scope&) -> VoidResult {
+      conversion_func([](const EnvVar* in, api::EnvVar* out, Scope&) -> VoidResult {
         out->Value = in->Value;
         out->Name = !in->Name.empty() ? in->Name : in->Key;
         return {};
       }),
-      Func([](const api::VolumeMount* in, VolumeMount* out, Scope&) -> VoidResult {
+      conversion_func([](const api::VolumeMount* in, VolumeMount* out, Scope&) -> VoidResult {
         out->Name = in->Name;
         out->ReadOnly = in->ReadOnly;
         out->MountPath = in->MountPath;
@@ -59,19 +59,19 @@ std::vector<conversion::ConversionFunc> ConversionFuncs() {
         out->MountType = "";
         return {};
       }),
-      Func([](const VolumeMount* in, api::VolumeMount* out, Scope&) -> VoidResult {
+      conversion_func([](const VolumeMount* in, api::VolumeMount* out, Scope&) -> VoidResult {
         out->Name = in->Name;
         out->ReadOnly = in->ReadOnly;
         out->MountPath = !in->MountPath.empty() ? in->MountPath : in->Path;
         return {};
       }),
-      Func([](const api::MinionList* in, MinionList* out, Scope& s) -> VoidResult {
+      conversion_func([](const api::MinionList* in, MinionList* out, Scope& s) -> VoidResult {
         ZEFRA_TRY(s.Convert(&in->TypeMeta, &out->TypeMeta, 0));
         ZEFRA_TRY(s.Convert(&in->Items, &out->Items, 0));
         out->Minions = out->Items;
         return {};
       }),
-      Func([](const MinionList* in, api::MinionList* out, Scope& s) -> VoidResult {
+      conversion_func([](const MinionList* in, api::MinionList* out, Scope& s) -> VoidResult {
         ZEFRA_TRY(s.Convert(&in->TypeMeta, &out->TypeMeta, 0));
         // Items win when both carry nodes.
         if (in->Items && !in->Items->empty()) return s.Convert(&in->Items, &out->Items, 0);
