@@ -31,73 +31,76 @@ Emitter::Emitter() {
 
 Emitter::~Emitter() { yaml_emitter_delete(&emitter_); }
 
-Error Emitter::error() const {
-  std::string problem = problem_;
-  if (problem.empty() && emitter_.problem != nullptr) problem = emitter_.problem;
-  if (problem.empty()) problem = "Unknown problem generating YAML content";
-  return make_error("YAML error: " + problem);
+Error Emitter::failure() const {
+  const char* problem = emitter_.problem;
+  if (problem == nullptr || *problem == '\0') problem = "Unknown problem generating YAML content";
+  return make_error(std::string("YAML error: ") + problem);
 }
 
-bool Emitter::begin() {
-  if (!yaml_stream_start_event_initialize(&event_, YAML_UTF8_ENCODING)) return false;
-  if (!emit(Fold::None)) return false;
-  if (!yaml_document_start_event_initialize(&event_, nullptr, nullptr, nullptr, 1)) return false;
+VoidResult Emitter::begin() {
+  if (!yaml_stream_start_event_initialize(&event_, YAML_UTF8_ENCODING)) return failure();
+  ZEFRA_TRY(emit(Fold::None));
+  if (!yaml_document_start_event_initialize(&event_, nullptr, nullptr, nullptr, 1)) {
+    return failure();
+  }
   return emit(Fold::None);
 }
 
-bool Emitter::end() {
+VoidResult Emitter::end() {
   // A block scalar kept with "+" marks the document open-ended, and libyaml would close it with
   // "..."; the document is the only one in the stream, so no marker is needed.
   emitter_.open_ended = 0;
-  if (!yaml_document_end_event_initialize(&event_, 1)) return false;
-  if (!emit(Fold::None)) return false;
-  if (!yaml_stream_end_event_initialize(&event_)) return false;
-  return emit(Fold::None) && yaml_emitter_flush(&emitter_);
+  if (!yaml_document_end_event_initialize(&event_, 1)) return failure();
+  ZEFRA_TRY(emit(Fold::None));
+  if (!yaml_stream_end_event_initialize(&event_)) return failure();
+  ZEFRA_TRY(emit(Fold::None));
+  if (!yaml_emitter_flush(&emitter_)) return failure();
+  return {};
 }
 
-bool Emitter::scalar(std::string_view text, const char* tag, yaml_scalar_style_t style, Fold fold) {
+VoidResult Emitter::scalar(std::string_view text, const char* tag, yaml_scalar_style_t style,
+                           Fold fold) {
   if (text.size() > static_cast<std::size_t>(INT_MAX)) {
-    problem_ = "text too long";
-    return false;
+    return make_error("YAML error: text too long");
   }
   const int implicit = tag == nullptr ? 1 : 0;
   if (!yaml_scalar_event_initialize(&event_, nullptr, chars(tag),
                                     reinterpret_cast<const yaml_char_t*>(text.data()),
                                     static_cast<int>(text.size()), implicit, implicit, style)) {
-    return false;
+    return failure();
   }
   if (fold != Fold::ExplicitKey) return emit(fold);
   const ExplicitKey key{std::string(text), tag ? tag : "", style};
   return emit(fold, &key);
 }
 
-bool Emitter::mapping_start(const char* tag, bool flow) {
+VoidResult Emitter::mapping_start(const char* tag, bool flow) {
   const int implicit = tag == nullptr ? 1 : 0;
   if (!yaml_mapping_start_event_initialize(
           &event_, nullptr, chars(tag), implicit,
           flow ? YAML_FLOW_MAPPING_STYLE : YAML_BLOCK_MAPPING_STYLE)) {
-    return false;
+    return failure();
   }
   return emit(Fold::None);
 }
 
-bool Emitter::mapping_end() {
-  if (!yaml_mapping_end_event_initialize(&event_)) return false;
+VoidResult Emitter::mapping_end() {
+  if (!yaml_mapping_end_event_initialize(&event_)) return failure();
   return emit(Fold::None);
 }
 
-bool Emitter::sequence_start(const char* tag, bool flow) {
+VoidResult Emitter::sequence_start(const char* tag, bool flow) {
   const int implicit = tag == nullptr ? 1 : 0;
   if (!yaml_sequence_start_event_initialize(
           &event_, nullptr, chars(tag), implicit,
           flow ? YAML_FLOW_SEQUENCE_STYLE : YAML_BLOCK_SEQUENCE_STYLE)) {
-    return false;
+    return failure();
   }
   return emit(Fold::None);
 }
 
-bool Emitter::sequence_end() {
-  if (!yaml_sequence_end_event_initialize(&event_)) return false;
+VoidResult Emitter::sequence_end() {
+  if (!yaml_sequence_end_event_initialize(&event_)) return failure();
   return emit(Fold::None);
 }
 
@@ -144,10 +147,11 @@ bool Emitter::needs_lookahead(std::size_t from) const {
   return true;
 }
 
-bool Emitter::emit(Fold fold, const ExplicitKey* key) {
+VoidResult Emitter::emit(Fold fold, const ExplicitKey* key) {
   if (explicit_keys_.empty() && key == nullptr) {
     // No long key waits: nothing to watch.
-    return yaml_emitter_emit(&emitter_, &event_);
+    if (!yaml_emitter_emit(&emitter_, &event_)) return failure();
+    return {};
   }
   if (explicit_keys_.empty()) {
     // Start watching libyaml's queue. A waiting scalar with a space may be a value that folds.
@@ -178,13 +182,13 @@ bool Emitter::emit(Fold fold, const ExplicitKey* key) {
   }
   std::size_t batch_start = 0;
   if (unfold) {
-    if (!yaml_emitter_flush(&emitter_)) return false;
+    if (!yaml_emitter_flush(&emitter_)) return failure();
     batch_start = output_.size();
   }
   if (widen) emitter_.best_width = kUnlimitedWidth;
   const bool ok = yaml_emitter_emit(&emitter_, &event_);  // takes the event, even on failure
   if (widen) emitter_.best_width = kPreferredWidth;
-  if (!ok) return false;
+  if (!ok) return failure();
 
   // Forget the events libyaml has processed.
   const std::size_t pending = static_cast<std::size_t>(emitter_.events.tail - emitter_.events.head);
@@ -201,11 +205,11 @@ bool Emitter::emit(Fold fold, const ExplicitKey* key) {
     explicit_keys_.erase(explicit_keys_.begin(),
                          explicit_keys_.begin() + static_cast<std::ptrdiff_t>(keys_done));
     if (unfold) {
-      if (!yaml_emitter_flush(&emitter_)) return false;
+      if (!yaml_emitter_flush(&emitter_)) return failure();
       unfold_explicit_keys(batch_start, processed);
     }
   }
-  return true;
+  return {};
 }
 
 namespace {

@@ -36,20 +36,18 @@ class Emitter {
   Emitter(const Emitter&) = delete;
   Emitter& operator=(const Emitter&) = delete;
 
-  // Each returns false on failure; error() then tells why.
-  bool begin();  // stream and implicit document start
+  // Each fails with "YAML error: " and libyaml's description of the failure.
+  VoidResult begin();  // stream and implicit document start
   // `tag` is a full tag ("tag:yaml.org,2002:binary") or nullptr for an untagged scalar.
-  bool scalar(std::string_view text, const char* tag, yaml_scalar_style_t style, Fold fold);
-  bool mapping_start(const char* tag, bool flow);
-  bool mapping_end();
-  bool sequence_start(const char* tag, bool flow);
-  bool sequence_end();
-  bool end();  // implicit document end and stream end
+  VoidResult scalar(std::string_view text, const char* tag, yaml_scalar_style_t style, Fold fold);
+  VoidResult mapping_start(const char* tag, bool flow);
+  VoidResult mapping_end();
+  VoidResult sequence_start(const char* tag, bool flow);
+  VoidResult sequence_end();
+  VoidResult end();  // implicit document end and stream end
 
   // The text written so far (complete after end()).
   std::string& output() { return output_; }
-  // "YAML error: " and libyaml's description of the failure.
-  Error error() const;
 
  private:
   struct Queued {
@@ -63,14 +61,16 @@ class Emitter {
     yaml_scalar_style_t style;
   };
 
-  bool emit(Fold fold, const ExplicitKey* key = nullptr);
+  // The error for a call of libyaml that has just failed.
+  Error failure() const;
+  // Hands event_ to libyaml, which takes it even on failure.
+  VoidResult emit(Fold fold, const ExplicitKey* key = nullptr);
   bool needs_lookahead(std::size_t from) const;
   void unfold_explicit_keys(std::size_t from, const std::vector<ExplicitKey>& keys);
 
   yaml_emitter_t emitter_;
   yaml_event_t event_;
   std::string output_;
-  std::string problem_;                     // a failure found before libyaml saw the event
   std::vector<Queued> queued_;              // libyaml's pending events, oldest first
   std::vector<ExplicitKey> explicit_keys_;  // the ExplicitKey events among queued_, in order
 };

@@ -161,28 +161,25 @@ class Writer {
   };
 
   Result<std::string> run(const Type& type, const void* value) {
-    if (!emitter_.begin() || !write(type, value, {}) || !emitter_.end()) return failure();
+    ZEFRA_TRY(emitter_.begin());
+    ZEFRA_TRY(write(type, value, {}));
+    ZEFRA_TRY(emitter_.end());
     return std::move(emitter_.output());
   }
 
   Result<std::string> run(const Dynamic& value) {
-    if (!emitter_.begin() || !write_dynamic(value, "", {}) || !emitter_.end()) return failure();
+    ZEFRA_TRY(emitter_.begin());
+    ZEFRA_TRY(write_dynamic(value, "", {}));
+    ZEFRA_TRY(emitter_.end());
     return std::move(emitter_.output());
   }
 
  private:
-  Error failure() const { return defect_ ? *defect_ : emitter_.error(); }
-
-  bool fail(std::string message) {
-    defect_ = make_error(std::move(message));
-    return false;
-  }
-
-  bool plain(std::string_view text, const char* tag = nullptr) {
+  VoidResult plain(std::string_view text, const char* tag = nullptr) {
     return emitter_.scalar(text, tag, YAML_PLAIN_SCALAR_STYLE, Fold::None);
   }
 
-  bool write(const Type& type, const void* value, Place place) {
+  VoidResult write(const Type& type, const void* value, Place place) {
     // A value type that renders itself takes precedence over its kind.
     if (type.hooks.get_yaml != nullptr) {
       const reflect::YamlForm form = type.hooks.get_yaml(value);
@@ -217,48 +214,48 @@ class Writer {
       case Kind::Func:
         break;
     }
-    return fail("YAML error: cannot marshal type: " + type.display);
+    return make_error("YAML error: cannot marshal type: " + type.display);
   }
 
-  bool write_int(std::int64_t v, const char* tag = nullptr) {
+  VoidResult write_int(std::int64_t v, const char* tag = nullptr) {
     char buf[24];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
     (void)ec;
     return plain(std::string_view(buf, static_cast<std::size_t>(end - buf)), tag);
   }
 
-  bool write_uint(std::uint64_t v, const char* tag = nullptr) {
+  VoidResult write_uint(std::uint64_t v, const char* tag = nullptr) {
     char buf[24];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
     (void)ec;
     return plain(std::string_view(buf, static_cast<std::size_t>(end - buf)), tag);
   }
 
-  bool write_record(const Type& type, const void* value, Place place) {
+  VoidResult write_record(const Type& type, const void* value, Place place) {
     const MemberPlan& plan = member_plan(type);
-    if (plan.defect) return fail(plan.defect->message);
-    if (!emitter_.mapping_start(nullptr, place.flow)) return false;
+    if (plan.defect) return *plan.defect;
+    ZEFRA_TRY(emitter_.mapping_start(nullptr, place.flow));
     for (const Member& member : plan.members) {
       const void* at = member.locate(value);
       if (member.omit_empty && is_empty(*member.type, at)) continue;
-      if (!write_key(member)) return false;
-      if (!write(*member.type, at, {.flow = member.flow})) return false;
+      ZEFRA_TRY(write_key(member));
+      ZEFRA_TRY(write(*member.type, at, {.flow = member.flow}));
     }
     return emitter_.mapping_end();
   }
 
-  bool write_list(const Type& type, const void* value, Place place) {
-    if (!emitter_.sequence_start(nullptr, place.flow)) return false;
+  VoidResult write_list(const Type& type, const void* value, Place place) {
+    ZEFRA_TRY(emitter_.sequence_start(nullptr, place.flow));
     const Type& elem = type.elem();
     const std::size_t n = type.ops.size(value);
     for (std::size_t i = 0; i < n; ++i) {
-      if (!write(elem, type.ops.at(const_cast<void*>(value), i), {})) return false;
+      ZEFRA_TRY(write(elem, type.ops.at(const_cast<void*>(value), i), {}));
     }
     return emitter_.sequence_end();
   }
 
-  bool write_map(const Type& type, const void* value, Place place) {
-    if (!emitter_.mapping_start(nullptr, place.flow)) return false;
+  VoidResult write_map(const Type& type, const void* value, Place place) {
+    ZEFRA_TRY(emitter_.mapping_start(nullptr, place.flow));
     const Type& key_type = type.key();
     const Type& value_type = type.elem();
     std::vector<std::pair<const void*, const void*>> entries;
@@ -275,8 +272,8 @@ class Writer {
     }
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const auto& [k, v] = entries[order.empty() ? i : order[i]];
-      if (!write(key_type, k, {.key = true})) return false;
-      if (!write(value_type, v, {})) return false;
+      ZEFRA_TRY(write(key_type, k, {.key = true}));
+      ZEFRA_TRY(write(value_type, v, {}));
     }
     return emitter_.mapping_end();
   }
@@ -287,7 +284,7 @@ class Writer {
     return std::string(tag);
   }
 
-  bool write_dynamic(const Dynamic& d, std::string_view tag, Place place) {
+  VoidResult write_dynamic(const Dynamic& d, std::string_view tag, Place place) {
     if (d.is_null()) return plain("null");
     const std::string full = full_tag(tag);
     const char* t = full.empty() ? nullptr : full.c_str();
@@ -307,13 +304,13 @@ class Writer {
       case Dynamic::Kind::String:
         return write_text(d.text, t, place);
       case Dynamic::Kind::Sequence:
-        if (!emitter_.sequence_start(t, place.flow)) return false;
+        ZEFRA_TRY(emitter_.sequence_start(t, place.flow));
         for (const Dynamic& item : d.items) {
-          if (!write_dynamic(item, "", {})) return false;
+          ZEFRA_TRY(write_dynamic(item, "", {}));
         }
         return emitter_.sequence_end();
       case Dynamic::Kind::Mapping: {
-        if (!emitter_.mapping_start(t, place.flow)) return false;
+        ZEFRA_TRY(emitter_.mapping_start(t, place.flow));
         std::vector<const std::pair<Dynamic, Dynamic>*> entries;
         entries.reserve(d.entries.size());
         for (const auto& entry : d.entries) entries.push_back(&entry);
@@ -321,23 +318,23 @@ class Writer {
           return dynamic_key_less(a->first, b->first);
         });
         for (const auto* entry : entries) {
-          if (!write_dynamic(entry->first, "", {.key = true})) return false;
-          if (!write_dynamic(entry->second, "", {})) return false;
+          ZEFRA_TRY(write_dynamic(entry->first, "", {.key = true}));
+          ZEFRA_TRY(write_dynamic(entry->second, "", {}));
         }
         return emitter_.mapping_end();
       }
     }
-    return fail("YAML error: cannot marshal a value of unknown kind");
+    return make_error("YAML error: cannot marshal a value of unknown kind");
   }
 
   // Text: quoted when reading it back plain would give another type, a block when it holds line
   // feeds, base64 tagged !!binary when it is not UTF-8. libyaml then applies what the content
   // allows (plain may become single- or double-quoted, a block double-quoted).
-  bool write_text(std::string_view text, const char* tag, Place place) {
+  VoidResult write_text(std::string_view text, const char* tag, Place place) {
     std::string_view body = text;
     if (!strconv::valid_utf8(text)) {
       if (tag != nullptr && std::string_view(tag) != std::string(kYamlTagPrefix) + "str") {
-        return fail("YAML error: cannot marshal invalid UTF-8 data as " + std::string(tag));
+        return make_error("YAML error: cannot marshal invalid UTF-8 data as " + std::string(tag));
       }
       scratch_.clear();
       strconv::append_base64_lines(scratch_, text, kBinaryLineWidth);
@@ -349,13 +346,12 @@ class Writer {
   }
 
   // Member keys are fixed texts whose form the member list holds.
-  bool write_key(const Member& member) {
+  VoidResult write_key(const Member& member) {
     if (!member.key_form) return write_text(member.key, nullptr, {.key = true});
     return emitter_.scalar(member.key, nullptr, member.key_form->style, member.key_form->fold);
   }
 
   Emitter emitter_;
-  std::optional<Error> defect_;
   std::string scratch_;
 };
 
