@@ -3,14 +3,6 @@
 #include "zefra/base/json/json.h"
 #include "zefra/base/json/sample_types.h"
 
-namespace jsample {
-// Two keys that differ only in case: an exact match is preferred to an earlier folded one.
-#define JSAMPLE_CASED_FIELDS(FIELD, EMBED) \
-  FIELD(Lower, ZEFRA_TAG("name"), Int)     \
-  FIELD(Upper, ZEFRA_TAG("Name"), Int)
-ZEFRA_RECORD(Cased, JSAMPLE_CASED_FIELDS)
-}  // namespace jsample
-
 namespace zefra::json {
 namespace {
 

@@ -4,47 +4,14 @@
 #include "zefra/base/reflect/record.h"
 
 namespace sample {
-namespace self = ::sample;
-using zefra::reflect::Int;
-using zefra::reflect::Int64;
-using zefra::reflect::List;
-using zefra::reflect::Map;
-using zefra::reflect::Ptr;
-using zefra::reflect::Uint64;
+using namespace zefra::reflect::prelude;
 
-inline constexpr std::string_view kPackage = "sample";
 
-ZEFRA_NAMED_STRING(Protocol)
-
-#define SAMPLE_META_FIELDS(FIELD, EMBED)                \
-  FIELD(Kind, ZEFRA_TAG("kind,omitempty"), std::string) \
-  FIELD(ID, ZEFRA_TAG("id,omitempty"), std::string)     \
-  FIELD(ResourceVersion, ZEFRA_TAG("resourceVersion,omitempty"), Uint64)
-ZEFRA_RECORD(Meta, SAMPLE_META_FIELDS)
-
-#define SAMPLE_PORT_FIELDS(FIELD, EMBED)                \
-  FIELD(Name, ZEFRA_TAG("name,omitempty"), std::string) \
-  FIELD(ContainerPort, ZEFRA_TAG("containerPort"), Int) \
-  FIELD(Delay, ZEFRA_TAG("delay,omitempty"), Int64)     \
-  FIELD(Protocol, ZEFRA_TAG("protocol,omitempty"), self::Protocol)
-ZEFRA_RECORD(Port, SAMPLE_PORT_FIELDS)
-
-ZEFRA_EMPTY_RECORD(Always)
-ZEFRA_NAMED_CONTAINER(Labels, Map<std::string, std::string>)
-
-#define SAMPLE_POD_FIELDS(FIELD, EMBED)                           \
-  EMBED(Meta, ZEFRA_TAG(",inline"), self::Meta)                   \
-  FIELD(Labels, ZEFRA_TAG("labels,omitempty"), self::Labels)      \
-  FIELD(Ports, ZEFRA_TAG("ports,omitempty"), List<self::Port>)    \
-  FIELD(Always, ZEFRA_TAG("always,omitempty"), Ptr<self::Always>) \
-  FIELD(Extra, ZEFRA_TAG("extra"), Map<std::string, Int>)
-ZEFRA_RECORD(Pod, SAMPLE_POD_FIELDS)
-
-// Two embedded records that both carry Kind: a tie at depth one.
-#define SAMPLE_TWIN_FIELDS(FIELD, EMBED) \
-  EMBED(Meta, "", self::Meta)            \
-  EMBED(Pod, "", self::Pod)
-ZEFRA_RECORD(Twin, SAMPLE_TWIN_FIELDS)
+#define ZEFRA_RECORDS "zefra/base/reflect/reflect_test_records.def"
+#include "zefra/base/reflect/declare_records.h"
+#define ZEFRA_RECORDS "zefra/base/reflect/reflect_test_records.def"
+#define ZEFRA_RECORDS_PACKAGE "sample"
+#include "zefra/base/reflect/define_records.h"
 }  // namespace sample
 
 namespace zefra::reflect {
@@ -193,10 +160,6 @@ TEST(Reflect, ValueOperations) {
 }  // namespace
 }  // namespace zefra::reflect
 
-namespace sample {
-#define SAMPLE_KIND_FIELDS(FIELD, EMBED) EMBED(Meta, ZEFRA_TAG(",inline"), self::Meta)
-ZEFRA_API_OBJECT(Kindly, SAMPLE_KIND_FIELDS)
-}  // namespace sample
 
 namespace zefra::reflect {
 namespace {

@@ -56,6 +56,13 @@ Status unmarshal_json_plain(std::string_view json, Time& out) {
   return {};
 }
 
+Result<std::string> zefra_marshal_json(const Time& t) { return marshal_json_plain(t); }
+
+Status zefra_unmarshal_json(Time& t, std::string_view json) {
+  if (json == "null") return make_error("Time.UnmarshalJSON: input is not a JSON string");
+  return unmarshal_json_plain(json, t);
+}
+
 Result<std::string> marshal_text(const Time& t) { return strict_rfc3339(t, "Time.MarshalText"); }
 
 Result<Time> unmarshal_text(std::string_view text) { return parse_rfc3339(text); }

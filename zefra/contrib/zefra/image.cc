@@ -4,6 +4,10 @@
 
 namespace zefra::cmd::docker {
 
+#define ZEFRA_RECORDS "zefra/contrib/zefra/image.def"
+#define ZEFRA_RECORDS_PACKAGE "docker"
+#include "zefra/base/reflect/define_records.h"
+
 Result<Image> decode_image(std::string_view body) {
   Image image;
   ZEFRA_TRY(json::unmarshal(body, image));

@@ -2,7 +2,6 @@
 
 #include "zefra/base/json/json.h"
 #include "zefra/pkg/util/package.h"
-#include "zefra/pkg/util/time_description.h"
 
 namespace zefra::util {
 
@@ -52,16 +51,8 @@ bool Time::SetYAML(std::string_view /*tag*/, const reflect::Dynamic& value) {
 }
 
 const reflect::Type& zefra_describe(reflect::TypeTag<Time>) {
-  static const reflect::Type type = [] {
-    reflect::Field embedded;
-    embedded.name = "Time";
-    embedded.embedded = true;
-    embedded.type_fn = &reflect::type_of<time::Time>;
-    embedded.locate = [](void* record) -> void* {
-      return static_cast<time::Time*>(static_cast<Time*>(record));
-    };
-    return reflect::make_record<Time>(kPackage, "Time", {embedded});
-  }();
+  static const reflect::Type type = reflect::make_record<Time>(
+      kPackage, "Time", {reflect::embedded_base<Time, time::Time>("Time")});
   return type;
 }
 

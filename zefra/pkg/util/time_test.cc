@@ -5,7 +5,6 @@
 #include <string>
 
 #include "zefra/base/reflect/values.h"
-#include "zefra/pkg/util/time_description.h"
 
 namespace zefra::util {
 namespace {

@@ -4,7 +4,6 @@
 
 #include "zefra/base/reflect/any.h"
 #include "zefra/pkg/util/time.h"
-#include "zefra/pkg/util/time_description.h"
 #include "zefra/pkg/util/util.h"
 
 namespace zefra::api::testing {
