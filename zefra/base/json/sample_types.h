@@ -32,7 +32,7 @@ struct Sink {
   friend void PrintTo(const Sink& s, std::ostream* os) { *os << "Sink{" << s.seen << "}"; }
 };
 const zefra::reflect::Type& zefra_describe(zefra::reflect::TypeTag<Sink>);
-inline zefra::Status zefra_unmarshal_json(Sink& sink, std::string_view json) {
+inline zefra::VoidResult zefra_unmarshal_json(Sink& sink, std::string_view json) {
   if (json == "\"bad\"") return zefra::make_error("sink refuses bad");
   sink.seen = std::string(json);
   return {};

@@ -93,7 +93,7 @@ void set_common_ops(Type& t) {
 // A value type that writes and reads itself declares these free functions in its own namespace,
 // where argument-dependent lookup finds them (as fmt finds `format_as`):
 //   Result<std::string> zefra_marshal_json(const T&);
-//   Status zefra_unmarshal_json(T&, std::string_view json);
+//   VoidResult zefra_unmarshal_json(T&, std::string_view json);
 //   YamlForm zefra_get_yaml(const T&);
 //   bool zefra_set_yaml(T&, std::string_view tag, const Dynamic& value);
 // The value's own header needs nothing from this layer for the JSON pair.
@@ -118,7 +118,7 @@ void set_hooks(Type& t) {
     };
   }
   if constexpr (has_unmarshal_json<T>) {
-    t.hooks.unmarshal_json = [](void* v, std::string_view s) -> Status {
+    t.hooks.unmarshal_json = [](void* v, std::string_view s) -> VoidResult {
       return zefra_unmarshal_json(*static_cast<T*>(v), s);
     };
   }

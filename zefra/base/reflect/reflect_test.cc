@@ -33,7 +33,7 @@ struct Tick {
   long long at = 0;
 };
 zefra::Result<std::string> zefra_marshal_json(const Tick& t) { return std::to_string(t.at); }
-zefra::Status zefra_unmarshal_json(Tick& t, std::string_view json) {
+zefra::VoidResult zefra_unmarshal_json(Tick& t, std::string_view json) {
   t.at = std::stoll(std::string(json));
   return {};
 }
@@ -45,7 +45,7 @@ struct Both {
   std::string text;
 };
 zefra::Result<std::string> zefra_marshal_json(const Both& b) { return "\"" + b.text + "\""; }
-zefra::Status zefra_unmarshal_json(Both& b, std::string_view json) {
+zefra::VoidResult zefra_unmarshal_json(Both& b, std::string_view json) {
   b.text = std::string(json);
   return {};
 }

@@ -45,7 +45,7 @@ Result<std::string> marshal_json_plain(const Time& t) {
   return "\"" + *text + "\"";
 }
 
-Status unmarshal_json_plain(std::string_view json, Time& out) {
+VoidResult unmarshal_json_plain(std::string_view json, Time& out) {
   if (json == "null") return {};
   if (json.size() < 2 || json.front() != '"' || json.back() != '"') {
     return make_error("Time.UnmarshalJSON: input is not a JSON string");
@@ -58,7 +58,7 @@ Status unmarshal_json_plain(std::string_view json, Time& out) {
 
 Result<std::string> zefra_marshal_json(const Time& t) { return marshal_json_plain(t); }
 
-Status zefra_unmarshal_json(Time& t, std::string_view json) {
+VoidResult zefra_unmarshal_json(Time& t, std::string_view json) {
   if (json == "null") return make_error("Time.UnmarshalJSON: input is not a JSON string");
   return unmarshal_json_plain(json, t);
 }

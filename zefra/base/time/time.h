@@ -149,14 +149,14 @@ Result<Time> parse_rfc3339(std::string_view text);
 Result<std::string> marshal_json_plain(const Time& t);
 // Reads a JSON string holding RFC 3339 text into `out`. The JSON null leaves `out` unchanged,
 // and so does a failed read.
-Status unmarshal_json_plain(std::string_view json, Time& out);
+VoidResult unmarshal_json_plain(std::string_view json, Time& out);
 // The value's serialisation hooks, which the JSON writer and reader find by argument-dependent
 // lookup: the JSON form above, except that the value has no null form, so null is refused like
 // any other non-string ("Time.UnmarshalJSON: input is not a JSON string") and the value is left
 // as it was. With no description of its own, the value is described as a record "time.Time"
 // without fields.
 Result<std::string> zefra_marshal_json(const Time& t);
-Status zefra_unmarshal_json(Time& t, std::string_view json);
+VoidResult zefra_unmarshal_json(Time& t, std::string_view json);
 // Text: the RFC 3339 text with fraction, unquoted; same limits as JSON.
 Result<std::string> marshal_text(const Time& t);
 Result<Time> unmarshal_text(std::string_view text);

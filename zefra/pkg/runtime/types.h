@@ -45,7 +45,7 @@ struct RawExtension {
   // The stored bytes as the JSON text of the value.
   Result<std::string> MarshalJSON() const;
   // Keeps a copy of the JSON text read.
-  Status UnmarshalJSON(std::string_view in);
+  VoidResult UnmarshalJSON(std::string_view in);
   // The empty tag and the stored bytes.
   reflect::YamlForm GetYAML() const;
   // "null" for no value, else the YAML writer's rendering of the value. Always accepts; a value
@@ -61,7 +61,7 @@ const reflect::Type& zefra_describe(reflect::TypeTag<RawExtension>);
 
 // The serialisation hooks the writers and readers find (reflect/describe.h): the operations above.
 inline Result<std::string> zefra_marshal_json(const RawExtension& v) { return v.MarshalJSON(); }
-inline Status zefra_unmarshal_json(RawExtension& v, std::string_view json) {
+inline VoidResult zefra_unmarshal_json(RawExtension& v, std::string_view json) {
   return v.UnmarshalJSON(json);
 }
 inline reflect::YamlForm zefra_get_yaml(const RawExtension& v) { return v.GetYAML(); }
@@ -71,7 +71,7 @@ inline bool zefra_set_yaml(RawExtension& v, std::string_view tag, const reflect:
 
 // UnmarshalJSON on a possibly null target: fails with
 // "runtime.RawExtension: UnmarshalJSON on nil pointer" for nullptr.
-Status UnmarshalRawExtension(RawExtension* target, std::string_view in);
+VoidResult UnmarshalRawExtension(RawExtension* target, std::string_view in);
 
 // PluginBase, the plugin kind of a record that embeds it, and emptyPlugin, nothing but a plugin
 // kind: the source that writes a plugin kind into another object.

@@ -32,7 +32,7 @@ struct Time : time::Time {
   Result<std::string> MarshalJSON() const;
   // null sets the zero Time; a JSON string holding RFC 3339 text is stored with its offset;
   // anything else is an error and leaves the value as it was.
-  Status UnmarshalJSON(std::string_view json);
+  VoidResult UnmarshalJSON(std::string_view json);
   // No value (null) for the zero Time, else the RFC 3339 text; the tag is always empty.
   reflect::YamlForm GetYAML() const;
   // null sets the zero Time; RFC 3339 text is stored; anything else is refused (false) and
@@ -47,7 +47,7 @@ const reflect::Type& zefra_describe(reflect::TypeTag<Time>);
 // The serialisation hooks the writers and readers find (reflect/describe.h): the operations above.
 // They take precedence over the platform value's own hooks, which Time inherits.
 inline Result<std::string> zefra_marshal_json(const Time& t) { return t.MarshalJSON(); }
-inline Status zefra_unmarshal_json(Time& t, std::string_view json) { return t.UnmarshalJSON(json); }
+inline VoidResult zefra_unmarshal_json(Time& t, std::string_view json) { return t.UnmarshalJSON(json); }
 inline reflect::YamlForm zefra_get_yaml(const Time& t) { return t.GetYAML(); }
 inline bool zefra_set_yaml(Time& t, std::string_view tag, const reflect::Dynamic& value) {
   return t.SetYAML(tag, value);
