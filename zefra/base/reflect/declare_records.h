@@ -14,9 +14,9 @@
   const ::zefra::reflect::Type& zefra_describe(::zefra::reflect::TypeTag<Name>);
 
 // ---- Pass 1: names, descriptions, operators; named texts complete ----
-#define RECORD(Name)                        \
-  struct Name;                              \
-  ZEFRA_DETAIL_DECLARE_DESCRIPTION(Name)    \
+#define RECORD(Name)                         \
+  struct Name;                               \
+  ZEFRA_DETAIL_DECLARE_DESCRIPTION(Name)     \
   bool operator==(const Name&, const Name&); \
   void PrintTo(const Name&, std::ostream*);
 #define API_OBJECT(Name) RECORD(Name)
@@ -25,12 +25,12 @@
 #define FIELD_TAG(Member, tag, ...)
 #define EMBED(Member, key, ...)
 #define EMBED_TAG(Member, tag, ...)
-#define NAMED_STRING(Name)                                                                \
-  struct Name : std::string {                                                             \
-    using std::string::string;                                                            \
-    Name() = default;                                                                     \
+#define NAMED_STRING(Name)                                                              \
+  struct Name : std::string {                                                           \
+    using std::string::string;                                                          \
+    Name() = default;                                                                   \
     Name(std::string s) : std::string(std::move(s)) {} /* NOLINT: implicit by design */ \
-  };                                                                                      \
+  };                                                                                    \
   ZEFRA_DETAIL_DECLARE_DESCRIPTION(Name)
 #define NAMED_CONTAINER(Name, ...) \
   struct Name;                     \
@@ -51,8 +51,8 @@
 // ---- Pass 2: the field types of each record ----
 template <class Record>
 struct zefra_field_types;
-#define RECORD(Name)  \
-  template <>         \
+#define RECORD(Name) \
+  template <>        \
   struct zefra_field_types<Name> {
 #define API_OBJECT(Name) RECORD(Name)
 #define END_RECORD(Name) \
@@ -92,12 +92,12 @@ struct zefra_field_types;
 #define EMBED(Member, key, ...) zefra_types::Member##_type Member{};
 #define EMBED_TAG(Member, tag, ...) zefra_types::Member##_type Member{};
 #define NAMED_STRING(Name)
-#define NAMED_CONTAINER(Name, ...)                                                      \
-  struct Name : __VA_ARGS__ {                                                           \
-    using Base = __VA_ARGS__;                                                           \
-    using Base::Base;                                                                   \
-    Name() = default;                                                                   \
-    Name(Base b) : Base(std::move(b)) {} /* NOLINT: implicit by design */               \
+#define NAMED_CONTAINER(Name, ...)                                        \
+  struct Name : __VA_ARGS__ {                                             \
+    using Base = __VA_ARGS__;                                             \
+    using Base::Base;                                                     \
+    Name() = default;                                                     \
+    Name(Base b) : Base(std::move(b)) {} /* NOLINT: implicit by design */ \
   };
 #define NAMED_SCALAR(Name, Repr)
 #include ZEFRA_RECORDS

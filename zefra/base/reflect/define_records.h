@@ -11,32 +11,30 @@
 #endif
 
 // Unused ones are fine: a set local to one source file need not use every record.
-#define ZEFRA_DETAIL_DESCRIPTION(Name, ...)                                                  \
-  [[maybe_unused]] const ::zefra::reflect::Type& zefra_describe(                             \
-      ::zefra::reflect::TypeTag<Name>) {                                                     \
-    static const ::zefra::reflect::Type type = ::zefra::reflect::__VA_ARGS__;               \
-    return type;                                                                             \
+#define ZEFRA_DETAIL_DESCRIPTION(Name, ...)                                                        \
+  [[maybe_unused]] const ::zefra::reflect::Type& zefra_describe(::zefra::reflect::TypeTag<Name>) { \
+    static const ::zefra::reflect::Type type = ::zefra::reflect::__VA_ARGS__;                      \
+    return type;                                                                                   \
   }
 #define ZEFRA_DETAIL_FIELD(Member, tag, embedded) \
   ::zefra::reflect::FieldOf<&Self::Member>::make(#Member, tag, embedded),
 #define ZEFRA_DETAIL_KEY_TAG(key) "json:\"" key "\" yaml:\"" key "\""
 
-#define RECORD(Name)                                                                           \
-  [[maybe_unused]] const ::zefra::reflect::Type& zefra_describe(                               \
-      ::zefra::reflect::TypeTag<Name>) {                                                       \
-    using Self [[maybe_unused]] = Name;                                                                    \
+#define RECORD(Name)                                                                               \
+  [[maybe_unused]] const ::zefra::reflect::Type& zefra_describe(::zefra::reflect::TypeTag<Name>) { \
+    using Self [[maybe_unused]] = Name;                                                            \
     static const ::zefra::reflect::Type type =                                                 \
         ::zefra::reflect::make_record<Name>(ZEFRA_RECORDS_PACKAGE, #Name, {
 #define API_OBJECT(Name) RECORD(Name)
-#define END_RECORD(Name)                                                     \
-  });                                                                        \
-  return type;                                                               \
-  }                                                                          \
-  [[maybe_unused]] bool operator==(const Name& a, const Name& b) {           \
-    return ::zefra::reflect::deep_equal(a, b);                               \
-  }                                                                          \
-  [[maybe_unused]] void PrintTo(const Name& value, std::ostream* os) {       \
-    *os << ::zefra::reflect::go_syntax(value);                               \
+#define END_RECORD(Name)                                               \
+  });                                                                  \
+  return type;                                                         \
+  }                                                                    \
+  [[maybe_unused]] bool operator==(const Name& a, const Name& b) {     \
+    return ::zefra::reflect::deep_equal(a, b);                         \
+  }                                                                    \
+  [[maybe_unused]] void PrintTo(const Name& value, std::ostream* os) { \
+    *os << ::zefra::reflect::go_syntax(value);                         \
   }
 #define FIELD(Member, key, ...) ZEFRA_DETAIL_FIELD(Member, ZEFRA_DETAIL_KEY_TAG(key), false)
 #define FIELD_TAG(Member, tag, ...) ZEFRA_DETAIL_FIELD(Member, tag, false)
@@ -44,9 +42,9 @@
 #define EMBED_TAG(Member, tag, ...) ZEFRA_DETAIL_FIELD(Member, tag, true)
 #define NAMED_STRING(Name) \
   ZEFRA_DETAIL_DESCRIPTION(Name, make_named_scalar<Name, std::string>(ZEFRA_RECORDS_PACKAGE, #Name))
-#define NAMED_CONTAINER(Name, ...)                                                              \
-  ZEFRA_DETAIL_DESCRIPTION(Name, make_named_container<Name, Name::Base>(ZEFRA_RECORDS_PACKAGE, \
-                                                                        #Name))
+#define NAMED_CONTAINER(Name, ...) \
+  ZEFRA_DETAIL_DESCRIPTION(Name,   \
+                           make_named_container<Name, Name::Base>(ZEFRA_RECORDS_PACKAGE, #Name))
 #define NAMED_SCALAR(Name, Repr) \
   ZEFRA_DETAIL_DESCRIPTION(Name, make_named_scalar<Name, Repr>(ZEFRA_RECORDS_PACKAGE, #Name))
 

@@ -98,17 +98,24 @@ void set_common_ops(Type& t) {
 //   bool zefra_set_yaml(T&, std::string_view tag, const Dynamic& value);
 // The value's own header needs nothing from this layer for the JSON pair.
 template <class T>
-concept has_marshal_json = requires(const T& v) { zefra_marshal_json(v); };
+concept has_marshal_json = requires(const T& v) {
+  zefra_marshal_json(v);
+};
 template <class T>
-concept has_unmarshal_json = requires(T& v, std::string_view s) { zefra_unmarshal_json(v, s); };
+concept has_unmarshal_json = requires(T& v, std::string_view s) {
+  zefra_unmarshal_json(v, s);
+};
 template <class T>
-concept has_get_yaml = requires(const T& v) { zefra_get_yaml(v); };
+concept has_get_yaml = requires(const T& v) {
+  zefra_get_yaml(v);
+};
 template <class T>
 concept has_set_yaml = requires(T& v, std::string_view tag, const Dynamic& d) {
   zefra_set_yaml(v, tag, d);
 };
 template <class T>
-concept has_hooks = has_marshal_json<T> || has_unmarshal_json<T> || has_get_yaml<T> || has_set_yaml<T>;
+concept has_hooks =
+    has_marshal_json<T> || has_unmarshal_json<T> || has_get_yaml<T> || has_set_yaml<T>;
 
 template <class T>
 void set_hooks(Type& t) {
@@ -138,7 +145,8 @@ void set_hooks(Type& t) {
 // this function's signature.
 template <class T>
 std::string_view qualified_name() {
-  std::string_view signature = __PRETTY_FUNCTION__;  // "... [with T = a::b::C; ...]" or "[T = a::b::C]"
+  std::string_view signature =
+      __PRETTY_FUNCTION__;  // "... [with T = a::b::C; ...]" or "[T = a::b::C]"
   const std::size_t start = signature.find("T = ") + 4;
   return signature.substr(start, signature.find_first_of(";]", start) - start);
 }

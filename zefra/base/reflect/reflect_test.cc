@@ -10,7 +10,6 @@
 namespace sample {
 using namespace zefra::reflect::prelude;
 
-
 #define ZEFRA_RECORDS "zefra/base/reflect/reflect_test_records.def"
 #include "zefra/base/reflect/declare_records.h"
 #define ZEFRA_RECORDS "zefra/base/reflect/reflect_test_records.def"
@@ -19,11 +18,12 @@ using namespace zefra::reflect::prelude;
 }  // namespace sample
 
 // The expanders undefine every macro they use, so nothing leaks to the records' includers.
-#if defined(RECORD) || defined(API_OBJECT) || defined(END_RECORD) || defined(FIELD) ||        \
-    defined(FIELD_TAG) || defined(EMBED) || defined(EMBED_TAG) || defined(NAMED_STRING) ||   \
-    defined(NAMED_CONTAINER) || defined(NAMED_SCALAR) || defined(ZEFRA_RECORDS) ||           \
-    defined(ZEFRA_RECORDS_PACKAGE) || defined(ZEFRA_DETAIL_DECLARE_DESCRIPTION) ||           \
-    defined(ZEFRA_DETAIL_DESCRIPTION) || defined(ZEFRA_DETAIL_FIELD) || defined(ZEFRA_DETAIL_KEY_TAG)
+#if defined(RECORD) || defined(API_OBJECT) || defined(END_RECORD) || defined(FIELD) ||     \
+    defined(FIELD_TAG) || defined(EMBED) || defined(EMBED_TAG) || defined(NAMED_STRING) || \
+    defined(NAMED_CONTAINER) || defined(NAMED_SCALAR) || defined(ZEFRA_RECORDS) ||         \
+    defined(ZEFRA_RECORDS_PACKAGE) || defined(ZEFRA_DETAIL_DECLARE_DESCRIPTION) ||         \
+    defined(ZEFRA_DETAIL_DESCRIPTION) || defined(ZEFRA_DETAIL_FIELD) ||                    \
+    defined(ZEFRA_DETAIL_KEY_TAG)
 #error "a record expander leaked a macro"
 #endif
 
@@ -274,7 +274,6 @@ TEST(Reflect, ValueOperations) {
 
 }  // namespace
 }  // namespace zefra::reflect
-
 
 namespace zefra::reflect {
 namespace {

@@ -12,7 +12,6 @@ namespace fuzzsample {
 using namespace zefra::reflect::prelude;
 using zefra::reflect::Dynamic;
 
-
 enum Small : signed char {};
 
 #define ZEFRA_RECORDS "zefra/base/yaml/fuzz_yaml_reader_records.def"

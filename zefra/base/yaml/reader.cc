@@ -53,20 +53,6 @@ struct RecordMembers {
   std::unordered_map<std::string_view, std::size_t> by_key;
 };
 
-std::vector<std::size_t> field_offsets(const Type& record) {
-  std::vector<std::size_t> offsets;
-  if (record.fields.empty()) return offsets;
-  void* probe = ::operator new(record.size, std::align_val_t(record.align));
-  record.ops.construct(probe);
-  for (const reflect::Field& f : record.fields) {
-    offsets.push_back(
-        static_cast<std::size_t>(static_cast<char*>(f.in(probe)) - static_cast<char*>(probe)));
-  }
-  record.ops.destroy(probe);
-  ::operator delete(probe, std::align_val_t(record.align));
-  return offsets;
-}
-
 std::string lower_case(std::string_view text) {
   std::string out(text);
   for (char& c : out) {
@@ -77,7 +63,6 @@ std::string lower_case(std::string_view text) {
 
 std::optional<Error> collect_members(const Type& record, std::size_t base,
                                      std::vector<Member>& out) {
-  const std::vector<std::size_t> offsets = field_offsets(record);
   for (std::size_t i = 0; i < record.fields.size(); ++i) {
     const reflect::Field& field = record.fields[i];
     std::string tag = reflect::tag_lookup(field.tag, "yaml").value_or("");
@@ -105,10 +90,10 @@ std::optional<Error> collect_members(const Type& record, std::size_t base,
     const Type& type = field.type();
     if (is_inline) {
       if (type.kind != Kind::Record) return make_error("Option ,inline needs a struct value field");
-      if (auto defect = collect_members(type, base + offsets[i], out)) return defect;
+      if (auto defect = collect_members(type, base + field.offset, out)) return defect;
       continue;
     }
-    out.push_back(Member{name.empty() ? lower_case(field.name) : name, &type, base + offsets[i]});
+    out.push_back(Member{name.empty() ? lower_case(field.name) : name, &type, base + field.offset});
   }
   return std::nullopt;
 }

@@ -13,7 +13,6 @@ namespace yamlsample {
 using namespace zefra::reflect::prelude;
 using zefra::reflect::Dynamic;
 
-
 enum Level : signed char {};
 enum Port16 : unsigned short {};
 
@@ -59,7 +58,9 @@ struct Stamp {
   std::string Text{};
   Dynamic node;  // not described
 
-  friend bool operator==(const Stamp& a, const Stamp& b) { return zefra::reflect::deep_equal(a, b); }
+  friend bool operator==(const Stamp& a, const Stamp& b) {
+    return zefra::reflect::deep_equal(a, b);
+  }
   friend void PrintTo(const Stamp& v, std::ostream* os) { *os << zefra::reflect::go_syntax(v); }
 };
 bool zefra_set_yaml(Stamp& v, std::string_view, const Dynamic& value) {

@@ -47,7 +47,9 @@ const reflect::Type& zefra_describe(reflect::TypeTag<Time>);
 // The serialisation hooks the writers and readers find (reflect/describe.h): the operations above.
 // They take precedence over the platform value's own hooks, which Time inherits.
 inline Result<std::string> zefra_marshal_json(const Time& t) { return t.MarshalJSON(); }
-inline VoidResult zefra_unmarshal_json(Time& t, std::string_view json) { return t.UnmarshalJSON(json); }
+inline VoidResult zefra_unmarshal_json(Time& t, std::string_view json) {
+  return t.UnmarshalJSON(json);
+}
 inline reflect::YamlForm zefra_get_yaml(const Time& t) { return t.GetYAML(); }
 inline bool zefra_set_yaml(Time& t, std::string_view tag, const reflect::Dynamic& value) {
   return t.SetYAML(tag, value);
