@@ -1,6 +1,7 @@
 #include "zefra/base/yaml/members.h"
 
 #include <memory>
+#include <new>
 #include <set>
 #include <string_view>
 
@@ -45,7 +46,8 @@ MemberPlan build_plan(const reflect::Type& record) {
     return fail("Duplicated key '" + key + "' in struct " + record.display);
   };
 
-  for (const reflect::Field& field : record.fields) {
+  for (std::size_t i = 0; i < record.fields.size(); ++i) {
+    const reflect::Field& field = record.fields[i];
     if (!is_exported(field.name)) continue;
     const std::string tag = yaml_tag_of(field);
     if (tag == "-") continue;
@@ -82,7 +84,7 @@ MemberPlan build_plan(const reflect::Type& record) {
       for (const Member& m : inner.members) {
         if (!keys.insert(m.key).second) return duplicate(m.key);
         Member taken = m;
-        taken.path.insert(taken.path.begin(), &field);
+        taken.offset += field.offset;
         plan.members.push_back(std::move(taken));
       }
       continue;
@@ -90,7 +92,7 @@ MemberPlan build_plan(const reflect::Type& record) {
 
     Member member;
     member.key = name.empty() ? lower(field.name) : std::string(name);
-    member.path = {&field};
+    member.offset = field.offset;
     member.type = &type;
     member.omit_empty = omit_empty;
     member.flow = flow;
@@ -105,13 +107,28 @@ MemberPlan build_plan(const reflect::Type& record) {
 
 }  // namespace
 
+void MemberPlan::index() {
+  std::size_t size = 8;
+  while (size < members.size() * 2) size *= 2;
+  slots_.assign(size, Slot{});
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    const std::string& key = members[i].key;
+    std::size_t at = hash(key) & (size - 1);
+    while (slots_[at].index != kEmpty) at = (at + 1) & (size - 1);
+    slots_[at] =
+        Slot{key.data(), static_cast<std::uint32_t>(key.size()), static_cast<std::uint32_t>(i)};
+  }
+}
+
 const MemberPlan& member_plan(const reflect::Type& record) {
+  // One plan serves the writer and the reader; it lives in the writer's slot.
   std::atomic<const void*>& slot = record.derived.slot[reflect::kYamlWriterSlot];
   if (const void* cached = slot.load(std::memory_order_acquire)) {
     return *static_cast<const MemberPlan*>(cached);
   }
   // Plans live as long as the descriptions they belong to: for the whole process.
   auto built = std::make_unique<MemberPlan>(build_plan(record));
+  built->index();  // here, where the plan stays: the table points into its keys
   const void* expected = nullptr;
   if (slot.compare_exchange_strong(expected, built.get(), std::memory_order_acq_rel)) {
     return *built.release();
