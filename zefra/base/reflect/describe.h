@@ -96,6 +96,7 @@ void set_common_ops(Type& t) {
 //   VoidResult zefra_unmarshal_json(T&, std::string_view json);
 //   YamlForm zefra_get_yaml(const T&);
 //   bool zefra_set_yaml(T&, std::string_view tag, const Dynamic& value);
+//   VoidResult zefra_unmarshal_text(T&, std::string_view text);
 // The value's own header needs nothing from this layer for the JSON pair.
 template <class T>
 concept has_marshal_json = requires(const T& v) {
@@ -132,6 +133,11 @@ void set_hooks(Type& t) {
   if constexpr (has_get_yaml<T>) {
     t.hooks.get_yaml = [](const void* v) -> YamlForm {
       return zefra_get_yaml(*static_cast<const T*>(v));
+    };
+  }
+  if constexpr (has_unmarshal_text<T>) {
+    t.hooks.unmarshal_text = [](void* v, std::string_view text) -> VoidResult {
+      return zefra_unmarshal_text(*static_cast<T*>(v), text);
     };
   }
   if constexpr (has_set_yaml<T>) {

@@ -61,6 +61,13 @@ VoidResult zefra_unmarshal_json(Time& t, std::string_view json) {
   return unmarshal_json_plain(json, t);
 }
 
+VoidResult zefra_unmarshal_text(Time& t, std::string_view text) {
+  Result<Time> parsed = unmarshal_text(text);
+  if (!parsed) return std::move(parsed).error();
+  t = std::move(*parsed);
+  return {};
+}
+
 Result<std::string> marshal_text(const Time& t) { return strict_rfc3339(t, "Time.MarshalText"); }
 
 Result<Time> unmarshal_text(std::string_view text) { return parse_rfc3339(text); }

@@ -157,6 +157,9 @@ VoidResult unmarshal_json_plain(std::string_view json, Time& out);
 // without fields.
 Result<std::string> zefra_marshal_json(const Time& t);
 VoidResult zefra_unmarshal_json(Time& t, std::string_view json);
+// The text hook, which the YAML reader (and with it decoding) uses to take the value back from
+// the text the JSON hook writes, so that encoded objects read back: unmarshal_text below.
+VoidResult zefra_unmarshal_text(Time& t, std::string_view text);
 // Text: the RFC 3339 text with fraction, unquoted; same limits as JSON.
 Result<std::string> marshal_text(const Time& t);
 Result<Time> unmarshal_text(std::string_view text);

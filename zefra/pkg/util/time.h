@@ -54,5 +54,7 @@ inline reflect::YamlForm zefra_get_yaml(const Time& t) { return t.GetYAML(); }
 inline bool zefra_set_yaml(Time& t, std::string_view tag, const reflect::Dynamic& value) {
   return t.SetYAML(tag, value);
 }
+// The YAML reader reads Time through SetYAML alone, not through the platform value's text hook.
+VoidResult zefra_unmarshal_text(Time& t, std::string_view text) = delete;
 
 }  // namespace zefra::util
