@@ -115,6 +115,10 @@ concept has_set_yaml = requires(T& v, std::string_view tag, const Dynamic& d) {
   zefra_set_yaml(v, tag, d);
 };
 template <class T>
+concept has_unmarshal_text = requires(T& v, std::string_view s) {
+  zefra_unmarshal_text(v, s);
+};
+template <class T>
 concept has_hooks =
     has_marshal_json<T> || has_unmarshal_json<T> || has_get_yaml<T> || has_set_yaml<T>;
 
