@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-build-release/packages}")
 scripts/install-deps.sh package
-scripts/build.sh build-release -DCMAKE_BUILD_TYPE=Release -DZEFRA_TESTS=OFF
+# Installed under /usr, the libraries go to Debian's multiarch folder.
+scripts/build.sh build-release -DCMAKE_BUILD_TYPE=Release -DZEFRA_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr
 (cd build-release && cpack -G DEB -B "$out" >/dev/null)
 rm -rf "$out/_CPack_Packages"
 ls -1 "$out"/*.deb

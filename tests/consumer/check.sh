@@ -10,7 +10,8 @@
 #   check.sh man           the manual page passes groff's warnings check
 #   check.sh readme        the README's library example is the consumer's source, verbatim
 # Settings come from the environment: ZEFRA_BUILD (the build tree), ZEFRA_WORK (a scratch folder
-# of this build tree), ZEFRA_LIBDIR, CXX, CMAKE_GENERATOR, ZEFRA_LAUNCHER (may be empty).
+# of this build tree), ZEFRA_LIBDIR, ZEFRA_CONFIG (the build type in lower case), ZEFRA_VERSION,
+# CXX, CMAKE_GENERATOR, ZEFRA_LAUNCHER (may be empty).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
@@ -43,7 +44,7 @@ case ${1:-} in
     rm -rf "$prefix"
     cmake --install "$build" --prefix "$prefix" >/dev/null
     (cd "$prefix" && find . \( -type f -o -type l \) | sed 's|^\./||' | LC_ALL=C sort) >"$work/installed.txt"
-    sed "s|@LIBDIR@|$ZEFRA_LIBDIR|g" "$here/installed_files.txt" | LC_ALL=C sort >"$work/expected.txt"
+    sed "s|@LIBDIR@|$ZEFRA_LIBDIR|g; s|@CONFIG@|$ZEFRA_CONFIG|g" "$here/installed_files.txt" | LC_ALL=C sort >"$work/expected.txt"
     if ! diff -u "$work/expected.txt" "$work/installed.txt"; then
       fail "the installed files differ from tests/consumer/installed_files.txt (- expected, + installed)"
     fi
@@ -53,8 +54,10 @@ case ${1:-} in
     rm -rf "$work/cmake-config"
     cmake -S "$here/project" -B "$work/cmake-config" -G "$CMAKE_GENERATOR" \
       -DCMAKE_CXX_COMPILER="$CXX" "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON >/dev/null
-    cmake --build "$work/cmake-config" >/dev/null
+      -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON \
+      >"$work/cmake-config.log" 2>&1 || { cat "$work/cmake-config.log"; fail "configuring the consumer"; }
+    cmake --build "$work/cmake-config" >"$work/cmake-config.log" 2>&1 ||
+      { cat "$work/cmake-config.log"; fail "building the consumer"; }
     expect_output "$work/cmake-config/consumer"
     ;;
   pkg-config)
@@ -69,7 +72,8 @@ case ${1:-} in
   subdirectory)
     rm -rf "$work/subdirectory"
     cmake -S "$here/subdirectory" -B "$work/subdirectory" -G "$CMAKE_GENERATOR" \
-      -DCMAKE_CXX_COMPILER="$CXX" -DZEFRA_SOURCE_DIR="$source_dir" >"$work/subdirectory.log"
+      -DCMAKE_CXX_COMPILER="$CXX" -DZEFRA_SOURCE_DIR="$source_dir" >"$work/subdirectory.log" 2>&1 ||
+      { cat "$work/subdirectory.log"; fail "configuring the consumer"; }
     tests=$(ctest --test-dir "$work/subdirectory" -N | sed -n 's/^ *Test *#[0-9]*: //p')
     [ "$tests" = consumer ] || fail "the consumer sees other tests than its own: $tests"
     # Targets that would only exist with zefra's tests, benchmarks or fuzzers.
@@ -80,7 +84,9 @@ case ${1:-} in
     ;;
   deb)
     rm -rf "$work/deb"
-    (cd "$build" && cpack -G DEB -B "$work/deb" >"$work/cpack.log") || { cat "$work/cpack.log"; fail "cpack"; }
+    # gzip rather than the packages' xz: this build's libraries carry debug information.
+    (cd "$build" && cpack -G DEB -B "$work/deb" -D CPACK_DEBIAN_COMPRESSION_TYPE=gzip \
+      >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack"; }
     arch=$(dpkg --print-architecture)
     runtime=$work/deb/zefra_${ZEFRA_VERSION}_$arch.deb
     development=$work/deb/libzefra-dev_${ZEFRA_VERSION}_$arch.deb
@@ -93,17 +99,19 @@ case ${1:-} in
     [[ $(field "$development" Depends) == *libyaml-dev*libhttp-parser-dev* ]] ||
       fail "libzefra-dev's Depends: $(field "$development" Depends)"
     [ "$(field "$runtime" Version)" = "$ZEFRA_VERSION" ] || fail "zefra's Version"
+    runtime_files=$(dpkg-deb -c "$runtime")
+    development_files=$(dpkg-deb -c "$development")
     for entry in ./usr/bin/zefra ./usr/share/man/man1/zefra.1.gz ./usr/share/doc/zefra/copyright \
       ./usr/share/doc/zefra/changelog.gz ./usr/share/doc/zefra/LICENSE; do
-      dpkg-deb -c "$runtime" | grep -q " $entry$" || fail "zefra lacks $entry"
+      grep -q " $entry$" <<<"$runtime_files" || fail "zefra lacks $entry"
     done
     for entry in ./usr/include/zefra/pkg/api/v1beta1/types.h ./usr/include/zefra/version.h \
       "./usr/$ZEFRA_LIBDIR/libzefra_api.a" "./usr/$ZEFRA_LIBDIR/cmake/zefra/zefraConfig.cmake" \
       "./usr/$ZEFRA_LIBDIR/cmake/zefra/zefraConfigVersion.cmake" \
       "./usr/$ZEFRA_LIBDIR/pkgconfig/zefra.pc" ./usr/share/doc/libzefra-dev/copyright; do
-      dpkg-deb -c "$development" | grep -q " $entry$" || fail "libzefra-dev lacks $entry"
+      grep -q " $entry$" <<<"$development_files" || fail "libzefra-dev lacks $entry"
     done
-    if dpkg-deb -c "$runtime" "$development" 2>/dev/null | grep -Eq '_test|bench_|fuzz_'; then
+    if grep -Eq '_test|bench_|fuzz_' <<<"$runtime_files$development_files"; then
       fail "a package holds a test, benchmark or fuzzing program"
     fi
     echo "zefra Depends: $depends"
