@@ -55,7 +55,8 @@ class [[nodiscard]] Result<void> {
   bool failed_ = false;
 };
 
-using Status = Result<void>;
+// Named apart from the records of the API, which has a kind named Status.
+using VoidResult = Result<void>;
 
 inline Error make_error(std::string message) { return Error{std::move(message)}; }
 

@@ -62,7 +62,7 @@ const Option* Set::lookup(std::string_view name) const {
   return it == options_.end() ? nullptr : &it->second;
 }
 
-Status Set::set(std::string_view name, std::string_view text) {
+VoidResult Set::set(std::string_view name, std::string_view text) {
   const auto it = options_.find(name);
   if (it == options_.end()) return make_error("no such flag -" + std::string(name));
   return it->second.value->set(text);

@@ -54,7 +54,7 @@ class Set {
 
   // Sets an option as if it had been given on the command line. Errors: "no such flag -<name>",
   // or the value's own error text.
-  Status set(std::string_view name, std::string_view text);
+  VoidResult set(std::string_view name, std::string_view text);
 
   // The registered option, or null.
   const Option* lookup(std::string_view name) const;

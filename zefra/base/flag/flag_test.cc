@@ -169,7 +169,7 @@ TEST(Set, ProgrammaticSetting) {
 // A custom value: only even numbers.
 class EvenValue final : public Value {
  public:
-  Status set(std::string_view text) override {
+  VoidResult set(std::string_view text) override {
     if (text.empty() || (text.back() - '0') % 2 != 0) return make_error("not even");
     text_ = std::string(text);
     return {};

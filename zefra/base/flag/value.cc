@@ -4,26 +4,26 @@
 
 namespace zefra::flag {
 
-Status BoolValue::set(std::string_view text) {
+VoidResult BoolValue::set(std::string_view text) {
   auto parsed = strconv::parse_bool(text);
   if (!parsed) return std::move(parsed).error();
   value_ = *parsed;
   return {};
 }
 
-Status StringValue::set(std::string_view text) {
+VoidResult StringValue::set(std::string_view text) {
   value_ = std::string(text);
   return {};
 }
 
-Status IntValue::set(std::string_view text) {
+VoidResult IntValue::set(std::string_view text) {
   auto parsed = strconv::parse_int(text);
   if (!parsed) return std::move(parsed).error();
   value_ = *parsed;
   return {};
 }
 
-Status DurationValue::set(std::string_view text) {
+VoidResult DurationValue::set(std::string_view text) {
   auto parsed = time::parse_duration(text);
   if (!parsed) return std::move(parsed).error();
   value_ = *parsed;

@@ -16,7 +16,7 @@ class Value {
   virtual ~Value() = default;
   // Replaces the value from its text form; on failure the value is left as it was and the error
   // text follows "invalid value ... for flag -name: " in the parse error.
-  virtual Status set(std::string_view text) = 0;
+  virtual VoidResult set(std::string_view text) = 0;
   // The value in its own text form (also the default shown in the listing).
   virtual std::string string() const = 0;
   // Boolean options take a value only from "-name=value"; "-name" alone means true.
@@ -26,7 +26,7 @@ class Value {
 class BoolValue final : public Value {
  public:
   explicit BoolValue(bool initial) : value_(initial) {}
-  Status set(std::string_view text) override;
+  VoidResult set(std::string_view text) override;
   std::string string() const override { return value_ ? "true" : "false"; }
   bool is_bool() const override { return true; }
   bool& get() { return value_; }
@@ -38,7 +38,7 @@ class BoolValue final : public Value {
 class StringValue final : public Value {
  public:
   explicit StringValue(std::string initial) : value_(std::move(initial)) {}
-  Status set(std::string_view text) override;
+  VoidResult set(std::string_view text) override;
   std::string string() const override { return value_; }
   std::string& get() { return value_; }
 
@@ -50,7 +50,7 @@ class StringValue final : public Value {
 class IntValue final : public Value {
  public:
   explicit IntValue(std::int64_t initial) : value_(initial) {}
-  Status set(std::string_view text) override;
+  VoidResult set(std::string_view text) override;
   std::string string() const override { return std::to_string(value_); }
   std::int64_t& get() { return value_; }
 
@@ -61,7 +61,7 @@ class IntValue final : public Value {
 class DurationValue final : public Value {
  public:
   explicit DurationValue(time::Duration initial) : value_(initial) {}
-  Status set(std::string_view text) override;
+  VoidResult set(std::string_view text) override;
   std::string string() const override { return time::format_duration(value_); }
   time::Duration& get() { return value_; }
 

@@ -111,7 +111,7 @@ Result<int> dial(std::string_view path) {
   return fd;
 }
 
-Status write_all(int fd, std::string_view path, std::string_view data) {
+VoidResult write_all(int fd, std::string_view path, std::string_view data) {
   while (!data.empty()) {
     // MSG_NOSIGNAL: a daemon that went away must give an error value, not kill us with SIGPIPE.
     ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);

@@ -147,7 +147,7 @@ class Decoder {
   [[gnu::noinline]] bool self_decoded(const Type& t, void* v) {
     const char* start = p_;
     skip_value();
-    Status done =
+    VoidResult done =
         t.hooks.unmarshal_json(v, std::string_view(start, static_cast<std::size_t>(p_ - start)));
     if (!done) return fail(std::move(done).error());
     return true;
@@ -364,7 +364,7 @@ class Decoder {
 
 }  // namespace
 
-Status unmarshal(std::string_view data, const Type& type, void* value) {
+VoidResult unmarshal(std::string_view data, const Type& type, void* value) {
   ZEFRA_TRY(detail::check_valid(data));
   Decoder decoder(data);
   if (!decoder.value(&type, value)) return decoder.take_error();

@@ -25,13 +25,13 @@ struct Decoded {
 template <class T>
 Decoded<T> decode(std::string_view text) {
   Decoded<T> d;
-  if (Status s = unmarshal(text, d.value); !s) d.error = s.error().message;
+  if (VoidResult s = unmarshal(text, d.value); !s) d.error = s.error().message;
   return d;
 }
 template <class T>
 Decoded<T> decode(std::string_view text, const T& start) {
   Decoded<T> d{start, ""};
-  if (Status s = unmarshal(text, d.value); !s) d.error = s.error().message;
+  if (VoidResult s = unmarshal(text, d.value); !s) d.error = s.error().message;
   return d;
 }
 

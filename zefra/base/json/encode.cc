@@ -199,7 +199,7 @@ class Encoder {
   // reached through one).
   [[gnu::noinline]] bool self_encoded(const Type& named, const Type& t, const void* v) {
     Result<std::string> text = t.hooks.marshal_json(v);
-    Status valid = text ? detail::check_valid(*text) : Status(text.error());
+    VoidResult valid = text ? detail::check_valid(*text) : VoidResult(text.error());
     if (!valid) {
       return fail("json: error calling MarshalJSON for type " + named.display + ": " +
                   valid.error().message);

@@ -41,10 +41,10 @@ Result<std::string> marshal_indent(const T& value, std::string_view prefix,
 // else ignoring ASCII case; unknown members are ignored; null empties lists, maps, references
 // and byte strings and leaves every other value as it is; lists are replaced, maps keep entries
 // the text does not name. Stops at the first error, which may leave `value` partly decoded.
-Status unmarshal(std::string_view data, const reflect::Type& type, void* value);
+VoidResult unmarshal(std::string_view data, const reflect::Type& type, void* value);
 
 template <class T>
-Status unmarshal(std::string_view data, T& value) {
+VoidResult unmarshal(std::string_view data, T& value) {
   return unmarshal(data, reflect::type_of<T>(), &value);
 }
 

@@ -124,7 +124,7 @@ inline const zefra::reflect::Type& zefra_describe(zefra::reflect::TypeTag<Raw>) 
 // A value that reads itself: keeps the raw bytes it is given; "\"bad\"" is refused.
 struct Sink {
   std::string seen;
-  zefra::Status UnmarshalJSON(std::string_view json) {
+  zefra::VoidResult UnmarshalJSON(std::string_view json) {
     if (json == "\"bad\"") return zefra::make_error("sink refuses bad");
     seen = std::string(json);
     return {};

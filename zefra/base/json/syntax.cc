@@ -60,7 +60,7 @@ class Checker {
   explicit Checker(std::string_view text)
       : p_(reinterpret_cast<const unsigned char*>(text.data())), end_(p_ + text.size()) {}
 
-  Status run() {
+  VoidResult run() {
     bool want_value = true;  // else: a value just ended
     for (;;) {
       skip_space();
@@ -105,7 +105,7 @@ class Checker {
     while (p_ != end_ && is_space(*p_)) ++p_;
   }
 
-  Status push(char open) {
+  VoidResult push(char open) {
     if (stack_.size() >= static_cast<std::size_t>(kMaxDepth))
       return make_error("json: exceeded max depth");
     stack_.push_back(open);
@@ -114,7 +114,7 @@ class Checker {
 
   // A value starts at p_. Scalars are consumed whole; an opened container either closes at once
   // or leaves want_value set for its first element.
-  Status value(bool& want_value) {
+  VoidResult value(bool& want_value) {
     const unsigned char c = *p_;
     switch (c) {
       case '{':
@@ -166,7 +166,7 @@ class Checker {
   }
 
   // An object key and its colon; p_ is where the key should start (whitespace allowed).
-  Status key() {
+  VoidResult key() {
     skip_space();
     if (p_ == end_) return unexpected_end();
     if (*p_ != '"') return invalid(*p_, "looking for beginning of object key string");
@@ -178,7 +178,7 @@ class Checker {
     return {};
   }
 
-  Status string() {
+  VoidResult string() {
     ++p_;  // opening quote
     for (;;) {
       // Plain bytes in bulk: anything but the quote, the backslash and control bytes.
@@ -202,7 +202,7 @@ class Checker {
     }
   }
 
-  Status literal(std::string_view word) {
+  VoidResult literal(std::string_view word) {
     ++p_;
     for (std::size_t i = 1; i < word.size(); ++i, ++p_) {
       if (p_ == end_) return unexpected_end();
@@ -214,7 +214,7 @@ class Checker {
     return {};
   }
 
-  Status number() {
+  VoidResult number() {
     if (*p_ == '-') {
       ++p_;
       if (p_ == end_) return unexpected_end();
@@ -248,7 +248,7 @@ class Checker {
 
 }  // namespace
 
-Status check_valid(std::string_view text) { return Checker(text).run(); }
+VoidResult check_valid(std::string_view text) { return Checker(text).run(); }
 
 namespace {
 constexpr char kHex[] = "0123456789abcdef";

@@ -21,7 +21,7 @@ int utf8_length(const unsigned char* p, const unsigned char* end);
 
 // Checks that `text` is exactly one JSON value with optional whitespace around it. Errors:
 // "unexpected end of JSON input", "invalid character 'x' <context>", "json: exceeded max depth".
-Status check_valid(std::string_view text);
+VoidResult check_valid(std::string_view text);
 
 // The character as syntax errors show it: 'x', '\'', '"', '\n', '\x00', 'é' (a byte as U+00XX).
 std::string quote_char(unsigned char c);

@@ -51,7 +51,7 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
 // A severity name in any letter case, or a decimal integer.
 class SeverityValue final : public flag::Value {
  public:
-  Status set(std::string_view text) override {
+  VoidResult set(std::string_view text) override {
     for (std::size_t i = 0; i < kSeverityNames.size(); ++i) {
       if (equal_ignoring_ascii_case(text, kSeverityNames[i])) {
         value_ = static_cast<std::int64_t>(i);
@@ -76,7 +76,7 @@ class SeverityValue final : public flag::Value {
 // Comma-separated pattern=N items; empty items are skipped.
 class ModuleSpecValue final : public flag::Value {
  public:
-  Status set(std::string_view text) override {
+  VoidResult set(std::string_view text) override {
     std::vector<std::pair<std::string, std::int64_t>> items;
     for (const std::string_view item : split(text, ',')) {
       if (item.empty()) continue;
@@ -113,7 +113,7 @@ class ModuleSpecValue final : public flag::Value {
 // file:N, the file containing "." and N > 0.
 class TraceLocationValue final : public flag::Value {
  public:
-  Status set(std::string_view text) override {
+  VoidResult set(std::string_view text) override {
     const auto parts = split(text, ':');
     if (parts.size() != 2 || parts[0].find('.') == std::string_view::npos) {
       return make_error("want the form file:N with a \".\" in the file name");

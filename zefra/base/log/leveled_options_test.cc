@@ -66,7 +66,7 @@ TEST(LeveledLoggerOptions, AcceptAndReject) {
     flag::Set set;
     register_leveled_logger_options(set);
     const std::string before = set.lookup(c.option)->value->string();
-    const Status status = set.set(c.option, c.text);
+    const VoidResult status = set.set(c.option, c.text);
     SCOPED_TRACE(c.option + "=" + c.text);
     if (c.error.empty()) {
       ASSERT_TRUE(status.ok()) << status.error().message;

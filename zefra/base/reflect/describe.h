@@ -97,7 +97,7 @@ void set_hooks(Type& t) {
     };
   }
   if constexpr (requires(T & v, std::string_view s) { v.UnmarshalJSON(s); }) {
-    t.hooks.unmarshal_json = [](void* v, std::string_view s) -> Status {
+    t.hooks.unmarshal_json = [](void* v, std::string_view s) -> VoidResult {
       return static_cast<T*>(v)->UnmarshalJSON(s);
     };
   }

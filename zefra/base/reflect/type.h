@@ -105,7 +105,7 @@ struct YamlForm {
 // type defines the member function of the same name (see describe.h).
 struct Hooks {
   Result<std::string> (*marshal_json)(const void*) = nullptr;
-  Status (*unmarshal_json)(void*, std::string_view json) = nullptr;
+  VoidResult (*unmarshal_json)(void*, std::string_view json) = nullptr;
   YamlForm (*get_yaml)(const void*) = nullptr;
   bool (*set_yaml)(void*, std::string_view tag, const Dynamic& value) = nullptr;
 };

@@ -45,7 +45,7 @@ Result<std::string> marshal_json_plain(const Time& t) {
   return "\"" + *text + "\"";
 }
 
-Status unmarshal_json_plain(std::string_view json, Time& out) {
+VoidResult unmarshal_json_plain(std::string_view json, Time& out) {
   if (json == "null") return {};
   if (json.size() < 2 || json.front() != '"' || json.back() != '"') {
     return make_error("Time.UnmarshalJSON: input is not a JSON string");

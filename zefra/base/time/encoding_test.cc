@@ -81,7 +81,7 @@ TEST(Encoding, JsonReading) {
   };
   for (const Case& c : cases) {
     Time t = previous;
-    const Status status = unmarshal_json_plain(c.json, t);
+    const VoidResult status = unmarshal_json_plain(c.json, t);
     if (c.error.empty()) {
       EXPECT_TRUE(status.ok()) << c.json;
       continue;

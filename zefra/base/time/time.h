@@ -154,7 +154,7 @@ Result<Time> parse_rfc3339(std::string_view text);
 Result<std::string> marshal_json_plain(const Time& t);
 // Reads a JSON string holding RFC 3339 text into `out`. The JSON null leaves `out` unchanged,
 // and so does a failed read.
-Status unmarshal_json_plain(std::string_view json, Time& out);
+VoidResult unmarshal_json_plain(std::string_view json, Time& out);
 // Text: the RFC 3339 text with fraction, unquoted; same limits as JSON.
 Result<std::string> marshal_text(const Time& t);
 Result<Time> unmarshal_text(std::string_view text);

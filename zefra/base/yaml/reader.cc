@@ -230,7 +230,7 @@ std::string shown_text(std::string_view text) {
   return std::string(text.substr(0, cut)) + "...";
 }
 
-Status read_scalar(const Event& ev, Scalar& s) {
+VoidResult read_scalar(const Event& ev, Scalar& s) {
   s.text = ev.value;
   if (ev.plain) {
     s.r = resolve_plain(ev.value);
@@ -369,21 +369,21 @@ class Decoder {
   explicit Decoder(EventStream& in) : in_(in) {}
 
   // Reads the node that starts with `ev` into `v`. `stored` is false when a hook skipped it.
-  Status value(const Type& t, void* v, const Event& ev, bool& stored);
-  Status dynamic(const Event& ev, Dynamic& out);
+  VoidResult value(const Type& t, void* v, const Event& ev, bool& stored);
+  VoidResult dynamic(const Event& ev, Dynamic& out);
 
  private:
-  Status skip(const Event& ev);
-  Status pointer(const Type& t, void* v, const Event& ev, bool& stored);
-  Status record(const Type& t, void* v);
-  Status record_entries(const RecordMembers& members, char* base, MemberSet& seen, bool merged);
-  Status map(const Type& t, void* v, bool merged);
-  Status mapping_entries(Dynamic& out, std::vector<std::pair<Dynamic, Dynamic>>& merged);
+  VoidResult skip(const Event& ev);
+  VoidResult pointer(const Type& t, void* v, const Event& ev, bool& stored);
+  VoidResult record(const Type& t, void* v);
+  VoidResult record_entries(const RecordMembers& members, char* base, MemberSet& seen, bool merged);
+  VoidResult map(const Type& t, void* v, bool merged);
+  VoidResult mapping_entries(Dynamic& out, std::vector<std::pair<Dynamic, Dynamic>>& merged);
   template <class Body>
-  Status merge(const Event& value, Body body);
-  Status list(const Type& t, void* v);
-  Status bytes_from_sequence(const Type& t, void* v);
-  Status scalar_into(const Type& t, void* v, const Event& ev, const Scalar& s);
+  VoidResult merge(const Event& value, Body body);
+  VoidResult list(const Type& t, void* v);
+  VoidResult bytes_from_sequence(const Type& t, void* v);
+  VoidResult scalar_into(const Type& t, void* v, const Event& ev, const Scalar& s);
 
   EventStream& in_;
 };
@@ -394,7 +394,7 @@ Error mismatch(const Type& t, const Event& ev, const Scalar* s) {
   return make_error(text + " into " + t.display);
 }
 
-Status Decoder::value(const Type& t, void* v, const Event& ev, bool& stored) {
+VoidResult Decoder::value(const Type& t, void* v, const Event& ev, bool& stored) {
   stored = true;
   if (t.hooks.set_yaml != nullptr) {
     const std::string tag = [&] {
@@ -444,19 +444,19 @@ Status Decoder::value(const Type& t, void* v, const Event& ev, bool& stored) {
   return mismatch(t, ev, nullptr);
 }
 
-Status Decoder::pointer(const Type& t, void* v, const Event& ev, bool& stored) {
+VoidResult Decoder::pointer(const Type& t, void* v, const Event& ev, bool& stored) {
   // A new pointee, starting as a copy of the old one: the old one may be shared.
   const Type& elem = t.elem();
   reflect::Any old = reflect::Any::make(t);
   t.ops.assign(old.get(), v);
   void* fresh = t.ops.make_pointee(v);
   if (const void* previous = t.ops.deref(old.get())) elem.ops.assign(fresh, previous);
-  Status status = value(elem, fresh, ev, stored);
+  VoidResult status = value(elem, fresh, ev, stored);
   if (!status || !stored) t.ops.assign(v, old.get());
   return status;
 }
 
-Status Decoder::scalar_into(const Type& t, void* v, const Event& ev, const Scalar& s) {
+VoidResult Decoder::scalar_into(const Type& t, void* v, const Event& ev, const Scalar& s) {
   const Resolved::Kind k = s.r.kind;
   switch (t.kind) {
     case Kind::Bool:
@@ -509,7 +509,7 @@ Status Decoder::scalar_into(const Type& t, void* v, const Event& ev, const Scala
   return mismatch(t, ev, &s);
 }
 
-Status Decoder::record(const Type& t, void* v) {
+VoidResult Decoder::record(const Type& t, void* v) {
   const RecordMembers& members = members_of(t);
   if (members.defect) return *members.defect;
   MemberSet seen(members.members.size());
@@ -518,8 +518,8 @@ Status Decoder::record(const Type& t, void* v) {
 
 // Reads the entries of a mapping into a record's members. Entries of merged mappings fill only
 // members that nothing has filled yet; the mapping's own entries always do.
-Status Decoder::record_entries(const RecordMembers& members, char* base, MemberSet& seen,
-                               bool merged) {
+VoidResult Decoder::record_entries(const RecordMembers& members, char* base, MemberSet& seen,
+                                   bool merged) {
   for (;;) {
     Event key;
     ZEFRA_TRY(in_.next(key));
@@ -551,7 +551,7 @@ Status Decoder::record_entries(const RecordMembers& members, char* base, MemberS
 }
 
 // Entries of a merged mapping are added only under keys the map does not hold yet.
-Status Decoder::map(const Type& t, void* v, bool merged) {
+VoidResult Decoder::map(const Type& t, void* v, bool merged) {
   if (t.ops.is_null(v)) t.ops.make_map(v);
   const Type& key_type = t.key();
   const Type& value_type = t.elem();
@@ -587,7 +587,7 @@ Status Decoder::map(const Type& t, void* v, bool merged) {
 
 // The value of a merge key: a mapping, or a sequence of mappings of which earlier ones win.
 template <class Body>
-Status Decoder::merge(const Event& value, Body body) {
+VoidResult Decoder::merge(const Event& value, Body body) {
   if (value.type == EventType::MappingStart) return body();
   if (value.type == EventType::SequenceStart) {
     for (;;) {
@@ -605,7 +605,7 @@ Status Decoder::merge(const Event& value, Body body) {
                     "map merge requires map or sequence of maps as the value");
 }
 
-Status Decoder::list(const Type& t, void* v) {
+VoidResult Decoder::list(const Type& t, void* v) {
   t.ops.make_list(v, 0, 0);
   const Type& elem = t.elem();
   const bool aside = may_skip(elem);
@@ -624,7 +624,7 @@ Status Decoder::list(const Type& t, void* v) {
   }
 }
 
-Status Decoder::bytes_from_sequence(const Type& t, void* v) {
+VoidResult Decoder::bytes_from_sequence(const Type& t, void* v) {
   std::string bytes;
   for (;;) {
     Event ev;
@@ -647,7 +647,7 @@ Status Decoder::bytes_from_sequence(const Type& t, void* v) {
   return {};
 }
 
-Status Decoder::skip(const Event& ev) {
+VoidResult Decoder::skip(const Event& ev) {
   if (ev.type == EventType::Scalar) return {};
   int depth = 1;
   while (depth > 0) {
@@ -659,7 +659,7 @@ Status Decoder::skip(const Event& ev) {
   return {};
 }
 
-Status Decoder::dynamic(const Event& ev, Dynamic& out) {
+VoidResult Decoder::dynamic(const Event& ev, Dynamic& out) {
   out = Dynamic{};
   switch (ev.type) {
     case EventType::Scalar: {
@@ -718,7 +718,8 @@ Status Decoder::dynamic(const Event& ev, Dynamic& out) {
   }
 }
 
-Status Decoder::mapping_entries(Dynamic& out, std::vector<std::pair<Dynamic, Dynamic>>& merged) {
+VoidResult Decoder::mapping_entries(Dynamic& out,
+                                    std::vector<std::pair<Dynamic, Dynamic>>& merged) {
   for (;;) {
     Event key;
     ZEFRA_TRY(in_.next(key));
@@ -726,14 +727,14 @@ Status Decoder::mapping_entries(Dynamic& out, std::vector<std::pair<Dynamic, Dyn
     if (is_merge_key(key)) {
       Event val;
       ZEFRA_TRY(in_.next(val));
-      ZEFRA_TRY(merge(val, [&]() -> Status {
+      ZEFRA_TRY(merge(val, [&]() -> VoidResult {
         Dynamic part;
         part.kind = Dynamic::Kind::Mapping;
         std::vector<std::pair<Dynamic, Dynamic>> nested;
         ZEFRA_TRY(mapping_entries(part, nested));
         for (auto& entry : part.entries) merged.push_back(std::move(entry));
         for (auto& entry : nested) merged.push_back(std::move(entry));
-        return Status{};
+        return VoidResult{};
       }));
       continue;
     }
@@ -760,7 +761,7 @@ Result<Dynamic> parse_dynamic(std::string_view text) {
   return out;
 }
 
-Status unmarshal(std::string_view text, const Type& type, void* value) {
+VoidResult unmarshal(std::string_view text, const Type& type, void* value) {
   EventStream in(text);
   bool found = false;
   ZEFRA_TRY(in.begin_document(found));

@@ -47,10 +47,10 @@ Result<reflect::Dynamic> parse_dynamic(std::string_view text);
 
 // Fills `value`, a value of `type`, from the first document of `text` (YAML or JSON). A text
 // without a document leaves the value as it is.
-Status unmarshal(std::string_view text, const reflect::Type& type, void* value);
+VoidResult unmarshal(std::string_view text, const reflect::Type& type, void* value);
 
 template <class T>
-Status unmarshal(std::string_view text, T& value) {
+VoidResult unmarshal(std::string_view text, T& value) {
   return unmarshal(text, reflect::type_of<T>(), &value);
 }
 

@@ -209,7 +209,7 @@ Error EventStream::syntax_error() const {
                     std::string(p.problem));
 }
 
-Status EventStream::begin_document(bool& found) {
+VoidResult EventStream::begin_document(bool& found) {
   found = false;
   if (!parser_->parse()) return syntax_error();
   if (parser_->event.type == YAML_STREAM_START_EVENT && !parser_->parse()) return syntax_error();
@@ -217,7 +217,7 @@ Status EventStream::begin_document(bool& found) {
   return {};
 }
 
-Status EventStream::end_document() {
+VoidResult EventStream::end_document() {
   if (!parser_->parse()) return syntax_error();
   if (parser_->event.type != YAML_DOCUMENT_END_EVENT) {
     return make_error("yaml: line " + std::to_string(parser_->event.start_mark.line + 1) +
@@ -228,7 +228,7 @@ Status EventStream::end_document() {
   return {};
 }
 
-Status EventStream::pull_raw(Event& out, std::string_view& anchor, std::string_view& alias) {
+VoidResult EventStream::pull_raw(Event& out, std::string_view& anchor, std::string_view& alias) {
   if (!parser_->parse()) return syntax_error();
   ++parsed_events_;
   const yaml_event_t& e = parser_->event;
@@ -270,7 +270,7 @@ Status EventStream::pull_raw(Event& out, std::string_view& anchor, std::string_v
   }
 }
 
-Status EventStream::after_event(const Event& event, std::string_view anchor, bool replayed) {
+VoidResult EventStream::after_event(const Event& event, std::string_view anchor, bool replayed) {
   const int depth_before = depth_;
   if (event.type == EventType::SequenceStart || event.type == EventType::MappingStart) {
     if (++depth_ > kMaxDepth) {
@@ -299,7 +299,7 @@ Status EventStream::after_event(const Event& event, std::string_view anchor, boo
   return {};
 }
 
-Status EventStream::next(Event& out) {
+VoidResult EventStream::next(Event& out) {
   for (;;) {
     if (replay_at_ < replay_end_) {
       const Stored& s = tape_[replay_at_++];

@@ -38,14 +38,14 @@ class EventStream {
 
   // Moves to the first document. Sets `found` false when the text holds none (empty text, only
   // comments).
-  Status begin_document(bool& found);
+  VoidResult begin_document(bool& found);
 
   // The next node event of the document. The texts it refers to stay valid until the next call.
-  Status next(Event& out);
+  VoidResult next(Event& out);
 
   // Ends the document whose root node has been read completely. Later documents are ignored, but
   // what directly follows the first one must be well-formed, so trailing garbage is reported.
-  Status end_document();
+  VoidResult end_document();
 
  private:
   struct Stored {
@@ -62,8 +62,8 @@ class EventStream {
   };
   struct Parser;
 
-  Status pull_raw(Event& out, std::string_view& anchor, std::string_view& alias);
-  Status after_event(const Event& event, std::string_view anchor, bool replayed);
+  VoidResult pull_raw(Event& out, std::string_view& anchor, std::string_view& alias);
+  VoidResult after_event(const Event& event, std::string_view anchor, bool replayed);
   Error syntax_error() const;
 
   std::string fixed_text_;  // the input with surrogate pairs rewritten, when it needed that

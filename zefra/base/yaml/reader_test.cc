@@ -227,7 +227,7 @@ TEST(YamlReader, ScalarsIntoEachFieldKind) {
     got.Raw = "x";
     Scalars want = got;
     row.expect(want);
-    Status status = unmarshal(row.text, got);
+    VoidResult status = unmarshal(row.text, got);
     ASSERT_TRUE(status) << row.text << ": " << status.error().message;
     EXPECT_EQ(got, want) << row.text;
   }
@@ -270,7 +270,7 @@ TEST(YamlReader, WrongTypesAreErrors) {
   };
   for (const Row& row : rows) {
     Scalars got;
-    Status status = unmarshal(row.text, got);
+    VoidResult status = unmarshal(row.text, got);
     ASSERT_FALSE(status) << row.text;
     EXPECT_EQ(status.error().message, row.message) << row.text;
   }
@@ -450,7 +450,7 @@ TEST(YamlReader, JsonTextReads) {
       "\"labels\":{\"x\":\"\\\\ud83d\\\\ude00\"},"
       "\"scalars\":{\"f\":-1.5e-3,\"b\":false,\"s\":null,\"i\":-0}}";
   Pod pod;
-  Status status = unmarshal(json, pod);
+  VoidResult status = unmarshal(json, pod);
   ASSERT_TRUE(status) << status.error().message;
   EXPECT_EQ(pod.Meta.Kind, "Pod");
   EXPECT_EQ(pod.ID, "a/b \xC3\xA9 \xF0\x9F\x98\x80 \"q\"");
@@ -480,7 +480,7 @@ TEST(YamlReader, JsonTextReads) {
   };
   for (const auto& [text, id] : placed) {
     Pod placed_pod;
-    Status placed_status = unmarshal(text, placed_pod);
+    VoidResult placed_status = unmarshal(text, placed_pod);
     ASSERT_TRUE(placed_status) << text << ": " << placed_status.error().message;
     EXPECT_EQ(placed_pod.ID, id) << text;
   }
@@ -512,7 +512,7 @@ TEST(YamlReader, SyntaxErrorsNameTheLine) {
   };
   for (const Row& row : rows) {
     Pod pod;
-    Status status = unmarshal(row.text, pod);
+    VoidResult status = unmarshal(row.text, pod);
     ASSERT_FALSE(status) << row.text;
     EXPECT_EQ(status.error().message, row.message) << row.text;
   }
@@ -570,7 +570,7 @@ labels:
 counts: {<<: [{x: 1}, {x: 2, y: 2}]}
 )";
   Pod pod;
-  Status status = unmarshal(text, pod);
+  VoidResult status = unmarshal(text, pod);
   ASSERT_TRUE(status) << status.error().message;
   ASSERT_EQ(pod.Ports->size(), 3u);
   EXPECT_EQ((*pod.Ports)[0], (yamlsample::Port{"own", 1, "UDP", {}}));
@@ -681,7 +681,7 @@ TEST(YamlReader, GarbageNeverCrashes) {
     const std::size_t length = random() % 64;
     for (std::size_t i = 0; i < length; ++i) text.push_back(alphabet[random() % alphabet.size()]);
     Pod pod;
-    Status status = unmarshal(text, pod);
+    VoidResult status = unmarshal(text, pod);
     if (!status) {
       EXPECT_EQ(status.error().message.substr(0, 5), "yaml:") << text;
     }

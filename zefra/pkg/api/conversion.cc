@@ -9,7 +9,7 @@ using conversion::Scope;
 
 std::vector<conversion::ConversionFunc> ConversionFuncs() {
   return {
-      Func([](const ContainerManifest* in, BoundPod* out, Scope&) -> ::zefra::Status {
+      Func([](const ContainerManifest* in, BoundPod* out, Scope&) -> VoidResult {
         out->Spec.Containers = in->Containers;
         out->Spec.Volumes = in->Volumes;
         out->Spec.RestartPolicy = in->RestartPolicy;
@@ -17,7 +17,7 @@ std::vector<conversion::ConversionFunc> ConversionFuncs() {
         out->TypeMeta.UID = in->UUID;
         return {};
       }),
-      Func([](const BoundPod* in, ContainerManifest* out, Scope&) -> ::zefra::Status {
+      Func([](const BoundPod* in, ContainerManifest* out, Scope&) -> VoidResult {
         out->Containers = in->Spec.Containers;
         out->Volumes = in->Spec.Volumes;
         out->RestartPolicy = in->Spec.RestartPolicy;
@@ -26,7 +26,7 @@ std::vector<conversion::ConversionFunc> ConversionFuncs() {
         out->UUID = in->TypeMeta.UID;
         return {};
       }),
-      Func([](const ContainerManifestList* in, BoundPods* out, Scope& s) -> ::zefra::Status {
+      Func([](const ContainerManifestList* in, BoundPods* out, Scope& s) -> VoidResult {
         ZEFRA_TRY(s.Convert(&in->Items, &out->Items, 0));
         if (out->Items) {
           for (BoundPod& pod : *out->Items)
@@ -34,12 +34,12 @@ std::vector<conversion::ConversionFunc> ConversionFuncs() {
         }
         return {};
       }),
-      Func([](const BoundPods* in, ContainerManifestList* out, Scope& s) -> ::zefra::Status {
+      Func([](const BoundPods* in, ContainerManifestList* out, Scope& s) -> VoidResult {
         ZEFRA_TRY(s.Convert(&in->Items, &out->Items, 0));
         out->TypeMeta.ResourceVersion = in->TypeMeta.ResourceVersion;
         return {};
       }),
-      Func([](const Pod* in, BoundPod* out, Scope& s) -> ::zefra::Status {
+      Func([](const Pod* in, BoundPod* out, Scope& s) -> VoidResult {
         ZEFRA_TRY(s.Convert(&in->DesiredState.Manifest, out, 0));
         // The pod's own identity replaces the manifest's.
         out->TypeMeta.UID = in->TypeMeta.UID;

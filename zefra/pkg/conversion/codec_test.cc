@@ -9,7 +9,7 @@ namespace {
 using reflect::Any;
 using reflect::Ptr;
 
-std::string error_text(const Status& s) { return s.ok() ? "<ok>" : s.error().message; }
+std::string error_text(const VoidResult& s) { return s.ok() ? "<ok>" : s.error().message; }
 template <class T>
 std::string error_text(const Result<T>& r) {
   return r.ok() ? "<ok>" : r.error().message;
@@ -145,7 +145,7 @@ TEST_F(CodecTest, DecodeInto) {
   for (const Case& c : cases) {
     internal::Item item;
     item.Meta.Kind = "Stale";
-    Status s = scheme.DecodeInto(c.data, ptr_to(item));
+    VoidResult s = scheme.DecodeInto(c.data, ptr_to(item));
     if (!s.ok()) {
       if (c.want.empty()) {
         EXPECT_EQ(s.error().message.rfind("couldn't get version/kind: ", 0), 0u) << c.name;

@@ -145,7 +145,7 @@ Scope::Scope(const Converter& converter, const conversion::Meta* meta, FieldMatc
   dest_tags_.emplace_back();
 }
 
-Status Scope::Convert(const Any& src, const Any& dest, FieldMatchingFlags flags) {
+VoidResult Scope::Convert(const Any& src, const Any& dest, FieldMatchingFlags flags) {
   return converter_.Convert(src, dest, flags, meta_);
 }
 
@@ -167,7 +167,7 @@ void Converter::SetNameFunc(NameFunction nameFunc) {
 void Converter::Invalidate() { stamp_.store(next_stamp.fetch_add(1)); }
 Converter::~Converter() = default;
 
-Status Converter::Register(ConversionFunc fn) {
+VoidResult Converter::Register(ConversionFunc fn) {
   // The typed constructor fixes the shape; only an empty function can be wrong here.
   if (!fn.call || fn.in == nullptr || fn.out == nullptr) {
     return make_error("expected func, got: <nil>");
@@ -179,8 +179,8 @@ Status Converter::Register(ConversionFunc fn) {
   return {};
 }
 
-Status Converter::Convert(const Any& src, const Any& dest, FieldMatchingFlags flags,
-                          const Meta* meta) const {
+VoidResult Converter::Convert(const Any& src, const Any& dest, FieldMatchingFlags flags,
+                              const Meta* meta) const {
   if (dest.empty() || dest.type()->kind != Kind::Pointer) {
     return make_error("Need pointer, but got " + source_form(dest));
   }
@@ -193,21 +193,21 @@ Status Converter::Convert(const Any& src, const Any& dest, FieldMatchingFlags fl
                          dest.type()->ops.deref(dest.get()), flags, meta);
 }
 
-Status Converter::convert_located(const Type& st, const void* sv, const Type& dt, void* dv,
-                                  FieldMatchingFlags flags, const Meta* meta) const {
+VoidResult Converter::convert_located(const Type& st, const void* sv, const Type& dt, void* dv,
+                                      FieldMatchingFlags flags, const Meta* meta) const {
   if (dv == nullptr) return make_error("Can't write to dest");
   if (sv == nullptr) return make_error("Can't read from src");
   Scope scope(*this, meta, flags);
   return convert(st, sv, dt, dv, scope);
 }
 
-Status Converter::convert(const Type& st, const void* sv, const Type& dt, void* dv,
-                          Scope& scope) const {
+VoidResult Converter::convert(const Type& st, const void* sv, const Type& dt, void* dv,
+                              Scope& scope) const {
   return convert_decided(decide(st, dt), st, sv, dt, dv, scope);
 }
 
-Status Converter::convert_decided(const Decision& decision, const Type& st, const void* sv,
-                                  const Type& dt, void* dv, Scope& scope) const {
+VoidResult Converter::convert_decided(const Decision& decision, const Type& st, const void* sv,
+                                      const Type& dt, void* dv, Scope& scope) const {
   if (decision.fn != nullptr) {
     if (Debug != nullptr) {
       Debug->Logf("Calling custom conversion of '%s' to '%s'", st.display.c_str(),
@@ -270,8 +270,8 @@ Status Converter::convert_decided(const Decision& decision, const Type& st, cons
   return walk(st, sv, dt, dv, scope);
 }
 
-Status Converter::walk(const Type& st, const void* sv, const Type& dt, void* dv,
-                       Scope& scope) const {
+VoidResult Converter::walk(const Type& st, const void* sv, const Type& dt, void* dv,
+                           Scope& scope) const {
   switch (dt.kind) {
     case Kind::Map:
       if (st.kind != Kind::Map) return couldnt_copy(st, dt);
@@ -308,15 +308,15 @@ Status Converter::walk(const Type& st, const void* sv, const Type& dt, void* dv,
   }
 }
 
-Status Converter::walk_map(const Type& st, const void* sv, const Type& dt, void* dv,
-                           Scope& scope) const {
+VoidResult Converter::walk_map(const Type& st, const void* sv, const Type& dt, void* dv,
+                               Scope& scope) const {
   if (st.ops.is_null(sv)) {
     dt.ops.set_null(dv);
     return {};
   }
   dt.ops.make_map(dv);
   // An entry is stored only once both its key and its value converted.
-  Status result;
+  VoidResult result;
   st.ops.for_each(sv, [&](const void* key, const void* value) {
     if (!result.ok()) return;
     Any dest_key = Any::make(dt.key());
@@ -330,8 +330,8 @@ Status Converter::walk_map(const Type& st, const void* sv, const Type& dt, void*
   return result;
 }
 
-Status Converter::walk_record(const RecordPlan& plan, const Type& st, const void* sv,
-                              const Type& dt, void* dv, Scope& scope) const {
+VoidResult Converter::walk_record(const RecordPlan& plan, const Type& st, const void* sv,
+                                  const Type& dt, void* dv, Scope& scope) const {
   const bool source_order = scope.flags_.IsSet(WalkSourceFields);
   for (const RecordPlan::Match& m : source_order ? plan.source_order : plan.dest_order) {
     const void* src_at = m.src ? field_location(st, sv, *m.src, false) : nullptr;

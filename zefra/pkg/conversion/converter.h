@@ -75,9 +75,9 @@ class Scope {
   // Converts `*src` into `*dest` in a new scope with these flags and this scope's Meta. A
   // function must not hand it the very pair it is registered for.
   template <class In, class Out>
-  Status Convert(const In* src, Out* dest, FieldMatchingFlags flags);
+  VoidResult Convert(const In* src, Out* dest, FieldMatchingFlags flags);
   // The same for pointer-typed values (see Converter::Convert).
-  Status Convert(const reflect::Any& src, const reflect::Any& dest, FieldMatchingFlags flags);
+  VoidResult Convert(const reflect::Any& src, const reflect::Any& dest, FieldMatchingFlags flags);
 
   std::string_view DestTag() const { return dest_tags_.back(); }
   FieldMatchingFlags Flags() const { return flags_; }
@@ -98,16 +98,16 @@ class Scope {
 struct ConversionFunc {
   const reflect::Type* in = nullptr;
   const reflect::Type* out = nullptr;
-  std::function<Status(const void* in, void* out, Scope& s)> call;
+  std::function<VoidResult(const void* in, void* out, Scope& s)> call;
 
   // "func(*api.Pod, *api.BoundPod, conversion.Scope) error"
   std::string display() const;
 };
 
 // Makes a conversion function from a callable taking (const In*, Out*, Scope&) and returning
-// Status; its shape is checked when it is compiled.
+// VoidResult; its shape is checked when it is compiled.
 template <class In, class Out>
-ConversionFunc Func(std::function<Status(const In*, Out*, Scope&)> fn) {
+ConversionFunc Func(std::function<VoidResult(const In*, Out*, Scope&)> fn) {
   ConversionFunc f;
   f.in = &reflect::type_of<In>();
   f.out = &reflect::type_of<Out>();
@@ -134,14 +134,14 @@ class Converter {
   // Stores `fn` under its (in, out) pair, replacing an earlier function for that pair. The shape
   // of a function is fixed by its C++ type (see Func), so only an empty ConversionFunc fails:
   // "expected func, got: <nil>".
-  Status Register(ConversionFunc fn);
+  VoidResult Register(ConversionFunc fn);
 
   // Overwrites the value that `dest` points to with the converted value that `src` points to.
   // Both must hold pointers (reflect::Any of a Ptr<T>); see ptr_to().
-  Status Convert(const reflect::Any& src, const reflect::Any& dest, FieldMatchingFlags flags,
-                 const Meta* meta) const;
+  VoidResult Convert(const reflect::Any& src, const reflect::Any& dest, FieldMatchingFlags flags,
+                     const Meta* meta) const;
   template <class In, class Out>
-  Status Convert(const In* src, Out* dest, FieldMatchingFlags flags, const Meta* meta) const {
+  VoidResult Convert(const In* src, Out* dest, FieldMatchingFlags flags, const Meta* meta) const {
     return convert_located(reflect::type_of<In>(), src, reflect::type_of<Out>(), dest, flags, meta);
   }
 
@@ -171,18 +171,18 @@ class Converter {
   };
   using TypePair = std::pair<const reflect::Type*, const reflect::Type*>;
 
-  Status convert_located(const reflect::Type& st, const void* sv, const reflect::Type& dt, void* dv,
-                         FieldMatchingFlags flags, const Meta* meta) const;
-  Status convert(const reflect::Type& st, const void* sv, const reflect::Type& dt, void* dv,
-                 Scope& scope) const;
-  Status convert_decided(const Decision& decision, const reflect::Type& st, const void* sv,
-                         const reflect::Type& dt, void* dv, Scope& scope) const;
-  Status walk(const reflect::Type& st, const void* sv, const reflect::Type& dt, void* dv,
-              Scope& scope) const;
-  Status walk_record(const RecordPlan& plan, const reflect::Type& st, const void* sv,
-                     const reflect::Type& dt, void* dv, Scope& scope) const;
-  Status walk_map(const reflect::Type& st, const void* sv, const reflect::Type& dt, void* dv,
+  VoidResult convert_located(const reflect::Type& st, const void* sv, const reflect::Type& dt,
+                             void* dv, FieldMatchingFlags flags, const Meta* meta) const;
+  VoidResult convert(const reflect::Type& st, const void* sv, const reflect::Type& dt, void* dv,
+                     Scope& scope) const;
+  VoidResult convert_decided(const Decision& decision, const reflect::Type& st, const void* sv,
+                             const reflect::Type& dt, void* dv, Scope& scope) const;
+  VoidResult walk(const reflect::Type& st, const void* sv, const reflect::Type& dt, void* dv,
                   Scope& scope) const;
+  VoidResult walk_record(const RecordPlan& plan, const reflect::Type& st, const void* sv,
+                         const reflect::Type& dt, void* dv, Scope& scope) const;
+  VoidResult walk_map(const reflect::Type& st, const void* sv, const reflect::Type& dt, void* dv,
+                      Scope& scope) const;
   const RecordPlan& plan_for(const reflect::Type& st, const reflect::Type& dt) const;
   Decision decide(const reflect::Type& st, const reflect::Type& dt) const;
 
@@ -210,7 +210,7 @@ reflect::Any ptr_of(std::shared_ptr<T> value) {
 }
 
 template <class In, class Out>
-Status Scope::Convert(const In* src, Out* dest, FieldMatchingFlags flags) {
+VoidResult Scope::Convert(const In* src, Out* dest, FieldMatchingFlags flags) {
   return converter_.Convert(src, dest, flags, meta_);
 }
 

@@ -15,7 +15,7 @@ using reflect::Map;
 using reflect::Ptr;
 using testing::RecordingLogger;
 
-std::string error_text(const Status& s) { return s.ok() ? "<ok>" : s.error().message; }
+std::string error_text(const VoidResult& s) { return s.ok() ? "<ok>" : s.error().message; }
 
 ext::Port port(std::string name, Int number, std::string protocol) {
   ext::Port p;
@@ -47,7 +47,7 @@ class ConverterTest : public ::testing::Test {
     EXPECT_TRUE(c.Register(testing::internal_meta_to_ext()).ok());
   }
   template <class In, class Out>
-  Status convert(const In& in, Out& out, FieldMatchingFlags flags = 0) {
+  VoidResult convert(const In& in, Out& out, FieldMatchingFlags flags = 0) {
     return c.Convert(&in, &out, flags, nullptr);
   }
   Converter c;
@@ -118,7 +118,7 @@ TEST_F(ConverterTest, SameTypeIsCopiedWholeUnlessAFunctionIsRegistered) {
   EXPECT_TRUE(log.lines.empty());
 
   int calls = 0;
-  ASSERT_TRUE(c.Register(Func([&](const ext::Item*, ext::Item* o, Scope&) -> Status {
+  ASSERT_TRUE(c.Register(Func([&](const ext::Item*, ext::Item* o, Scope&) -> VoidResult {
                  ++calls;
                  o->Count = -1;
                  return {};
@@ -287,11 +287,12 @@ TEST_F(ConverterTest, FailedMapEntryIsNotStored) {
 
 TEST_F(ConverterTest, TagsSeenByFunctions) {
   std::vector<std::pair<std::string, std::string>> seen;
-  ASSERT_TRUE(c.Register(Func([&](const ext::Port* in, internal::Port* out, Scope& s) -> Status {
-                 seen.emplace_back(std::string(s.SrcTag()), std::string(s.DestTag()));
-                 out->Name = in->Name;
-                 return {};
-               })).ok());
+  ASSERT_TRUE(
+      c.Register(Func([&](const ext::Port* in, internal::Port* out, Scope& s) -> VoidResult {
+         seen.emplace_back(std::string(s.SrcTag()), std::string(s.DestTag()));
+         out->Name = in->Name;
+         return {};
+       })).ok());
   ext::Item in;
   in.Ports = std::vector<ext::Port>{port("a", 1, "")};
   in.Ref = std::make_shared<ext::Port>();
@@ -313,10 +314,11 @@ TEST_F(ConverterTest, TagsSeenByFunctions) {
 
 TEST_F(ConverterTest, RegisteringAgainReplaces) {
   for (int version : {1, 2}) {
-    ASSERT_TRUE(c.Register(Func([version](const ext::Dir*, internal::Dir* out, Scope&) -> Status {
-                   out->Path = "v" + std::to_string(version);
-                   return {};
-                 })).ok());
+    ASSERT_TRUE(
+        c.Register(Func([version](const ext::Dir*, internal::Dir* out, Scope&) -> VoidResult {
+           out->Path = "v" + std::to_string(version);
+           return {};
+         })).ok());
   }
   ext::Dir in;
   internal::Dir out;
@@ -325,7 +327,7 @@ TEST_F(ConverterTest, RegisteringAgainReplaces) {
 }
 
 TEST_F(ConverterTest, FunctionErrorsPassUnchanged) {
-  ASSERT_TRUE(c.Register(Func([](const ext::Dir*, internal::Dir*, Scope&) -> Status {
+  ASSERT_TRUE(c.Register(Func([](const ext::Dir*, internal::Dir*, Scope&) -> VoidResult {
                  return make_error("bad dir");
                })).ok());
   ext::Item in;
@@ -338,14 +340,15 @@ TEST_F(ConverterTest, ScopeConvertStartsFreshAndKeepsMeta) {
   const Meta* seen_meta = nullptr;
   FieldMatchingFlags inner_flags = 0;
   std::string inner_tag = "unset";
-  ASSERT_TRUE(c.Register(Func([&](const ext::Port* in, internal::Port* out, Scope& s) -> Status {
-                 inner_flags = s.Flags();
-                 inner_tag = std::string(s.SrcTag());
-                 seen_meta = s.Meta();
-                 out->Name = in->Name;
-                 return {};
-               })).ok());
-  ASSERT_TRUE(c.Register(Func([](const ext::Dir* in, internal::Dir* out, Scope& s) -> Status {
+  ASSERT_TRUE(
+      c.Register(Func([&](const ext::Port* in, internal::Port* out, Scope& s) -> VoidResult {
+         inner_flags = s.Flags();
+         inner_tag = std::string(s.SrcTag());
+         seen_meta = s.Meta();
+         out->Name = in->Name;
+         return {};
+       })).ok());
+  ASSERT_TRUE(c.Register(Func([](const ext::Dir* in, internal::Dir* out, Scope& s) -> VoidResult {
                  // Convert a part through the scope with other flags.
                  ext::Port p;
                  internal::Port q;

@@ -9,7 +9,7 @@ using reflect::Any;
 namespace {
 
 // Fills the object `obj` points to from data with the YAML reader, which reads JSON as well.
-Status fill(std::string_view data, const Any& obj) {
+VoidResult fill(std::string_view data, const Any& obj) {
   auto pointee = EnforcePtr(obj);
   if (!pointee) return std::move(pointee).error();
   return yaml::unmarshal(data, *pointee->type(), pointee->get());
@@ -38,7 +38,7 @@ Result<Any> Scheme::Decode(std::string_view data) const {
   return objOut;
 }
 
-Status Scheme::DecodeInto(std::string_view data, const Any& obj) const {
+VoidResult Scheme::DecodeInto(std::string_view data, const Any& obj) const {
   if (data.empty()) return make_error("empty input");
   auto dataVersionKind = DataVersionAndKind(data);
   if (!dataVersionKind) return std::move(dataVersionKind).error();

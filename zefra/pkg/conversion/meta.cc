@@ -42,8 +42,8 @@ Result<VersionKind> SimpleMetaFactory::Interpret(std::string_view data) const {
   return VersionKind{std::move(e.APIVersion), std::move(e.Kind)};
 }
 
-Status SimpleMetaFactory::Update(std::string_view version, std::string_view kind,
-                                 const reflect::Any& obj) const {
+VoidResult SimpleMetaFactory::Update(std::string_view version, std::string_view kind,
+                                     const reflect::Any& obj) const {
   return UpdateVersionAndKind(BaseFields, VersionField, version, KindField, kind, obj);
 }
 
@@ -60,10 +60,10 @@ Result<reflect::Any> EnforcePtr(const reflect::Any& obj) {
   return reflect::Any(type.elem(), std::shared_ptr<void>(obj.storage(), pointee));
 }
 
-Status UpdateVersionAndKind(const std::vector<std::string>& baseFields,
-                            std::string_view versionField, std::string_view version,
-                            std::string_view kindField, std::string_view kind,
-                            const reflect::Any& obj) {
+VoidResult UpdateVersionAndKind(const std::vector<std::string>& baseFields,
+                                std::string_view versionField, std::string_view version,
+                                std::string_view kindField, std::string_view kind,
+                                const reflect::Any& obj) {
   auto v = EnforcePtr(obj);
   if (!v) return std::move(v).error();
   const reflect::Type* type = v->type();

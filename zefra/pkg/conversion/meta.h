@@ -23,8 +23,8 @@ class MetaFactory {
   // Version and kind named by serialized data.
   virtual Result<VersionKind> Interpret(std::string_view data) const = 0;
   // Writes version and kind into the record that `obj` points to.
-  virtual Status Update(std::string_view version, std::string_view kind,
-                        const reflect::Any& obj) const = 0;
+  virtual VoidResult Update(std::string_view version, std::string_view kind,
+                            const reflect::Any& obj) const = 0;
 };
 
 class SimpleMetaFactory : public MetaFactory {
@@ -38,8 +38,8 @@ class SimpleMetaFactory : public MetaFactory {
   // Reads the keys "apiVersion" and "kind" with the YAML reader (so JSON and YAML both work);
   // the factory's own fields play no part.
   Result<VersionKind> Interpret(std::string_view data) const override;
-  Status Update(std::string_view version, std::string_view kind,
-                const reflect::Any& obj) const override;
+  VoidResult Update(std::string_view version, std::string_view kind,
+                    const reflect::Any& obj) const override;
 
   // Record fields written by Update: the version, the kind, and the path of fields leading from
   // the object's record to the record holding both.
@@ -53,10 +53,10 @@ SimpleMetaFactory DefaultMetaFactory();
 
 // Sets the field `kindField` (required) and `versionField` (when present) of the record that
 // `obj` points to, after following `baseFields` (names that are not found are skipped).
-Status UpdateVersionAndKind(const std::vector<std::string>& baseFields,
-                            std::string_view versionField, std::string_view version,
-                            std::string_view kindField, std::string_view kind,
-                            const reflect::Any& obj);
+VoidResult UpdateVersionAndKind(const std::vector<std::string>& baseFields,
+                                std::string_view versionField, std::string_view version,
+                                std::string_view kindField, std::string_view kind,
+                                const reflect::Any& obj);
 
 // The value a pointer-typed `obj` points to, as a value sharing its ownership. Fails with
 // "expected pointer, but got <short type name>" for anything but a non-null pointer.

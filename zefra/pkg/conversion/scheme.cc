@@ -70,12 +70,12 @@ Result<Any> Scheme::NewObject(std::string_view versionName, std::string_view typ
   return obj;
 }
 
-Status Scheme::AddConversionFuncs(std::vector<ConversionFunc> conversionFuncs) {
+VoidResult Scheme::AddConversionFuncs(std::vector<ConversionFunc> conversionFuncs) {
   for (ConversionFunc& fn : conversionFuncs) ZEFRA_TRY(converter.Register(std::move(fn)));
   return {};
 }
 
-Status Scheme::Convert(const Any& in, const Any& out) const {
+VoidResult Scheme::Convert(const Any& in, const Any& out) const {
   std::string inVersion = "unknown";
   std::string outVersion = "unknown";
   if (auto vk = ObjectVersionAndKind(in)) inVersion = std::move(vk->version);
@@ -100,8 +100,8 @@ Result<VersionKind> Scheme::DataVersionAndKind(std::string_view data) const {
   return MetaFactory->Interpret(data);
 }
 
-Status Scheme::SetVersionAndKind(std::string_view version, std::string_view kind,
-                                 const Any& obj) const {
+VoidResult Scheme::SetVersionAndKind(std::string_view version, std::string_view kind,
+                                     const Any& obj) const {
   return MetaFactory->Update(version, kind, obj);
 }
 

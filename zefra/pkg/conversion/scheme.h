@@ -49,19 +49,19 @@ class Scheme {
   Result<reflect::Any> NewObject(std::string_view versionName, std::string_view typeName) const;
 
   // Registers the functions in order; stops at the first failure.
-  Status AddConversionFuncs(std::vector<ConversionFunc> conversionFuncs);
+  VoidResult AddConversionFuncs(std::vector<ConversionFunc> conversionFuncs);
 
   // Converts the object `in` points to into the one `out` points to, with flags 0 and a Meta
   // naming both objects' registered versions ("unknown" for an unregistered one).
-  Status Convert(const reflect::Any& in, const reflect::Any& out) const;
+  VoidResult Convert(const reflect::Any& in, const reflect::Any& out) const;
 
   // The registered version and kind of the object's record type.
   Result<VersionKind> ObjectVersionAndKind(const reflect::Any& obj) const;
   // Version and kind named by serialized data (MetaFactory->Interpret).
   Result<VersionKind> DataVersionAndKind(std::string_view data) const;
   // Writes version and kind into the object (MetaFactory->Update).
-  Status SetVersionAndKind(std::string_view version, std::string_view kind,
-                           const reflect::Any& obj) const;
+  VoidResult SetVersionAndKind(std::string_view version, std::string_view kind,
+                               const reflect::Any& obj) const;
 
   // Compact JSON of the object (a pointer, or a record by value) in `destVersion`, with
   // "apiVersion" and "kind" set. The object's own version and kind fields end up empty.
@@ -69,7 +69,7 @@ class Scheme {
   // A new object of the internal version decoded from JSON or YAML data.
   Result<reflect::Any> Decode(std::string_view data) const;
   // Fills the object `obj` points to from data, converting from the data's version if needed.
-  Status DecodeInto(std::string_view data, const reflect::Any& obj) const;
+  VoidResult DecodeInto(std::string_view data, const reflect::Any& obj) const;
 
   // Not read by any operation: encoding always writes compact JSON.
   bool Indent = false;

@@ -10,7 +10,7 @@ namespace {
 using reflect::Any;
 using reflect::Ptr;
 
-std::string error_text(const Status& s) { return s.ok() ? "<ok>" : s.error().message; }
+std::string error_text(const VoidResult& s) { return s.ok() ? "<ok>" : s.error().message; }
 template <class T>
 std::string error_text(const Result<T>& r) {
   return r.ok() ? "<ok>" : r.error().message;
@@ -111,7 +111,7 @@ TEST_F(SchemeTest, ConvertPassesBothVersions) {
   std::vector<Meta> seen;
   ASSERT_TRUE(scheme
                   .AddConversionFuncs(
-                      {Func([&](const ext::Dir* in, internal::Dir* out, Scope& s) -> Status {
+                      {Func([&](const ext::Dir* in, internal::Dir* out, Scope& s) -> VoidResult {
                         seen.push_back(*s.Meta());
                         out->Path = in->Path;
                         return {};
@@ -173,13 +173,13 @@ TEST_F(SchemeTest, DebugLog) {
 
 TEST_F(SchemeTest, FailedAddConversionFuncsKeepsTheEarlierOnes) {
   bool port_function_called = false;
-  Status s = scheme.AddConversionFuncs({
-      Func([](const ext::Dir*, internal::Dir* out, Scope&) -> Status {
+  VoidResult s = scheme.AddConversionFuncs({
+      Func([](const ext::Dir*, internal::Dir* out, Scope&) -> VoidResult {
         out->Path = "by function";
         return {};
       }),
       ConversionFunc{},  // an empty function
-      Func([&](const ext::Port*, internal::Port*, Scope&) -> Status {
+      Func([&](const ext::Port*, internal::Port*, Scope&) -> VoidResult {
         port_function_called = true;
         return {};
       }),

@@ -169,7 +169,7 @@ class RecordingLogger : public DebugLogger {
 
 // The two Meta functions, as a version package would register them.
 inline ConversionFunc ext_meta_to_internal() {
-  return Func([](const ext::Meta* in, internal::Meta* out, Scope&) -> Status {
+  return Func([](const ext::Meta* in, internal::Meta* out, Scope&) -> VoidResult {
     out->Kind = in->Kind;
     out->Name = in->ID;
     out->APIVersion = in->APIVersion;
@@ -178,7 +178,7 @@ inline ConversionFunc ext_meta_to_internal() {
   });
 }
 inline ConversionFunc internal_meta_to_ext() {
-  return Func([](const internal::Meta* in, ext::Meta* out, Scope&) -> Status {
+  return Func([](const internal::Meta* in, ext::Meta* out, Scope&) -> VoidResult {
     out->Kind = in->Kind;
     out->ID = in->Name;
     out->APIVersion = in->APIVersion;

@@ -9,7 +9,7 @@ class codecWrapper : public Codec {
       : scheme_(scheme), version_(std::move(version)) {}
 
   Result<Object> Decode(std::string_view data) const override { return scheme_.Decode(data); }
-  Status DecodeInto(std::string_view data, const Object& obj) const override {
+  VoidResult DecodeInto(std::string_view data, const Object& obj) const override {
     return scheme_.DecodeInto(data, obj);
   }
   Result<std::string> Encode(const Object& obj) const override {

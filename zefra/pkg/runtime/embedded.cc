@@ -23,7 +23,7 @@ Versions fromScope(const Scope& s) {
   return {s.Meta()->SrcVersion, s.Meta()->DestVersion};
 }
 
-Status set_plugin_kind(Scope& s, std::string kind, const Object& obj) {
+VoidResult set_plugin_kind(Scope& s, std::string kind, const Object& obj) {
   emptyPlugin plugin;
   plugin.PluginBase.Kind = std::move(kind);
   return s.Convert(conversion::ptr_to(plugin), obj.any(), kPluginFlags);
@@ -33,7 +33,7 @@ Status set_plugin_kind(Scope& s, std::string kind, const Object& obj) {
 
 conversion::ConversionFunc embeddedObjectToRawExtension(const Scheme& scheme) {
   return conversion::Func(
-      [&scheme](const EmbeddedObject* in, RawExtension* out, Scope& s) -> Status {
+      [&scheme](const EmbeddedObject* in, RawExtension* out, Scope& s) -> VoidResult {
         if (!in->Object) {
           out->RawJSON = "null";
           return {};
@@ -55,7 +55,7 @@ conversion::ConversionFunc embeddedObjectToRawExtension(const Scheme& scheme) {
 
 conversion::ConversionFunc rawExtensionToEmbeddedObject(const Scheme& scheme) {
   return conversion::Func(
-      [&scheme](const RawExtension* in, EmbeddedObject* out, Scope& s) -> Status {
+      [&scheme](const RawExtension* in, EmbeddedObject* out, Scope& s) -> VoidResult {
         if (in->RawJSON == "null") {
           out->Object = Object();
           return {};

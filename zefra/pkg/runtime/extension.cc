@@ -7,9 +7,11 @@ namespace zefra::runtime {
 
 Result<std::string> RawExtension::MarshalJSON() const { return std::string(RawJSON); }
 
-Status RawExtension::UnmarshalJSON(std::string_view in) { return UnmarshalRawExtension(this, in); }
+VoidResult RawExtension::UnmarshalJSON(std::string_view in) {
+  return UnmarshalRawExtension(this, in);
+}
 
-Status UnmarshalRawExtension(RawExtension* target, std::string_view in) {
+VoidResult UnmarshalRawExtension(RawExtension* target, std::string_view in) {
   if (target == nullptr) {
     return make_error("runtime.RawExtension: UnmarshalJSON on nil pointer");
   }

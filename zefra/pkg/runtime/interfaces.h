@@ -78,7 +78,7 @@ class Codec {
   // A new object of the internal version decoded from data.
   virtual Result<Object> Decode(std::string_view data) const = 0;
   // Fills obj from data, in obj's own version.
-  virtual Status DecodeInto(std::string_view data, const Object& obj) const = 0;
+  virtual VoidResult DecodeInto(std::string_view data, const Object& obj) const = 0;
   // Compact JSON of obj in the codec's version.
   virtual Result<std::string> Encode(const Object& obj) const = 0;
 };

@@ -81,7 +81,7 @@ using conversion::Func;
 using conversion::Scope;
 using reflect::Int;
 
-std::string error_text(const Status& s) { return s.ok() ? "<ok>" : s.error().message; }
+std::string error_text(const VoidResult& s) { return s.ok() ? "<ok>" : s.error().message; }
 template <class T>
 std::string error_text(const Result<T>& r) {
   return r.ok() ? "<ok>" : r.error().message;
@@ -97,22 +97,23 @@ static_assert(!can_wrap<rtapi::TypeMeta>);  // not an API kind: does not compile
 class RuntimeTest : public ::testing::Test {
  protected:
   RuntimeTest() {
-    EXPECT_TRUE(scheme
-                    .AddConversionFuncs({
-                        Func([](const rtapi::TypeMeta* in, rtv1::TypeMeta* out, Scope&) -> Status {
-                          out->Kind = in->Kind;
-                          out->ID = in->Name;
-                          out->APIVersion = in->APIVersion;
-                          return {};
-                        }),
-                        Func([](const rtv1::TypeMeta* in, rtapi::TypeMeta* out, Scope&) -> Status {
-                          out->Kind = in->Kind;
-                          out->Name = in->ID;
-                          out->APIVersion = in->APIVersion;
-                          return {};
-                        }),
-                    })
-                    .ok());
+    EXPECT_TRUE(
+        scheme
+            .AddConversionFuncs({
+                Func([](const rtapi::TypeMeta* in, rtv1::TypeMeta* out, Scope&) -> VoidResult {
+                  out->Kind = in->Kind;
+                  out->ID = in->Name;
+                  out->APIVersion = in->APIVersion;
+                  return {};
+                }),
+                Func([](const rtv1::TypeMeta* in, rtapi::TypeMeta* out, Scope&) -> VoidResult {
+                  out->Kind = in->Kind;
+                  out->Name = in->ID;
+                  out->APIVersion = in->APIVersion;
+                  return {};
+                }),
+            })
+            .ok());
     scheme.AddKnownTypes<rtapi::Widget, rtapi::Holder, rtapi::Gadget, rtapi::Manifest>("");
     scheme.AddKnownTypes<rtv1::Widget, rtv1::Holder, rtv1::Gadget, rtv1::Manifest>("v1");
   }
@@ -279,7 +280,7 @@ TEST_F(RuntimeTest, RawExtensionToEmbeddedObject) {
     in.Payload.RawJSON = c.raw;
     rtapi::Holder out;
     out.Payload.Object = widget("stale", 0);
-    Status s = scheme.Convert(Object::ref(in), Object::ref(out));
+    VoidResult s = scheme.Convert(Object::ref(in), Object::ref(out));
     if (!s.ok()) {
       EXPECT_EQ(s.error().message, c.want) << c.name;
       continue;

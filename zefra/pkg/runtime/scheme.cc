@@ -45,11 +45,11 @@ Result<conversion::VersionKind> Scheme::ObjectVersionAndKind(const Object& obj) 
 
 void Scheme::Log(conversion::DebugLogger* logger) { raw_.Log(logger); }
 
-Status Scheme::AddConversionFuncs(std::vector<conversion::ConversionFunc> conversionFuncs) {
+VoidResult Scheme::AddConversionFuncs(std::vector<conversion::ConversionFunc> conversionFuncs) {
   return raw_.AddConversionFuncs(std::move(conversionFuncs));
 }
 
-Status Scheme::Convert(const Object& in, const Object& out) const {
+VoidResult Scheme::Convert(const Object& in, const Object& out) const {
   return raw_.Convert(in.any(), out.any());
 }
 
@@ -57,7 +57,7 @@ Result<std::string> Scheme::EncodeToVersion(const Object& obj, std::string_view 
   return raw_.EncodeToVersion(obj.any(), destVersion);
 }
 
-Status Scheme::DecodeInto(std::string_view data, const Object& obj) const {
+VoidResult Scheme::DecodeInto(std::string_view data, const Object& obj) const {
   return raw_.DecodeInto(data, obj.any());
 }
 

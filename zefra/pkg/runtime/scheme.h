@@ -34,10 +34,10 @@ class Scheme {
   Result<conversion::VersionKind> ObjectVersionAndKind(const Object& obj) const;
   // Sets the converter's trace receiver (not owned); nullptr switches tracing off.
   void Log(conversion::DebugLogger* logger);
-  Status AddConversionFuncs(std::vector<conversion::ConversionFunc> conversionFuncs);
-  Status Convert(const Object& in, const Object& out) const;
+  VoidResult AddConversionFuncs(std::vector<conversion::ConversionFunc> conversionFuncs);
+  VoidResult Convert(const Object& in, const Object& out) const;
   Result<std::string> EncodeToVersion(const Object& obj, std::string_view destVersion) const;
-  Status DecodeInto(std::string_view data, const Object& obj) const;
+  VoidResult DecodeInto(std::string_view data, const Object& obj) const;
 
   // A new zero object of the version and kind.
   Result<Object> New(std::string_view versionName, std::string_view typeName) const;

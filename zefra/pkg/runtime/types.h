@@ -50,7 +50,7 @@ struct RawExtension {
   // The stored bytes as the JSON text of the value.
   Result<std::string> MarshalJSON() const;
   // Keeps a copy of the JSON text read.
-  Status UnmarshalJSON(std::string_view in);
+  VoidResult UnmarshalJSON(std::string_view in);
   // The empty tag and the stored bytes.
   reflect::YamlForm GetYAML() const;
   // "null" for no value, else the YAML writer's rendering of the value. Always accepts; a value
@@ -63,7 +63,7 @@ ZEFRA_DESCRIBE(RawExtension, ZEFRA_RUNTIME_RAW_EXTENSION_FIELDS)
 
 // UnmarshalJSON on a possibly null target: fails with
 // "runtime.RawExtension: UnmarshalJSON on nil pointer" for nullptr.
-Status UnmarshalRawExtension(RawExtension* target, std::string_view in);
+VoidResult UnmarshalRawExtension(RawExtension* target, std::string_view in);
 
 // The plugin kind of a record that embeds it.
 #define ZEFRA_RUNTIME_PLUGIN_BASE_FIELDS(FIELD, EMBED) \

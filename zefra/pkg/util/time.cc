@@ -17,7 +17,7 @@ Result<std::string> Time::MarshalJSON() const {
   return json::quote(format_rfc3339());
 }
 
-Status Time::UnmarshalJSON(std::string_view json) {
+VoidResult Time::UnmarshalJSON(std::string_view json) {
   if (json == "null") {
     *this = Time();
     return {};

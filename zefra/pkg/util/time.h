@@ -32,7 +32,7 @@ struct Time : time::Time {
   Result<std::string> MarshalJSON() const;
   // null sets the zero Time; a JSON string holding RFC 3339 text is stored with its offset;
   // anything else is an error and leaves the value as it was.
-  Status UnmarshalJSON(std::string_view json);
+  VoidResult UnmarshalJSON(std::string_view json);
   // No value (null) for the zero Time, else the RFC 3339 text; the tag is always empty.
   reflect::YamlForm GetYAML() const;
   // null sets the zero Time; RFC 3339 text is stored; anything else is refused (false) and

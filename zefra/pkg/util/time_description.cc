@@ -10,7 +10,7 @@ const reflect::Type& zefra_describe(reflect::TypeTag<Time>) {
     };
     // Unlike Time of the util package, the plain value has no null form: null is refused like
     // every other non-string, and the value is left as it was.
-    t.hooks.unmarshal_json = [](void* v, std::string_view json) -> Status {
+    t.hooks.unmarshal_json = [](void* v, std::string_view json) -> VoidResult {
       if (json == "null") return make_error("Time.UnmarshalJSON: input is not a JSON string");
       return unmarshal_json_plain(json, *static_cast<Time*>(v));
     };

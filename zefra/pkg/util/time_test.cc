@@ -109,7 +109,7 @@ TEST(UtilTime, UnmarshalJSON) {
   };
   for (const Row& r : rows) {
     Time v = before;
-    Status s = v.UnmarshalJSON(r.json);
+    VoidResult s = v.UnmarshalJSON(r.json);
     EXPECT_EQ(s.ok(), r.ok) << r.json;
     EXPECT_EQ(exact(v), r.want) << r.json;
   }
@@ -227,7 +227,7 @@ TEST(PlainTime, JsonHooksUseTheFullPrecisionForm) {
   };
   for (const Read& r : reads) {
     time::Time v = before;
-    Status s = hooks.unmarshal_json(&v, r.json);
+    VoidResult s = hooks.unmarshal_json(&v, r.json);
     EXPECT_EQ(s.ok(), r.ok) << r.json;
     EXPECT_EQ(exact(v), r.want) << r.json;
   }

@@ -25,7 +25,7 @@ std::string_view trim_json_space(std::string_view s) {
 
 }  // namespace
 
-Status IntOrString::UnmarshalJSON(std::string_view data) {
+VoidResult IntOrString::UnmarshalJSON(std::string_view data) {
   const std::string_view json = trim_json_space(data);
   if (!json.empty() && json.front() == '"') {
     Kind = IntstrString;

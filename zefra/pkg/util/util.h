@@ -35,7 +35,7 @@ struct IntOrString {
   // A leading double quote selects the text form, anything else the number form. Kind is set
   // before the data is read, so it stays set when the reading fails; the other field is kept,
   // and null leaves IntVal as it was.
-  Status UnmarshalJSON(std::string_view data);
+  VoidResult UnmarshalJSON(std::string_view data);
   // Kind 0: the integer; Kind 1: the text; any other Kind: no value (YAML null).
   reflect::YamlForm GetYAML() const;
   // An integer or a text sets Kind and its field; anything else changes nothing and is refused.

@@ -141,7 +141,7 @@ TEST(IntOrString, UnmarshalJSON) {
   };
   for (const Row& r : rows) {
     IntOrString v = before;
-    Status s = v.UnmarshalJSON(r.json);
+    VoidResult s = v.UnmarshalJSON(r.json);
     EXPECT_EQ(s.ok(), r.ok) << r.json;
     EXPECT_EQ(v, r.want) << r.json;
   }
@@ -149,7 +149,7 @@ TEST(IntOrString, UnmarshalJSON) {
 
 TEST(IntOrString, UnmarshalJSONErrorsComeFromTheReader) {
   IntOrString v;
-  Status s = v.UnmarshalJSON("8.5");
+  VoidResult s = v.UnmarshalJSON("8.5");
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(s.error().message, "json: cannot unmarshal number 8.5 into Go value of type int");
 }

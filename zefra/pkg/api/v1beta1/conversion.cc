@@ -13,7 +13,7 @@ using conversion::Scope;
 
 std::vector<conversion::ConversionFunc> ConversionFuncs() {
   return {
-      Func([](const api::TypeMeta* in, TypeMeta* out, Scope&) -> zefra::Status {
+      Func([](const api::TypeMeta* in, TypeMeta* out, Scope&) -> VoidResult {
         out->APIVersion = in->APIVersion;
         out->Kind = in->Kind;
         out->Namespace = in->Namespace;
@@ -29,7 +29,7 @@ std::vector<conversion::ConversionFunc> ConversionFuncs() {
         }
         return {};
       }),
-      Func([](const TypeMeta* in, api::TypeMeta* out, Scope&) -> zefra::Status {
+      Func([](const TypeMeta* in, api::TypeMeta* out, Scope&) -> VoidResult {
         out->APIVersion = in->APIVersion;
         out->Kind = in->Kind;
         out->Namespace = in->Namespace;
@@ -41,18 +41,18 @@ std::vector<conversion::ConversionFunc> ConversionFuncs() {
         if (in->ResourceVersion != 0) out->ResourceVersion = std::to_string(in->ResourceVersion);
         return {};
       }),
-      Func([](const api::EnvVar* in, EnvVar* out, Scope&) -> zefra::Status {
+      Func([](const api::EnvVar* in, EnvVar* out, Scope&) -> VoidResult {
         out->Value = in->Value;
         out->Key = in->Name;
         out->Name = in->Name;
         return {};
       }),
-      Func([](const EnvVar* in, api::EnvVar* out, Scope&) -> zefra::Status {
+      Func([](const EnvVar* in, api::EnvVar* out, Scope&) -> VoidResult {
         out->Value = in->Value;
         out->Name = !in->Name.empty() ? in->Name : in->Key;
         return {};
       }),
-      Func([](const api::VolumeMount* in, VolumeMount* out, Scope&) -> zefra::Status {
+      Func([](const api::VolumeMount* in, VolumeMount* out, Scope&) -> VoidResult {
         out->Name = in->Name;
         out->ReadOnly = in->ReadOnly;
         out->MountPath = in->MountPath;
@@ -60,19 +60,19 @@ std::vector<conversion::ConversionFunc> ConversionFuncs() {
         out->MountType = "";
         return {};
       }),
-      Func([](const VolumeMount* in, api::VolumeMount* out, Scope&) -> zefra::Status {
+      Func([](const VolumeMount* in, api::VolumeMount* out, Scope&) -> VoidResult {
         out->Name = in->Name;
         out->ReadOnly = in->ReadOnly;
         out->MountPath = !in->MountPath.empty() ? in->MountPath : in->Path;
         return {};
       }),
-      Func([](const api::MinionList* in, MinionList* out, Scope& s) -> zefra::Status {
+      Func([](const api::MinionList* in, MinionList* out, Scope& s) -> VoidResult {
         ZEFRA_TRY(s.Convert(&in->TypeMeta, &out->TypeMeta, 0));
         ZEFRA_TRY(s.Convert(&in->Items, &out->Items, 0));
         out->Minions = out->Items;
         return {};
       }),
-      Func([](const MinionList* in, api::MinionList* out, Scope& s) -> zefra::Status {
+      Func([](const MinionList* in, api::MinionList* out, Scope& s) -> VoidResult {
         ZEFRA_TRY(s.Convert(&in->TypeMeta, &out->TypeMeta, 0));
         // Items win when both carry nodes.
         if (in->Items && !in->Items->empty()) return s.Convert(&in->Items, &out->Items, 0);

@@ -329,7 +329,7 @@ void expect_round_trip() {
   Result<std::string> json_text = json::marshal(json_source);
   ASSERT_TRUE(json_text.ok()) << name << ": " << json_text.error().message;
   T from_json{};
-  zefra::Status read_json = json::unmarshal(*json_text, from_json);
+  zefra::VoidResult read_json = json::unmarshal(*json_text, from_json);
   ASSERT_TRUE(read_json.ok()) << name << ": " << read_json.error().message;
   EXPECT_EQ(from_json, json_source) << name << "\n" << *json_text;
 
@@ -337,7 +337,7 @@ void expect_round_trip() {
   Result<std::string> yaml_text = yaml::marshal(yaml_source);
   ASSERT_TRUE(yaml_text.ok()) << name << ": " << yaml_text.error().message;
   T from_yaml{};
-  zefra::Status read_yaml = yaml::unmarshal(*yaml_text, from_yaml);
+  zefra::VoidResult read_yaml = yaml::unmarshal(*yaml_text, from_yaml);
   ASSERT_TRUE(read_yaml.ok()) << name << ": " << read_yaml.error().message;
   EXPECT_EQ(from_yaml, yaml_source) << name << "\n" << *yaml_text;
 }
