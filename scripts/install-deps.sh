@@ -3,7 +3,7 @@
 # Installs the Debian packages zefra needs for the given purposes (default: build).
 #   scripts/install-deps.sh [build|package|test|bench|demo]...
 #     build    compile the command and the library: a packager's build dependencies
-#     package  build, plus what `cpack -G DEB` and lintian use
+#     package  build, plus what `cpack -G DEB`, lintian and hardening-check use
 #     test     everything scripts/test.sh runs: build and package, GoogleTest, a podman engine,
 #              openssl's test server, clang's libFuzzer, groff and pkg-config for the install checks
 #     bench    build, plus Google Benchmark, nlohmann-json, yaml-cpp, hyperfine and a podman engine
@@ -12,7 +12,7 @@ set -euo pipefail
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; else sudo=""; fi
 
 build=(cmake ninja-build g++ ccache libyaml-dev libhttp-parser-dev libcurl4-openssl-dev)
-package=(dpkg-dev file lintian)
+package=(dpkg-dev file lintian devscripts)
 engine=(podman curl)
 packages=()
 [ $# -gt 0 ] || set -- build

@@ -7,6 +7,7 @@
 #   check.sh subdirectory  a project adding zefra with add_subdirectory gets zefra:: targets, none
 #                          of zefra's tests, and nothing of zefra built unless it links it
 #   check.sh deb           cpack -G DEB gives the two packages with the expected fields and files
+#   check.sh hardening     the installed command passes Debian's hardening-check
 #   check.sh man           the manual page passes groff's warnings check
 #   check.sh readme        the README's library example is the consumer's source, verbatim
 # Settings come from the environment: ZEFRA_BUILD (the build tree), ZEFRA_WORK (a scratch folder
@@ -117,6 +118,11 @@ case ${1:-} in
     echo "zefra Depends: $depends"
     echo "libzefra-dev Depends: $(field "$development" Depends)"
     ;;
+  hardening)
+    # Control-flow protection is not required: Debian's C start files carry no IBT/SHSTK note, so
+    # no program linked on it shows one (zefra's own objects all do).
+    hardening-check --nocfprotection "$prefix/bin/zefra"
+    ;;
   man)
     warnings=$(groff -man -ww -z "$build/doc/zefra.1" 2>&1)
     [ -z "$warnings" ] || fail "groff: $warnings"
@@ -132,7 +138,7 @@ case ${1:-} in
     echo "README.md shows tests/consumer/project/main.cc verbatim"
     ;;
   *)
-    echo "usage: $0 install|cmake-config|pkg-config|subdirectory|deb|man|readme" >&2
+    echo "usage: $0 install|cmake-config|pkg-config|subdirectory|deb|hardening|man|readme" >&2
     exit 2
     ;;
 esac
