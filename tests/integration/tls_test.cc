@@ -77,7 +77,8 @@ class SelfSignedServer {
       ::kill(pid_, SIGTERM);
       ::waitpid(pid_, nullptr, 0);
     }
-    std::system(("rm -rf " + dir_).c_str());
+    // Best effort: a leftover folder under the temporary directory does no harm.
+    [[maybe_unused]] int removed = std::system(("rm -rf " + dir_).c_str());
   }
   bool running() const { return pid_ > 0 && accepts(port_); }
   int port() const { return port_; }
