@@ -1,11 +1,15 @@
-// Goals: conversion to internal and back within 5x of a plain typed copy; Decode within 3x of
-// libyaml's parser alone over the same bytes; EncodeToVersion at least as fast as
-// nlohmann::json's dump of the same content.
+// Goals: conversion to internal and back within 5x of a plain typed copy; Decode of JSON data at
+// least 3x faster than libyaml's parser alone over the same bytes, and the YAML reader on JSON
+// within 2x of the JSON reader filling the same records; EncodeToVersion at least as fast as
+// nlohmann::json's dump of the same content. Decoding YAML data is measured too.
 #include <benchmark/benchmark.h>
 #include <yaml.h>
 
 #include <nlohmann/json.hpp>
 
+#include "zefra/base/json/json.h"
+#include "zefra/base/yaml/reader.h"
+#include "zefra/base/yaml/writer.h"
 #include "zefra/pkg/api/register.h"
 #include "zefra/pkg/api/v1beta1/register.h"
 #include "zefra/pkg/api/v1beta1/testing_objects.h"
@@ -23,6 +27,10 @@ struct Fixture {
   std::shared_ptr<api::PodList> internal;
   std::shared_ptr<v1beta1::PodList> external;
   std::string json;
+  std::string yaml;  // the same document as YAML
+  // Two copies of the JSON text at other places, read in turn: the reader keeps the events of the
+  // text it read last, which a loop over one text would measure instead of reading.
+  std::string json_copies[2];
 
   Fixture() {
     v1beta1::Register();
@@ -33,6 +41,13 @@ struct Fixture {
     auto data = v1beta1::Codec().Encode(Object::of(internal));
     if (!data.ok()) std::abort();
     json = std::move(*data);
+    json_copies[0] = json;
+    json_copies[1] = json;
+    auto document = zefra::yaml::parse_dynamic(json);
+    if (!document.ok()) std::abort();
+    auto as_yaml = zefra::yaml::marshal_dynamic(*document);
+    if (!as_yaml.ok()) std::abort();
+    yaml = std::move(*as_yaml);
   }
 };
 
@@ -70,14 +85,67 @@ BENCHMARK(BM_TypedCopyTwice)->Unit(benchmark::kMillisecond);
 
 void BM_Decode(benchmark::State& state) {
   const Fixture& f = fixture();
+  std::size_t turn = 0;
   for (auto _ : state) {
-    auto obj = api::Scheme().Decode(f.json);
+    auto obj = api::Scheme().Decode(f.json_copies[turn++ % 2]);
     if (!obj.ok()) state.SkipWithError(obj.error().message.c_str());
     benchmark::DoNotOptimize(obj);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(f.json.size()));
 }
 BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeYaml(benchmark::State& state) {
+  const Fixture& f = fixture();
+  for (auto _ : state) {
+    auto obj = api::Scheme().Decode(f.yaml);
+    if (!obj.ok()) state.SkipWithError(obj.error().message.c_str());
+    benchmark::DoNotOptimize(obj);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(f.yaml.size()));
+}
+BENCHMARK(BM_DecodeYaml)->Unit(benchmark::kMillisecond);
+
+// The YAML reader alone filling the external records from the JSON text, by its JSON event
+// source and by libyaml's parser.
+void BM_YamlReaderOnJson(benchmark::State& state) {
+  const Fixture& f = fixture();
+  std::size_t turn = 0;
+  for (auto _ : state) {
+    v1beta1::PodList list;
+    auto read = zefra::yaml::unmarshal(f.json_copies[turn++ % 2], list);
+    if (!read.ok()) state.SkipWithError(read.error().message.c_str());
+    benchmark::DoNotOptimize(&list);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(f.json.size()));
+}
+BENCHMARK(BM_YamlReaderOnJson)->Unit(benchmark::kMillisecond);
+
+void BM_YamlReaderOnJsonViaLibyaml(benchmark::State& state) {
+  const Fixture& f = fixture();
+  const auto& type = zefra::reflect::type_of<v1beta1::PodList>();
+  for (auto _ : state) {
+    v1beta1::PodList list;
+    auto read = zefra::yaml::detail::unmarshal_with_libyaml(f.json, type, &list);
+    if (!read.ok()) state.SkipWithError(read.error().message.c_str());
+    benchmark::DoNotOptimize(&list);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(f.json.size()));
+}
+BENCHMARK(BM_YamlReaderOnJsonViaLibyaml)->Unit(benchmark::kMillisecond);
+
+// The reference: the project's JSON reader filling the same records from the same bytes.
+void BM_JsonReader(benchmark::State& state) {
+  const Fixture& f = fixture();
+  for (auto _ : state) {
+    v1beta1::PodList list;
+    auto read = zefra::json::unmarshal(f.json, list);
+    if (!read.ok()) state.SkipWithError(read.error().message.c_str());
+    benchmark::DoNotOptimize(&list);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(f.json.size()));
+}
+BENCHMARK(BM_JsonReader)->Unit(benchmark::kMillisecond);
 
 // The floor: libyaml's parser producing every event of the same bytes, doing nothing with them.
 void BM_LibyamlParseOnly(benchmark::State& state) {

@@ -63,8 +63,20 @@ inline Error make_error(std::string message) { return Error{std::move(message)};
 }  // namespace zefra
 
 // Returns the error of `expr` from the enclosing function when it failed.
-#define ZEFRA_TRY(expr)                              \
-  do {                                               \
+#define ZEFRA_TRY(expr)                                      \
+  do {                                                       \
     if (auto zefra_try_status_ = (expr); !zefra_try_status_) \
-      return std::move(zefra_try_status_).error();   \
+      return std::move(zefra_try_status_).error();           \
   } while (0)
+
+// Evaluates `expr`, a Result<T>; when it failed, returns its error from the enclosing function,
+// else moves its value into `lhs`, which may declare a variable:
+//   ZEFRA_ASSIGN_OR_RETURN(auto port, strconv::parse_int(text));
+#define ZEFRA_ASSIGN_OR_RETURN(lhs, ...) \
+  ZEFRA_ASSIGN_OR_RETURN_IMPL_(ZEFRA_CONCAT_(zefra_result_, __LINE__), lhs, __VA_ARGS__)
+#define ZEFRA_ASSIGN_OR_RETURN_IMPL_(result, lhs, ...) \
+  auto result = (__VA_ARGS__);                         \
+  if (!result) return std::move(result).error();       \
+  lhs = std::move(result).value()
+#define ZEFRA_CONCAT_(a, b) ZEFRA_CONCAT_INNER_(a, b)
+#define ZEFRA_CONCAT_INNER_(a, b) a##b

@@ -5,9 +5,8 @@
 namespace zefra::flag {
 
 VoidResult BoolValue::set(std::string_view text) {
-  auto parsed = strconv::parse_bool(text);
-  if (!parsed) return std::move(parsed).error();
-  value_ = *parsed;
+  ZEFRA_ASSIGN_OR_RETURN(auto parsed, strconv::parse_bool(text));
+  value_ = parsed;
   return {};
 }
 
@@ -17,16 +16,14 @@ VoidResult StringValue::set(std::string_view text) {
 }
 
 VoidResult IntValue::set(std::string_view text) {
-  auto parsed = strconv::parse_int(text);
-  if (!parsed) return std::move(parsed).error();
-  value_ = *parsed;
+  ZEFRA_ASSIGN_OR_RETURN(auto parsed, strconv::parse_int(text));
+  value_ = parsed;
   return {};
 }
 
 VoidResult DurationValue::set(std::string_view text) {
-  auto parsed = time::parse_duration(text);
-  if (!parsed) return std::move(parsed).error();
-  value_ = *parsed;
+  ZEFRA_ASSIGN_OR_RETURN(auto parsed, time::parse_duration(text));
+  value_ = parsed;
   return {};
 }
 

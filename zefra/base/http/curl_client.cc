@@ -48,10 +48,9 @@ CurlClient& CurlClient::operator=(CurlClient&&) noexcept = default;
 CurlClient::~CurlClient() = default;
 
 Result<CurlClient> CurlClient::create(std::string user_agent, ProxySettings proxies) {
-  auto api = load_curl_api();
-  if (!api) return api.error();
+  ZEFRA_ASSIGN_OR_RETURN(auto api, load_curl_api());
   auto state = std::make_unique<State>();
-  state->api = *api;
+  state->api = api;
   state->user_agent = std::move(user_agent);
   state->proxies = std::move(proxies);
   state->handle = state->api->easy_init();

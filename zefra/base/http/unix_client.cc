@@ -145,9 +145,8 @@ Error parse_error(const http_parser& parser) {
 
 Result<Response> unix_get(std::string_view socket_path, std::string_view target,
                           std::string_view user_agent) {
-  auto fd = dial(socket_path);
-  if (!fd) return std::move(fd).error();
-  Socket socket(*fd);
+  ZEFRA_ASSIGN_OR_RETURN(auto fd, dial(socket_path));
+  Socket socket(fd);
 
   ZEFRA_TRY(write_all(socket.fd(), socket_path, request_text(target, user_agent)));
 

@@ -40,9 +40,8 @@ std::uint64_t get_big_endian(std::string_view in, int bytes) {
 }  // namespace
 
 Result<std::string> marshal_json_plain(const Time& t) {
-  Result<std::string> text = strict_rfc3339(t, "Time.MarshalJSON");
-  if (!text) return std::move(text).error();
-  return "\"" + *text + "\"";
+  ZEFRA_ASSIGN_OR_RETURN(auto text, strict_rfc3339(t, "Time.MarshalJSON"));
+  return "\"" + text + "\"";
 }
 
 VoidResult unmarshal_json_plain(std::string_view json, Time& out) {
@@ -50,9 +49,8 @@ VoidResult unmarshal_json_plain(std::string_view json, Time& out) {
   if (json.size() < 2 || json.front() != '"' || json.back() != '"') {
     return make_error("Time.UnmarshalJSON: input is not a JSON string");
   }
-  Result<Time> parsed = parse_rfc3339(json.substr(1, json.size() - 2));
-  if (!parsed) return std::move(parsed).error();
-  out = std::move(*parsed);
+  ZEFRA_ASSIGN_OR_RETURN(auto parsed, parse_rfc3339(json.substr(1, json.size() - 2)));
+  out = std::move(parsed);
   return {};
 }
 

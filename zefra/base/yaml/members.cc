@@ -1,6 +1,7 @@
 #include "zefra/base/yaml/members.h"
 
 #include <memory>
+#include <new>
 #include <set>
 #include <string_view>
 
@@ -24,6 +25,21 @@ std::string lower(std::string_view text) {
   return out;
 }
 
+// Where each field lies from the start of a record: measured once on a zero value.
+std::vector<std::size_t> field_offsets(const reflect::Type& record) {
+  std::vector<std::size_t> offsets;
+  if (record.fields.empty()) return offsets;
+  void* probe = ::operator new(record.size, std::align_val_t(record.align));
+  record.ops.construct(probe);
+  for (const reflect::Field& f : record.fields) {
+    offsets.push_back(
+        static_cast<std::size_t>(static_cast<char*>(f.in(probe)) - static_cast<char*>(probe)));
+  }
+  record.ops.destroy(probe);
+  ::operator delete(probe, std::align_val_t(record.align));
+  return offsets;
+}
+
 // The field's yaml tag; a tag text without any key:"value" pair counts as the yaml tag itself.
 std::string yaml_tag_of(const reflect::Field& field) {
   std::optional<std::string> tag = reflect::tag_lookup(field.tag, "yaml");
@@ -45,7 +61,9 @@ MemberPlan build_plan(const reflect::Type& record) {
     return fail("Duplicated key '" + key + "' in struct " + record.display);
   };
 
-  for (const reflect::Field& field : record.fields) {
+  const std::vector<std::size_t> offsets = field_offsets(record);
+  for (std::size_t i = 0; i < record.fields.size(); ++i) {
+    const reflect::Field& field = record.fields[i];
     if (!is_exported(field.name)) continue;
     const std::string tag = yaml_tag_of(field);
     if (tag == "-") continue;
@@ -82,7 +100,7 @@ MemberPlan build_plan(const reflect::Type& record) {
       for (const Member& m : inner.members) {
         if (!keys.insert(m.key).second) return duplicate(m.key);
         Member taken = m;
-        taken.path.insert(taken.path.begin(), &field);
+        taken.offset += offsets[i];
         plan.members.push_back(std::move(taken));
       }
       continue;
@@ -90,7 +108,7 @@ MemberPlan build_plan(const reflect::Type& record) {
 
     Member member;
     member.key = name.empty() ? lower(field.name) : std::string(name);
-    member.path = {&field};
+    member.offset = offsets[i];
     member.type = &type;
     member.omit_empty = omit_empty;
     member.flow = flow;
@@ -105,13 +123,28 @@ MemberPlan build_plan(const reflect::Type& record) {
 
 }  // namespace
 
+void MemberPlan::index() {
+  std::size_t size = 8;
+  while (size < members.size() * 2) size *= 2;
+  slots_.assign(size, Slot{});
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    const std::string& key = members[i].key;
+    std::size_t at = hash(key) & (size - 1);
+    while (slots_[at].index != kEmpty) at = (at + 1) & (size - 1);
+    slots_[at] =
+        Slot{key.data(), static_cast<std::uint32_t>(key.size()), static_cast<std::uint32_t>(i)};
+  }
+}
+
 const MemberPlan& member_plan(const reflect::Type& record) {
+  // One plan serves the writer and the reader; it lives in the writer's slot.
   std::atomic<const void*>& slot = record.derived.slot[reflect::kYamlWriterSlot];
   if (const void* cached = slot.load(std::memory_order_acquire)) {
     return *static_cast<const MemberPlan*>(cached);
   }
   // Plans live as long as the descriptions they belong to: for the whole process.
   auto built = std::make_unique<MemberPlan>(build_plan(record));
+  built->index();  // here, where the plan stays: the table points into its keys
   const void* expected = nullptr;
   if (slot.compare_exchange_strong(expected, built.get(), std::memory_order_acq_rel)) {
     return *built.release();

@@ -1,21 +1,19 @@
 #include "zefra/base/yaml/reader.h"
 
-#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
-#include <new>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "zefra/base/reflect/any.h"
 #include "zefra/base/reflect/values.h"
 #include "zefra/base/strconv/strconv.h"
+#include "zefra/base/yaml/members.h"
 #include "zefra/base/yaml/reader_events.h"
 #include "zefra/base/yaml/resolve.h"
 
@@ -37,111 +35,6 @@ constexpr std::string_view kFloatTag = "tag:yaml.org,2002:float";
 constexpr std::string_view kBinaryTag = "tag:yaml.org,2002:binary";
 
 std::string line_prefix(std::size_t line) { return "yaml: line " + std::to_string(line) + ": "; }
-
-// ---------------------------------------------------------------------------------------------
-// Members of a record, by the `yaml` tags of its fields.
-
-struct Member {
-  std::string key;
-  const Type* type = nullptr;
-  std::size_t offset = 0;  // from the outer record; inline records are reached by value
-};
-
-struct RecordMembers {
-  std::optional<Error> defect;  // a record type the reader cannot use
-  std::vector<Member> members;
-  std::unordered_map<std::string_view, std::size_t> by_key;
-};
-
-std::vector<std::size_t> field_offsets(const Type& record) {
-  std::vector<std::size_t> offsets;
-  if (record.fields.empty()) return offsets;
-  void* probe = ::operator new(record.size, std::align_val_t(record.align));
-  record.ops.construct(probe);
-  for (const reflect::Field& f : record.fields) {
-    offsets.push_back(
-        static_cast<std::size_t>(static_cast<char*>(f.in(probe)) - static_cast<char*>(probe)));
-  }
-  record.ops.destroy(probe);
-  ::operator delete(probe, std::align_val_t(record.align));
-  return offsets;
-}
-
-std::string lower_case(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-std::optional<Error> collect_members(const Type& record, std::size_t base,
-                                     std::vector<Member>& out) {
-  const std::vector<std::size_t> offsets = field_offsets(record);
-  for (std::size_t i = 0; i < record.fields.size(); ++i) {
-    const reflect::Field& field = record.fields[i];
-    std::string tag = reflect::tag_lookup(field.tag, "yaml").value_or("");
-    if (tag.empty() && field.tag.find(':') == std::string_view::npos) tag = field.tag;
-    if (tag == "-") continue;
-
-    const std::size_t comma = tag.find(',');
-    const std::string name = tag.substr(0, comma);
-    bool is_inline = false;
-    if (comma != std::string::npos) {
-      std::string_view options = std::string_view(tag).substr(comma + 1);
-      while (true) {
-        const std::size_t next = options.find(',');
-        const std::string_view option = options.substr(0, next);
-        if (option == "inline") {
-          is_inline = true;
-        } else if (option != "omitempty" && option != "flow") {
-          return make_error("Unsupported flag " + strconv::quote(option) + " in tag " +
-                            strconv::quote(tag) + " of type " + record.display);
-        }
-        if (next == std::string_view::npos) break;
-        options.remove_prefix(next + 1);
-      }
-    }
-    const Type& type = field.type();
-    if (is_inline) {
-      if (type.kind != Kind::Record) return make_error("Option ,inline needs a struct value field");
-      if (auto defect = collect_members(type, base + offsets[i], out)) return defect;
-      continue;
-    }
-    out.push_back(Member{name.empty() ? lower_case(field.name) : name, &type, base + offsets[i]});
-  }
-  return std::nullopt;
-}
-
-RecordMembers* build_members(const Type& record) {
-  auto* made = new RecordMembers();
-  made->defect = collect_members(record, 0, made->members);
-  if (!made->defect) {
-    for (std::size_t i = 0; i < made->members.size(); ++i) {
-      if (!made->by_key.emplace(made->members[i].key, i).second) {
-        made->defect =
-            make_error("Duplicated key '" + made->members[i].key + "' in struct " + record.display);
-        break;
-      }
-    }
-  }
-  return made;
-}
-
-// Derived once per record type and kept beside its description.
-const RecordMembers& members_of(const Type& record) {
-  auto& slot = record.derived.slot[reflect::kYamlReaderSlot];
-  if (const void* cached = slot.load(std::memory_order_acquire)) {
-    return *static_cast<const RecordMembers*>(cached);
-  }
-  RecordMembers* made = build_members(record);
-  const void* expected = nullptr;
-  if (!slot.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) {
-    delete made;  // another thread was first
-    return *static_cast<const RecordMembers*>(expected);
-  }
-  return *made;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Scalars.
@@ -230,10 +123,38 @@ std::string shown_text(std::string_view text) {
   return std::string(text.substr(0, cut)) + "...";
 }
 
+// A plain scalar's value. Those JSON writes (decimal integers of up to 18 digits, true, false,
+// null) resolve here as resolve_plain would, without going through its tables.
+Resolved resolve_plain_scalar(std::string_view text) {
+  Resolved r;
+  const std::size_t n = text.size();
+  const std::size_t first = n > 0 && text[0] == '-' ? 1 : 0;
+  if (n > first && n - first <= 18 && (text[first] != '0' || n == 1)) {
+    std::int64_t value = 0;
+    std::size_t i = first;
+    for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
+    if (i == n) {
+      r.kind = Resolved::Int;
+      r.i = first == 1 ? -value : value;
+      return r;
+    }
+  }
+  if (text == "true" || text == "false") {
+    r.kind = Resolved::Bool;
+    r.b = text[0] == 't';
+    return r;
+  }
+  if (text == "null") {
+    r.kind = Resolved::Null;
+    return r;
+  }
+  return resolve_plain(text);
+}
+
 VoidResult read_scalar(const Event& ev, Scalar& s) {
   s.text = ev.value;
   if (ev.plain) {
-    s.r = resolve_plain(ev.value);
+    s.r = resolve_plain_scalar(ev.value);
     return {};
   }
   if (!has_explicit_tag(ev) || ev.tag == kStrTag) return {};  // quoted or block: text
@@ -359,9 +280,10 @@ class MemberSet {
 
 // The merge key "<<": its entries join the mapping that holds it without replacing any key the
 // mapping names itself.
-bool is_merge_key(const Event& ev) {
-  return ev.type == EventType::Scalar &&
-         ((ev.plain && ev.value == "<<") || ev.tag == "tag:yaml.org,2002:merge");
+inline bool is_merge_key(const Event& ev) {
+  if (ev.type != EventType::Scalar) return false;
+  if (ev.tag.empty()) return ev.plain && ev.value == "<<";
+  return ev.tag == "tag:yaml.org,2002:merge";
 }
 
 class Decoder {
@@ -376,7 +298,7 @@ class Decoder {
   VoidResult skip(const Event& ev);
   VoidResult pointer(const Type& t, void* v, const Event& ev, bool& stored);
   VoidResult record(const Type& t, void* v);
-  VoidResult record_entries(const RecordMembers& members, char* base, MemberSet& seen, bool merged);
+  VoidResult record_entries(const MemberPlan& plan, void* base, MemberSet& seen, bool merged);
   VoidResult map(const Type& t, void* v, bool merged);
   VoidResult mapping_entries(Dynamic& out, std::vector<std::pair<Dynamic, Dynamic>>& merged);
   template <class Body>
@@ -409,8 +331,8 @@ VoidResult Decoder::value(const Type& t, void* v, const Event& ev, bool& stored)
   }
   if (ev.type == EventType::Scalar) {
     // The common case of text into a text member needs no resolving beyond the null test.
-    if (ev.plain && t.kind == Kind::String) {
-      if (!is_null_text(ev.value)) t.ops.text(v)->assign(ev.value);
+    if (t.kind == Kind::String && ev.tag.empty()) {
+      if (!ev.plain || !is_null_text(ev.value)) t.ops.text(v)->assign(ev.value);
       return {};
     }
     Scalar s;
@@ -445,8 +367,14 @@ VoidResult Decoder::value(const Type& t, void* v, const Event& ev, bool& stored)
 }
 
 VoidResult Decoder::pointer(const Type& t, void* v, const Event& ev, bool& stored) {
-  // A new pointee, starting as a copy of the old one: the old one may be shared.
   const Type& elem = t.elem();
+  if (t.ops.deref(v) == nullptr) {  // the usual case: nothing to keep
+    void* fresh = t.ops.make_pointee(v);
+    VoidResult status = value(elem, fresh, ev, stored);
+    if (!status || !stored) t.ops.set_null(v);
+    return status;
+  }
+  // A new pointee, starting as a copy of the old one: the old one may be shared.
   reflect::Any old = reflect::Any::make(t);
   t.ops.assign(old.get(), v);
   void* fresh = t.ops.make_pointee(v);
@@ -510,15 +438,15 @@ VoidResult Decoder::scalar_into(const Type& t, void* v, const Event& ev, const S
 }
 
 VoidResult Decoder::record(const Type& t, void* v) {
-  const RecordMembers& members = members_of(t);
-  if (members.defect) return *members.defect;
-  MemberSet seen(members.members.size());
-  return record_entries(members, static_cast<char*>(v), seen, false);
+  const MemberPlan& plan = member_plan(t);
+  if (plan.defect) return *plan.defect;
+  MemberSet seen(plan.members.size());
+  return record_entries(plan, v, seen, false);
 }
 
 // Reads the entries of a mapping into a record's members. Entries of merged mappings fill only
 // members that nothing has filled yet; the mapping's own entries always do.
-VoidResult Decoder::record_entries(const RecordMembers& members, char* base, MemberSet& seen,
+VoidResult Decoder::record_entries(const MemberPlan& plan, void* base, MemberSet& seen,
                                    bool merged) {
   for (;;) {
     Event key;
@@ -527,26 +455,25 @@ VoidResult Decoder::record_entries(const RecordMembers& members, char* base, Mem
     if (is_merge_key(key)) {
       Event val;
       ZEFRA_TRY(in_.next(val));
-      ZEFRA_TRY(merge(val, [&] { return record_entries(members, base, seen, true); }));
+      ZEFRA_TRY(merge(val, [&] { return record_entries(plan, base, seen, true); }));
       continue;
     }
-    std::size_t index = members.members.size();
+    std::size_t index = plan.members.size();
     if (key.type == EventType::Scalar) {
-      auto found = members.by_key.find(key.value);
-      if (found != members.by_key.end()) index = found->second;
+      index = plan.find(key.value);
     } else {
       ZEFRA_TRY(skip(key));  // a collection as key names no member
     }
     Event val;
     ZEFRA_TRY(in_.next(val));
-    if (index == members.members.size() || (merged && seen.has(index))) {
+    if (index == plan.members.size() || (merged && seen.has(index))) {
       ZEFRA_TRY(skip(val));
       continue;
     }
     seen.add(index);
-    const Member& member = members.members[index];
+    const Member& member = plan.members[index];
     bool stored = true;
-    ZEFRA_TRY(value(*member.type, base + member.offset, val, stored));
+    ZEFRA_TRY(value(*member.type, member.locate(base), val, stored));
   }
 }
 
@@ -647,8 +574,9 @@ VoidResult Decoder::bytes_from_sequence(const Type& t, void* v) {
   return {};
 }
 
+// Called right after `ev` was read.
 VoidResult Decoder::skip(const Event& ev) {
-  if (ev.type == EventType::Scalar) return {};
+  if (ev.type == EventType::Scalar || in_.skip_collection()) return {};
   int depth = 1;
   while (depth > 0) {
     Event e;
@@ -746,10 +674,7 @@ VoidResult Decoder::mapping_entries(Dynamic& out,
   }
 }
 
-}  // namespace
-
-Result<Dynamic> parse_dynamic(std::string_view text) {
-  EventStream in(text);
+Result<Dynamic> parse_dynamic_from(EventStream& in) {
   bool found = false;
   ZEFRA_TRY(in.begin_document(found));
   if (!found) return Dynamic::null();
@@ -761,8 +686,7 @@ Result<Dynamic> parse_dynamic(std::string_view text) {
   return out;
 }
 
-VoidResult unmarshal(std::string_view text, const Type& type, void* value) {
-  EventStream in(text);
+VoidResult unmarshal_from(EventStream& in, const Type& type, void* value) {
   bool found = false;
   ZEFRA_TRY(in.begin_document(found));
   if (!found) return {};
@@ -772,5 +696,31 @@ VoidResult unmarshal(std::string_view text, const Type& type, void* value) {
   ZEFRA_TRY(Decoder(in).value(type, value, root, stored));
   return in.end_document();
 }
+
+}  // namespace
+
+Result<Dynamic> parse_dynamic(std::string_view text) {
+  EventStream in(text);
+  return parse_dynamic_from(in);
+}
+
+VoidResult unmarshal(std::string_view text, const Type& type, void* value) {
+  EventStream in(text);
+  return unmarshal_from(in, type, value);
+}
+
+namespace detail {
+
+Result<Dynamic> parse_dynamic_with_libyaml(std::string_view text) {
+  EventStream in(text, false);
+  return parse_dynamic_from(in);
+}
+
+VoidResult unmarshal_with_libyaml(std::string_view text, const Type& type, void* value) {
+  EventStream in(text, false);
+  return unmarshal_from(in, type, value);
+}
+
+}  // namespace detail
 
 }  // namespace zefra::yaml

@@ -3,10 +3,8 @@
 // types that read themselves (hooks.set_yaml) get a generic Dynamic built for their node.
 //
 // Reading a node into a value of a given kind:
-//   mapping  -> record: keys match members by the `yaml` tag (the key before the first comma;
-//               the field name in lower case when that is empty; the whole tag text when there
-//               is no `yaml` key and no ":"; "-" skips the field); `inline` records contribute
-//               their members at the same level; unknown keys are ignored.
+//   mapping  -> record: keys match the members of the record's plan (members.h), the same the
+//               writer writes; unknown keys and unexported fields are ignored.
 //   mapping  -> map: entries are added to (or replace entries of) the map; keys are read as
 //               values of the map's key type.
 //   sequence -> list: the list is replaced, an empty sequence gives a present, empty list.
@@ -53,5 +51,14 @@ template <class T>
 VoidResult unmarshal(std::string_view text, T& value) {
   return unmarshal(text, reflect::type_of<T>(), &value);
 }
+
+namespace detail {
+
+// The reader with libyaml as its only event source, never the JSON fast path: for checking that
+// both give the same results.
+Result<reflect::Dynamic> parse_dynamic_with_libyaml(std::string_view text);
+VoidResult unmarshal_with_libyaml(std::string_view text, const reflect::Type& type, void* value);
+
+}  // namespace detail
 
 }  // namespace zefra::yaml

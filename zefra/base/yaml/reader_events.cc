@@ -2,6 +2,8 @@
 
 #include <yaml.h>
 
+#include "zefra/base/yaml/json_events.h"
+
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -161,9 +163,7 @@ struct EventStream::Parser {
   yaml_event_t event;
   bool live = false;
   bool ready = false;
-  std::size_t text_size = 0;
-
-  explicit Parser(std::string_view text) : text_size(text.size()) {
+  explicit Parser(std::string_view text) {
     ready = yaml_parser_initialize(&parser) != 0;
     if (ready) {
       yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(text.data()),
@@ -186,15 +186,39 @@ struct EventStream::Parser {
   }
 };
 
-EventStream::EventStream(std::string_view text) {
+namespace {
+
+// Each thread keeps the storage of its last JSON events for the next text, so reading a large
+// text does not map fresh memory every time; unless it grew beyond this.
+thread_local std::unique_ptr<JsonEvents> spare_json_events;
+constexpr std::size_t kSpareLimit = std::size_t{64} << 20;
+
+}  // namespace
+
+EventStream::EventStream(std::string_view text, bool json_fast_path) {
+  if (json_fast_path) {
+    json_ = spare_json_events ? std::move(spare_json_events) : std::make_unique<JsonEvents>();
+    if (json_->read(text)) {
+      json_next_ = json_->events();
+      json_text_ = text.data();
+      json_decoded_ = json_->decoded();
+      return;
+    }
+    spare_json_events = std::move(json_);
+  }
   if (auto fixed = join_surrogate_pairs(text)) {
     fixed_text_ = std::move(*fixed);
     text = fixed_text_;
   }
+  text_size_ = text.size();
   parser_ = std::make_unique<Parser>(text);
 }
 
-EventStream::~EventStream() = default;
+EventStream::~EventStream() {
+  if (json_ && !spare_json_events && json_->footprint() <= kSpareLimit) {
+    spare_json_events = std::move(json_);
+  }
+}
 
 Error EventStream::syntax_error() const {
   if (!parser_->ready) return make_error("yaml: out of memory");
@@ -211,6 +235,10 @@ Error EventStream::syntax_error() const {
 
 VoidResult EventStream::begin_document(bool& found) {
   found = false;
+  if (json_) {
+    found = true;  // a JSON text is one document
+    return {};
+  }
   if (!parser_->parse()) return syntax_error();
   if (parser_->event.type == YAML_STREAM_START_EVENT && !parser_->parse()) return syntax_error();
   found = parser_->event.type == YAML_DOCUMENT_START_EVENT;
@@ -218,6 +246,7 @@ VoidResult EventStream::begin_document(bool& found) {
 }
 
 VoidResult EventStream::end_document() {
+  if (json_) return {};  // nothing but whitespace follows the value
   if (!parser_->parse()) return syntax_error();
   if (parser_->event.type != YAML_DOCUMENT_END_EVENT) {
     return make_error("yaml: line " + std::to_string(parser_->event.start_mark.line + 1) +
@@ -299,12 +328,12 @@ VoidResult EventStream::after_event(const Event& event, std::string_view anchor,
   return {};
 }
 
-VoidResult EventStream::next(Event& out) {
+VoidResult EventStream::next_parsed(Event& out) {
   for (;;) {
     if (replay_at_ < replay_end_) {
       const Stored& s = tape_[replay_at_++];
       replayed_events_ += 1 + s.value.size();
-      if (replayed_events_ > kAliasAllowanceBase + kAliasAllowanceFactor * parser_->text_size) {
+      if (replayed_events_ > kAliasAllowanceBase + kAliasAllowanceFactor * text_size_) {
         return make_error("yaml: document contains excessive aliasing");
       }
       out = Event{s.type, s.value, s.tag, s.plain, s.line};

@@ -1,10 +1,13 @@
-// The YAML reader's view of libyaml's parser: a pull stream of node events for the first document
-// of a text, with aliases expanded (within a budget, so a small text cannot expand into a huge
-// one), nesting bounded, and JSON string escapes that libyaml refuses (UTF-16 surrogate pairs)
-// taken in. Errors carry the reader's "yaml: line N: ..." texts.
+// The YAML reader's view of its input: a pull stream of node events for the first document of a
+// text, with aliases expanded (within a budget, so a small text cannot expand into a huge one),
+// nesting bounded, and JSON string escapes that libyaml refuses (UTF-16 surrogate pairs) taken
+// in. Errors carry the reader's "yaml: line N: ..." texts. The events come from libyaml's parser,
+// or, for a text that is plain JSON, from a JSON tokenizer that yields the very same events
+// (json_events.h).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -19,7 +22,13 @@ namespace zefra::yaml::detail {
 // Collections nested deeper than this are refused rather than walked recursively.
 inline constexpr int kMaxDepth = 1000;
 
-enum class EventType { Scalar, SequenceStart, SequenceEnd, MappingStart, MappingEnd };
+enum class EventType : std::uint8_t {
+  Scalar,
+  SequenceStart,
+  SequenceEnd,
+  MappingStart,
+  MappingEnd
+};
 
 struct Event {
   EventType type = EventType::Scalar;
@@ -29,9 +38,23 @@ struct Event {
   std::size_t line = 0;    // 1-based line where the node starts
 };
 
+// An event as the JSON source keeps it: compact, its text in the input or among the decoded
+// texts, by offset.
+struct JsonEvent {
+  std::uint32_t offset;  // of the scalar text
+  std::uint32_t size;    // of the text; for a collection's start, the events up to its end
+  std::uint32_t line;    // 1-based line where the node (or the collection's end) starts
+  EventType type;
+  bool plain;
+  bool decoded;  // the text is among the decoded ones, not in the input
+};
+
+class JsonEvents;
+
 class EventStream {
  public:
-  explicit EventStream(std::string_view text);
+  // With `json_fast_path` false, libyaml reads every text (so tests can compare the two).
+  explicit EventStream(std::string_view text, bool json_fast_path = true);
   ~EventStream();
   EventStream(const EventStream&) = delete;
   EventStream& operator=(const EventStream&) = delete;
@@ -41,7 +64,29 @@ class EventStream {
   VoidResult begin_document(bool& found);
 
   // The next node event of the document. The texts it refers to stay valid until the next call.
-  VoidResult next(Event& out);
+  VoidResult next(Event& out) {
+    if (json_next_ != nullptr) {
+      // A JSON text has no aliases and its depth is checked already: its events pass as they are.
+      // The reader never asks past the root node's end, which is the last event.
+      const JsonEvent& e = *json_next_++;
+      out.type = e.type;
+      out.value = std::string_view((e.decoded ? json_decoded_ : json_text_) + e.offset, e.size);
+      out.tag = {};
+      out.plain = e.plain;
+      out.line = e.line;
+      return {};
+    }
+    return next_parsed(out);
+  }
+
+  // Passes over the rest of a collection whose start event was the last one read, when the
+  // events come from a JSON text; false when the caller must read them.
+  bool skip_collection() {
+    if (json_next_ == nullptr) return false;
+    const JsonEvent* start = json_next_ - 1;
+    json_next_ = start + start->size + 1;
+    return true;
+  }
 
   // Ends the document whose root node has been read completely. Later documents are ignored, but
   // what directly follows the first one must be well-formed, so trailing garbage is reported.
@@ -62,10 +107,17 @@ class EventStream {
   };
   struct Parser;
 
+  VoidResult next_parsed(Event& out);
   VoidResult pull_raw(Event& out, std::string_view& anchor, std::string_view& alias);
   VoidResult after_event(const Event& event, std::string_view anchor, bool replayed);
   Error syntax_error() const;
 
+  std::size_t text_size_ = 0;
+  // Either the events of a JSON text, or libyaml's parser over the text.
+  std::unique_ptr<JsonEvents> json_;
+  const JsonEvent* json_next_ = nullptr;
+  const char* json_text_ = nullptr;
+  const char* json_decoded_ = nullptr;
   std::string fixed_text_;  // the input with surrogate pairs rewritten, when it needed that
   std::unique_ptr<Parser> parser_;
   int depth_ = 0;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "zefra/base/reflect/record.h"
+#include "zefra/base/yaml/resolve.h"
 
 namespace yamlsample {
 namespace self = ::yamlsample;
@@ -133,6 +134,7 @@ ZEFRA_RECORD(Policy, SAMPLE_POLICY_FIELDS)
   FIELD(Hidden, ZEFRA_TAG("-"), std::string)                          \
   FIELD(Bare, "bare", std::string)                                    \
   FIELD(NoName, R"(json:"x" yaml:",omitempty")", std::string)         \
+  FIELD(unexported, ZEFRA_TAG("unexported"), std::string)             \
   FIELD(Nested, ZEFRA_TAG("nested"), List<List<Int>>)
 ZEFRA_RECORD(Pod, SAMPLE_POD_FIELDS)
 
@@ -294,6 +296,7 @@ Hidden: no
 hidden: no
 bare: plain tag
 noname: lower-cased name
+unexported: as the writer, the reader leaves unexported fields out
 nested: [[1, 2], [], ~]
 )";
   Pod pod;
@@ -686,6 +689,42 @@ TEST(YamlReader, GarbageNeverCrashes) {
       EXPECT_EQ(status.error().message.substr(0, 5), "yaml:") << text;
     }
     (void)parse_dynamic(text);
+  }
+}
+
+// Plain scalars take their values by the resolution table, whatever shortcut the reader takes
+// for the common ones.
+TEST(YamlReader, PlainScalarsResolveByTheTable) {
+  for (std::string_view text :
+       {"0", "-0", "7", "-7", "00", "01", "-01", "123456789012345678", "-123456789012345678",
+        "1234567890123456789", "-9223372036854775808", "9223372036854775808",
+        "18446744073709551616", "1_000", "+5", "5-", "--5", "-", "1.5", "1e3", "0x1F", "true",
+        "false", "null", "True", "NULL", "tru", "nulls", "yes", "~", "abc"}) {
+    const Resolved want = resolve_plain(text);
+    auto got = parse_dynamic("[" + std::string(text) + "]");
+    ASSERT_TRUE(got) << text;
+    ASSERT_EQ(got->items.size(), 1u) << text;
+    const reflect::Dynamic& d = got->items[0];
+    switch (want.kind) {
+      case Resolved::Null:
+        EXPECT_TRUE(d.is_null()) << text;
+        break;
+      case Resolved::Bool:
+        EXPECT_EQ(d, reflect::Dynamic::of_bool(want.b)) << text;
+        break;
+      case Resolved::Int:
+        EXPECT_EQ(d, reflect::Dynamic::of_int(want.i)) << text;
+        break;
+      case Resolved::Uint:
+        EXPECT_EQ(d, reflect::Dynamic::of_uint(want.u)) << text;
+        break;
+      case Resolved::Float:
+        EXPECT_EQ(d, reflect::Dynamic::of_float(want.f)) << text;
+        break;
+      case Resolved::String:
+        EXPECT_EQ(d, reflect::Dynamic::of_string(std::string(text))) << text;
+        break;
+    }
   }
 }
 

@@ -14,11 +14,9 @@ class DockerEngine final : public Engine {
   explicit DockerEngine(engine::Client client) : client_(std::move(client)) {}
 
   Result<ExposedPorts> inspect(std::string_view reference) override {
-    auto body = client_.fetch_image_record(reference);
-    if (!body) return std::move(body).error();
-    auto image = docker::decode_image(*body);
-    if (!image) return std::move(image).error();
-    return docker::exposed_ports(*image);
+    ZEFRA_ASSIGN_OR_RETURN(auto body, client_.fetch_image_record(reference));
+    ZEFRA_ASSIGN_OR_RETURN(auto image, docker::decode_image(body));
+    return docker::exposed_ports(image);
   }
 
  private:
@@ -28,9 +26,8 @@ class DockerEngine final : public Engine {
 }  // namespace
 
 Result<std::unique_ptr<Engine>> connect_engine(std::string_view endpoint) {
-  auto client = engine::Client::create(endpoint);
-  if (!client) return std::move(client).error();
-  return std::unique_ptr<Engine>(std::make_unique<DockerEngine>(std::move(*client)));
+  ZEFRA_ASSIGN_OR_RETURN(auto client, engine::Client::create(endpoint));
+  return std::unique_ptr<Engine>(std::make_unique<DockerEngine>(std::move(client)));
 }
 
 }  // namespace zefra::cmd

@@ -10,42 +10,36 @@ namespace {
 
 // Fills the object `obj` points to from data with the YAML reader, which reads JSON as well.
 VoidResult fill(std::string_view data, const Any& obj) {
-  auto pointee = EnforcePtr(obj);
-  if (!pointee) return std::move(pointee).error();
-  return yaml::unmarshal(data, *pointee->type(), pointee->get());
+  ZEFRA_ASSIGN_OR_RETURN(auto pointee, EnforcePtr(obj));
+  return yaml::unmarshal(data, *pointee.type(), pointee.get());
 }
 
 }  // namespace
 
 Result<Any> Scheme::Decode(std::string_view data) const {
-  auto versionKind = DataVersionAndKind(data);
-  if (!versionKind) return std::move(versionKind).error();
-  const auto& [version, kind] = *versionKind;
+  ZEFRA_ASSIGN_OR_RETURN(auto versionKind, DataVersionAndKind(data));
+  const auto& [version, kind] = versionKind;
   if (version.empty() && !InternalVersion.empty()) {
     return make_error("version not set in '" + std::string(data) + "'");
   }
 
-  auto obj = NewObject(version, kind);
-  if (!obj) return std::move(obj).error();
-  ZEFRA_TRY(fill(data, *obj));
-  ZEFRA_TRY(SetVersionAndKind("", "", *obj));
+  ZEFRA_ASSIGN_OR_RETURN(auto obj, NewObject(version, kind));
+  ZEFRA_TRY(fill(data, obj));
+  ZEFRA_TRY(SetVersionAndKind("", "", obj));
   if (version == InternalVersion) return obj;
 
-  auto objOut = NewObject(InternalVersion, kind);
-  if (!objOut) return std::move(objOut).error();
+  ZEFRA_ASSIGN_OR_RETURN(auto objOut, NewObject(InternalVersion, kind));
   Meta meta = generateConvertMeta(version, InternalVersion);
-  ZEFRA_TRY(converter.Convert(*obj, *objOut, 0, &meta));
+  ZEFRA_TRY(converter.Convert(obj, objOut, 0, &meta));
   return objOut;
 }
 
 VoidResult Scheme::DecodeInto(std::string_view data, const Any& obj) const {
   if (data.empty()) return make_error("empty input");
-  auto dataVersionKind = DataVersionAndKind(data);
-  if (!dataVersionKind) return std::move(dataVersionKind).error();
-  auto objVersionKind = ObjectVersionAndKind(obj);
-  if (!objVersionKind) return std::move(objVersionKind).error();
-  auto [dataVersion, dataKind] = std::move(*dataVersionKind);
-  const auto& [objVersion, objKind] = *objVersionKind;
+  ZEFRA_ASSIGN_OR_RETURN(auto dataVersionKind, DataVersionAndKind(data));
+  ZEFRA_ASSIGN_OR_RETURN(auto objVersionKind, ObjectVersionAndKind(obj));
+  auto [dataVersion, dataKind] = std::move(dataVersionKind);
+  const auto& [objVersion, objKind] = objVersionKind;
 
   if (dataKind.empty()) dataKind = objKind;
   if (dataKind != objKind) {

@@ -64,10 +64,9 @@ VoidResult UpdateVersionAndKind(const std::vector<std::string>& baseFields,
                                 std::string_view versionField, std::string_view version,
                                 std::string_view kindField, std::string_view kind,
                                 const reflect::Any& obj) {
-  auto v = EnforcePtr(obj);
-  if (!v) return std::move(v).error();
-  const reflect::Type* type = v->type();
-  void* at = v->get();
+  ZEFRA_ASSIGN_OR_RETURN(auto v, EnforcePtr(obj));
+  const reflect::Type* type = v.type();
+  void* at = v.get();
   if (type->kind != reflect::Kind::Record) {
     return make_error("expected struct, but got " + std::string(reflect::kind_name(type->kind)) +
                       ": " + std::string(type->name) + " (" + reflect::go_syntax(*type, at) + ")");
@@ -78,14 +77,12 @@ VoidResult UpdateVersionAndKind(const std::vector<std::string>& baseFields,
     at = reflect::locate_field(*type, at, *path, true);
     type = &path->field->type();
   }
-  auto kind_set = set_string_field(*type, at, kindField, kind);
-  if (!kind_set) return std::move(kind_set).error();
-  if (!*kind_set) {
+  ZEFRA_ASSIGN_OR_RETURN(auto kind_set, set_string_field(*type, at, kindField, kind));
+  if (!kind_set) {
     return make_error("couldn't find " + std::string(kindField) + " field in " +
                       reflect::go_syntax(*type, at));
   }
-  auto version_set = set_string_field(*type, at, versionField, version);
-  if (!version_set) return std::move(version_set).error();
+  ZEFRA_TRY(set_string_field(*type, at, versionField, version));
   return {};
 }
 

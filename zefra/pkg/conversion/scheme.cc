@@ -85,9 +85,8 @@ VoidResult Scheme::Convert(const Any& in, const Any& out) const {
 }
 
 Result<VersionKind> Scheme::ObjectVersionAndKind(const Any& obj) const {
-  auto v = EnforcePtr(obj);
-  if (!v) return std::move(v).error();
-  const Type* type = v->type();
+  ZEFRA_ASSIGN_OR_RETURN(auto v, EnforcePtr(obj));
+  const Type* type = v.type();
   auto version = typeToVersion.find(type);
   auto kinds = typeToKind.find(type);
   if (version == typeToVersion.end() || kinds == typeToKind.end() || kinds->second.empty()) {

@@ -39,16 +39,13 @@ conversion::ConversionFunc embeddedObjectToRawExtension(const Scheme& scheme) {
           return {};
         }
         std::string outVersion = fromScope(s).out;
-        auto versionKind = scheme.ObjectVersionAndKind(in->Object);
-        if (!versionKind) return std::move(versionKind).error();
-        const std::string& kind = versionKind->kind;
-        auto outObj = scheme.New(outVersion, kind);
-        if (!outObj) return std::move(outObj).error();
-        ZEFRA_TRY(s.Convert(in->Object.any(), outObj->any(), 0));
-        ZEFRA_TRY(set_plugin_kind(s, kind, *outObj));
-        auto data = scheme.EncodeToVersion(*outObj, outVersion);
-        if (!data) return std::move(data).error();
-        out->RawJSON = std::move(*data);
+        ZEFRA_ASSIGN_OR_RETURN(auto versionKind, scheme.ObjectVersionAndKind(in->Object));
+        const std::string& kind = versionKind.kind;
+        ZEFRA_ASSIGN_OR_RETURN(auto outObj, scheme.New(outVersion, kind));
+        ZEFRA_TRY(s.Convert(in->Object.any(), outObj.any(), 0));
+        ZEFRA_TRY(set_plugin_kind(s, kind, outObj));
+        ZEFRA_ASSIGN_OR_RETURN(auto data, scheme.EncodeToVersion(outObj, outVersion));
+        out->RawJSON = std::move(data);
         return {};
       });
 }
@@ -61,18 +58,15 @@ conversion::ConversionFunc rawExtensionToEmbeddedObject(const Scheme& scheme) {
           return {};
         }
         Versions versions = fromScope(s);
-        auto dataVersionKind = scheme.raw().DataVersionAndKind(in->RawJSON);
-        if (!dataVersionKind) return std::move(dataVersionKind).error();
-        const std::string& kind = dataVersionKind->kind;
-        auto inObj = scheme.New(versions.in, kind);
-        if (!inObj) return std::move(inObj).error();
-        ZEFRA_TRY(scheme.DecodeInto(in->RawJSON, *inObj));
-        auto outObj = scheme.New(versions.out, kind);
-        if (!outObj) return std::move(outObj).error();
-        ZEFRA_TRY(scheme.Convert(*inObj, *outObj));
+        ZEFRA_ASSIGN_OR_RETURN(auto dataVersionKind, scheme.raw().DataVersionAndKind(in->RawJSON));
+        const std::string& kind = dataVersionKind.kind;
+        ZEFRA_ASSIGN_OR_RETURN(auto inObj, scheme.New(versions.in, kind));
+        ZEFRA_TRY(scheme.DecodeInto(in->RawJSON, inObj));
+        ZEFRA_ASSIGN_OR_RETURN(auto outObj, scheme.New(versions.out, kind));
+        ZEFRA_TRY(scheme.Convert(inObj, outObj));
         // Objects in memory carry no kind, a plugin kind included.
-        ZEFRA_TRY(set_plugin_kind(s, "", *outObj));
-        out->Object = std::move(*outObj);
+        ZEFRA_TRY(set_plugin_kind(s, "", outObj));
+        out->Object = std::move(outObj);
         return {};
       });
 }

@@ -62,21 +62,18 @@ VoidResult Scheme::DecodeInto(std::string_view data, const Object& obj) const {
 }
 
 Result<Object> Scheme::New(std::string_view versionName, std::string_view typeName) const {
-  auto obj = raw_.NewObject(versionName, typeName);
-  if (!obj) return std::move(obj).error();
-  return Object::from(std::move(*obj));
+  ZEFRA_ASSIGN_OR_RETURN(auto obj, raw_.NewObject(versionName, typeName));
+  return Object::from(std::move(obj));
 }
 
 Result<Object> Scheme::Decode(std::string_view data) const {
-  auto obj = raw_.Decode(data);
-  if (!obj) return std::move(obj).error();
-  return Object::from(std::move(*obj));
+  ZEFRA_ASSIGN_OR_RETURN(auto obj, raw_.Decode(data));
+  return Object::from(std::move(obj));
 }
 
 Result<Object> Scheme::Copy(const Object& obj) const {
-  auto data = EncodeToVersion(obj, "");
-  if (!data) return std::move(data).error();
-  return Decode(*data);
+  ZEFRA_ASSIGN_OR_RETURN(auto data, EncodeToVersion(obj, ""));
+  return Decode(data);
 }
 
 Object Scheme::CopyOrDie(const Object& obj) const {

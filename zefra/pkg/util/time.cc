@@ -26,11 +26,9 @@ VoidResult Time::UnmarshalJSON(std::string_view json) {
   if (json.empty() || json.front() != '"') {
     return make_error("Time.UnmarshalJSON: input is not a JSON string");
   }
-  Result<std::string> text = json::unquote(json);
-  if (!text) return std::move(text).error();
-  Result<time::Time> parsed = time::parse_rfc3339(*text);
-  if (!parsed) return std::move(parsed).error();
-  *this = Time(std::move(*parsed));
+  ZEFRA_ASSIGN_OR_RETURN(auto text, json::unquote(json));
+  ZEFRA_ASSIGN_OR_RETURN(auto parsed, time::parse_rfc3339(text));
+  *this = Time(std::move(parsed));
   return {};
 }
 

@@ -29,17 +29,15 @@ VoidResult IntOrString::UnmarshalJSON(std::string_view data) {
   const std::string_view json = trim_json_space(data);
   if (!json.empty() && json.front() == '"') {
     Kind = IntstrString;
-    Result<std::string> text = json::unquote(json);
-    if (!text) return std::move(text).error();
-    StrVal = std::move(*text);
+    ZEFRA_ASSIGN_OR_RETURN(auto text, json::unquote(json));
+    StrVal = std::move(text);
     return {};
   }
   Kind = IntstrInt;
   // Reading null into an integer is no change, not an error.
   if (json == "null") return {};
-  Result<std::int64_t> number = json::parse_int64_literal(json, "int");
-  if (!number) return std::move(number).error();
-  IntVal = *number;
+  ZEFRA_ASSIGN_OR_RETURN(auto number, json::parse_int64_literal(json, "int"));
+  IntVal = number;
   return {};
 }
 

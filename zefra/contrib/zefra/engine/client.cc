@@ -12,9 +12,8 @@ Client::Client(std::string endpoint_text, Endpoint endpoint)
     : endpoint_text_(std::move(endpoint_text)), endpoint_(std::move(endpoint)) {}
 
 Result<Client> Client::create(std::string_view endpoint_text) {
-  auto endpoint = parse_endpoint(endpoint_text);
-  if (!endpoint) return endpoint.error();
-  return Client(std::string(endpoint_text), std::move(*endpoint));
+  ZEFRA_ASSIGN_OR_RETURN(auto endpoint, parse_endpoint(endpoint_text));
+  return Client(std::string(endpoint_text), std::move(endpoint));
 }
 
 Result<http::Response> Client::exchange(const std::string& path) {
@@ -22,24 +21,23 @@ Result<http::Response> Client::exchange(const std::string& path) {
     return http::unix_get(endpoint_.socket_path, path, user_agent());
   }
   if (!curl_) {
-    auto curl = http::CurlClient::create(std::string(user_agent()),
-                                         http::ProxySettings::from_environment());
-    if (!curl) return curl.error();
-    curl_.emplace(std::move(*curl));
+    ZEFRA_ASSIGN_OR_RETURN(auto curl,
+                           http::CurlClient::create(std::string(user_agent()),
+                                                    http::ProxySettings::from_environment()));
+    curl_.emplace(std::move(curl));
   }
   return curl_->get(endpoint_.base_url + path);
 }
 
 Result<std::string> Client::fetch_image_record(std::string_view reference) {
-  auto response = exchange(image_record_path(reference));
-  if (!response) return response.error();
+  ZEFRA_ASSIGN_OR_RETURN(auto response, exchange(image_record_path(reference)));
 
-  int status = response->status;
+  int status = response.status;
   if (status == 404) return make_error("no such image");
   if (status < 200 || status >= 400) {
-    return make_error("API error (" + std::to_string(status) + "): " + response->body);
+    return make_error("API error (" + std::to_string(status) + "): " + response.body);
   }
-  return std::move(response->body);
+  return std::move(response.body);
 }
 
 }  // namespace zefra::engine

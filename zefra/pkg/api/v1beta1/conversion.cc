@@ -23,9 +23,8 @@ std::vector<conversion::ConversionFunc> ConversionFuncs() {
         out->SelfLink = in->SelfLink;
         out->Annotations = in->Annotations;
         if (!in->ResourceVersion.empty()) {
-          auto version = strconv::parse_uint(in->ResourceVersion);
-          if (!version) return std::move(version).error();
-          out->ResourceVersion = *version;
+          ZEFRA_ASSIGN_OR_RETURN(auto version, strconv::parse_uint(in->ResourceVersion));
+          out->ResourceVersion = version;
         }
         return {};
       }),

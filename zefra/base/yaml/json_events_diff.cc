@@ -1,0 +1,177 @@
+#include "zefra/base/yaml/json_events_diff.h"
+
+#include "zefra/base/reflect/record.h"
+#include "zefra/base/reflect/values.h"
+#include "zefra/base/yaml/json_events.h"
+#include "zefra/base/yaml/reader.h"
+#include "zefra/base/yaml/reader_events.h"
+
+namespace diffsample {
+namespace self = ::diffsample;
+using zefra::reflect::Bytes;
+using zefra::reflect::Float64;
+using zefra::reflect::Int;
+using zefra::reflect::Int64;
+using zefra::reflect::List;
+using zefra::reflect::Map;
+using zefra::reflect::Ptr;
+using zefra::reflect::Uint64;
+
+inline constexpr std::string_view kPackage = "diffsample";
+
+#define DIFF_INNER_FIELDS(FIELD, EMBED)       \
+  FIELD(Name, ZEFRA_TAG("name"), std::string) \
+  FIELD(Port, ZEFRA_TAG("port"), Int)         \
+  FIELD(Next, ZEFRA_TAG("next"), Ptr<self::Inner>)
+ZEFRA_DECLARE_DESCRIPTION(Inner)
+struct Inner {
+  ZEFRA_FIELDS(DIFF_INNER_FIELDS)
+  ZEFRA_RECORD_OPERATORS(Inner)
+};
+ZEFRA_DESCRIBE(Inner, DIFF_INNER_FIELDS)
+
+#define DIFF_META_FIELDS(FIELD, EMBED)                  \
+  FIELD(Kind, ZEFRA_TAG("kind,omitempty"), std::string) \
+  FIELD(Version, ZEFRA_TAG("apiVersion"), std::string)
+ZEFRA_RECORD(Meta, DIFF_META_FIELDS)
+
+#define DIFF_ROOT_FIELDS(FIELD, EMBED)                              \
+  EMBED(Meta, ZEFRA_TAG(",inline"), self::Meta)                     \
+  FIELD(B, ZEFRA_TAG("b"), bool)                                    \
+  FIELD(I, ZEFRA_TAG("i"), Int)                                     \
+  FIELD(I64, ZEFRA_TAG("i64"), Int64)                               \
+  FIELD(U, ZEFRA_TAG("u"), Uint64)                                  \
+  FIELD(F, ZEFRA_TAG("f"), Float64)                                 \
+  FIELD(I32, ZEFRA_TAG("i32"), int)                                 \
+  FIELD(S, ZEFRA_TAG("s"), std::string)                             \
+  FIELD(Raw, ZEFRA_TAG("raw"), Bytes)                               \
+  FIELD(Items, ZEFRA_TAG("items"), List<self::Inner>)               \
+  FIELD(Texts, ZEFRA_TAG("texts"), List<std::string>)               \
+  FIELD(Labels, ZEFRA_TAG("labels"), Map<std::string, std::string>) \
+  FIELD(Counts, ZEFRA_TAG("counts"), Map<std::string, Int>)         \
+  FIELD(Grid, ZEFRA_TAG("grid"), List<List<Int>>)                   \
+  FIELD(Main, ZEFRA_TAG("main"), Ptr<self::Inner>)
+ZEFRA_RECORD(Root, DIFF_ROOT_FIELDS)
+
+}  // namespace diffsample
+
+namespace zefra::yaml::testing {
+namespace {
+
+using detail::Event;
+using detail::EventStream;
+using detail::EventType;
+
+void append_event(std::string& out, const Event& e) {
+  static constexpr const char* kNames[] = {"=", "[", "]", "{", "}"};
+  out += kNames[static_cast<int>(e.type)];
+  out += " line " + std::to_string(e.line);
+  if (e.type == EventType::Scalar) {
+    out += e.plain ? " plain " : " text ";
+    out += reflect::go_syntax(std::string(e.value));
+  }
+  if (!e.tag.empty()) out += " tag " + std::string(e.tag);
+  out += '\n';
+}
+
+// The events of the text's first document as the reader sees them, ending with the first error.
+std::string listing(std::string_view text, bool fast) {
+  EventStream in(text, fast);
+  std::string out;
+  bool found = false;
+  if (auto status = in.begin_document(found); !status) return "error " + status.error().message;
+  if (!found) return "no document";
+  int depth = 0;
+  do {
+    Event e;
+    if (auto status = in.next(e); !status) return out + "error " + status.error().message;
+    append_event(out, e);
+    if (e.type == EventType::SequenceStart || e.type == EventType::MappingStart) ++depth;
+    if (e.type == EventType::SequenceEnd || e.type == EventType::MappingEnd) --depth;
+  } while (depth > 0);
+  if (auto status = in.end_document(); !status) out += "error " + status.error().message;
+  return out;
+}
+
+void render(std::string& out, const reflect::Dynamic& d) {
+  using Kind = reflect::Dynamic::Kind;
+  switch (d.kind) {
+    case Kind::Null:
+      out += "null";
+      break;
+    case Kind::Bool:
+      out += d.boolean ? "true" : "false";
+      break;
+    case Kind::Int:
+      out += std::to_string(d.integer);
+      break;
+    case Kind::Uint:
+      out += std::to_string(d.unsigned_integer) + "u";
+      break;
+    case Kind::Float:
+      out += reflect::go_syntax(d.floating);
+      break;
+    case Kind::String:
+      out += reflect::go_syntax(d.text);
+      break;
+    case Kind::Sequence:
+      out += '[';
+      for (const auto& item : d.items) {
+        render(out, item);
+        out += ' ';
+      }
+      out += ']';
+      break;
+    case Kind::Mapping:
+      out += '{';
+      for (const auto& [key, value] : d.entries) {
+        render(out, key);
+        out += ": ";
+        render(out, value);
+        out += ' ';
+      }
+      out += '}';
+      break;
+  }
+  if (!d.tag.empty()) out += " " + d.tag;
+}
+
+std::string shown(const Result<reflect::Dynamic>& r) {
+  if (!r) return "error " + r.error().message;
+  std::string out;
+  render(out, *r);
+  return out;
+}
+
+std::string shown(const VoidResult& s, const diffsample::Root& root) {
+  return (s ? "ok " : "error " + s.error().message + " ") + reflect::go_syntax(root);
+}
+
+}  // namespace
+
+SourceComparison compare_sources(std::string_view text) {
+  SourceComparison result;
+  detail::JsonEvents probe;
+  result.taken = probe.read(text);
+
+  const std::string fast = listing(text, true), slow = listing(text, false);
+  if (fast != slow) {
+    result.difference = "events:\n" + fast + "\nlibyaml:\n" + slow;
+    return result;
+  }
+  diffsample::Root a, b;
+  const VoidResult sa = unmarshal(text, a);
+  const VoidResult sb =
+      detail::unmarshal_with_libyaml(text, reflect::type_of<diffsample::Root>(), &b);
+  if (shown(sa, a) != shown(sb, b) || !(a == b)) {
+    result.difference = "record:\n" + shown(sa, a) + "\nlibyaml:\n" + shown(sb, b);
+    return result;
+  }
+  const auto da = parse_dynamic(text), db = detail::parse_dynamic_with_libyaml(text);
+  if (shown(da) != shown(db) || (da && db && !(*da == *db))) {
+    result.difference = "generic value:\n" + shown(da) + "\nlibyaml:\n" + shown(db);
+  }
+  return result;
+}
+
+}  // namespace zefra::yaml::testing

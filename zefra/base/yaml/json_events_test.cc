@@ -1,0 +1,323 @@
+// The JSON fast path of the YAML reader against libyaml: for every text the fast path either
+// declines or gives libyaml's events, and the reader's results are the same either way.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "zefra/base/yaml/json_events.h"
+#include "zefra/base/yaml/json_events_diff.h"
+#include "zefra/base/yaml/reader.h"
+
+namespace zefra::yaml {
+namespace {
+
+using testing::compare_sources;
+
+struct Case {
+  std::string text;
+  bool taken;  // whether the fast path takes the text
+};
+
+void expect_same(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    const auto got = compare_sources(c.text);
+    EXPECT_EQ(got.difference, "") << "text: " << c.text;
+    EXPECT_EQ(got.taken, c.taken) << "text: " << c.text;
+  }
+}
+
+// A text member holding `bytes` between two letters.
+std::string around(const char* bytes) {
+  return "{\"s\":\"a" + std::string(bytes) + "b\"}";
+}
+
+std::string nested(int depth) {
+  return std::string(static_cast<std::size_t>(depth), '[') + "1" +
+         std::string(static_cast<std::size_t>(depth), ']');
+}
+
+TEST(JsonEvents, DocumentsAndEscapes) {
+  expect_same({
+      {"{}", true},
+      {"[]", true},
+      {R"({"kind":"Pod","apiVersion":"v1","i":1,"s":"x","b":true})", true},
+      {R"({"items":[{"name":"a","port":80,"next":{"name":"b"}},{"name":null}],"main":null})", true},
+      {R"({"labels":{"a":"1","b":""},"counts":{"x":1,"x":2},"grid":[[1,2],[],null]})", true},
+      {R"("root text")", true},
+      {"17", true},
+      {"null", true},
+      // Every JSON escape, and characters written raw.
+      {R"({"s":"\"\\\/\b\f\n\r\t\u0041\u00e9\u20ac\u0000\u001f\u007f\u0085\u2028\uFFFF"})", true},
+      {R"({"texts":["\ud83d\ude00","\uD83D\uDE00x","a\udbff\udfffb","é€😀 \u00e9"]})", true},
+      {"{\"s\":\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xC2\xA0 \xEE\x80\x80\"}", true},
+      // Unpaired surrogates: libyaml refuses them, with its message.
+      {R"({"s":"\ud83d"})", false},
+      {R"({"s":"\ude00"})", false},
+      {R"({"s":"\ud83d\ud83d\ude00"})", false},
+      {R"({"s":"\ud83dx"})", false},
+      {R"({"s":"\ud83d\u0041"})", false},
+      {R"({"s":"\ud83d\n"})", false},
+      // Characters libyaml treats specially or refuses.
+      {around("\xC2\x85"), false},
+      {around("\xC2\x80"), false},
+      {around("\xE2\x80\xA8"), false},
+      {around("\xE2\x80\xA9"), false},
+      {around("\xEF\xBB\xBF"), false},
+      {around("\xEF\xBF\xBE"), false},
+      {"\xEF\xBB\xBF{}", false},
+      {around("\xFF"), false},
+      {around("\xED\xA0\x80"), false},
+      {around("\x7F"), false},
+      {"{\"s\":\"a\tb\"}", false},
+      {"{\"s\":\"a\nb\"}", false},
+      // Escapes JSON does not know, YAML does.
+      {R"({"s":"\x41"})", false},
+      {R"({"s":"\e"})", false},
+      {R"({"s":"\U0001F600"})", false},
+      {R"({"s":"\u12"})", false},
+  });
+}
+
+TEST(JsonEvents, NumbersResolveAsPlainScalars) {
+  expect_same({
+      {R"({"i":0,"i64":-0,"f":1.5,"i32":-1e5,"u":18446744073709551615})", true},
+      {R"({"i":1E+2,"i64":9223372036854775807,"f":1e400,"i32":1e39})", true},
+      {R"({"i64":-9223372036854775809})", true},
+      {R"({"u":18446744073709551616,"f":0.1e-7,"i":1.0})", true},
+      {R"({"texts":[0,1.5,-2e3,true,false,null]})", true},
+      {R"({"grid":[[255,256,-1,1.5,1e2]]})", true},
+      {R"({"raw":[1,2,255]})", true},
+      {R"({"raw":"aGVsbG8="})", true},
+      {R"({"b":1})", true},
+      {R"({"s":123456789012345678901234567890})", true},
+      {"[01]", false},
+      {"[1.]", false},
+      {"[.5]", false},
+      {"[+1]", false},
+      {"[-]", false},
+      {"[1e]", false},
+      {"[0x10]", false},
+      {"[Infinity]", false},
+      {"[1_000]", false},
+  });
+}
+
+TEST(JsonEvents, WhitespaceAndLines) {
+  expect_same({
+      {"{ \"i\" : 1 , \"s\" : \"x\" }", true},
+      {"\n\n{\n  \"i\":\n\n  \"abc\"\n}\n\n", true},
+      {"{\r\n\"i\":\r\n\"abc\"\r\n}", true},
+      {"{\r\"i\":\r\"abc\"\r}", true},
+      {"{\r\r\n\n\"items\":[\r{\"port\":\"x\"}]}", true},
+      {"[\t1,\t\"a\"\t]", true},
+      {"{\"i\":\t\"x\"}", true},
+      {"  [1]  ", true},
+      // libyaml's own rules: tabs outside collections, and a key whose ":" is on a later line.
+      {"\t{}", false},
+      {"{}\t", false},
+      {"{}\n\t", false},
+      {"{\"i\"\n:1}", false},
+      {"{\"i\"\r\n:1}", false},
+      {"{\"i\"\r:1}", false},
+  });
+}
+
+TEST(JsonEvents, LongKeysAndDeepNesting) {
+  const std::string long_key(1020, 'k');
+  expect_same({
+      {"{\"" + long_key + "\":1}", true},
+      {"{\"" + long_key + "\"  :1}", true},
+      {"{\"" + long_key + "\"   :1}", false},  // ":" 1025 characters after the key's start
+      {"{\"" + std::string(2000, 'k') + "\":1}", false},
+      {"{\"s\":\"" + std::string(100000, 'v') + "\"}", true},
+      {nested(1000), true},
+      {nested(1001), false},
+      {"{\"grid\":" + nested(999) + "}", true},
+      {"{\"grid\":" + nested(1000) + "}", false},
+  });
+}
+
+TEST(JsonEvents, MalformedAndYamlTextsAreLeftToLibyaml) {
+  expect_same({
+      {"", false},
+      {"   \n", false},
+      {"{", false},
+      {"{\"i\":1", false},
+      {"{\"i\":1,}", false},
+      {"[1,]", false},
+      {"[1 2]", false},
+      {"{\"i\"}", false},
+      {"{\"i\" 1}", false},
+      {"{i:1}", false},
+      {"\"abc", false},
+      {"{\"i\":1}{}", false},
+      {"{\"i\":1} x", false},
+      {"{\"i\":1}\n---\n{}", false},
+      {"---\n{}", false},
+      {"# note\n{}", false},
+      {"{} # note", false},
+      {"i: 1\ns: x", false},
+      {"[a, b]", false},
+      {"{\"s\": !!str 1}", false},
+      {"[&x 1, *x]", false},
+      {"{\"i\":tru}", false},
+      {"{\"i\":nul}", false},
+      {"{\"i\":truex}", false},
+      {"]", false},
+      {std::string("{\"s\":\"a\0b\"}", 11), false},
+      {std::string("{}\0", 3), false},
+  });
+}
+
+// Errors carry the same lines on both paths; the fast path's are shown here in full.
+TEST(JsonEvents, MessagesNameTheSameLine) {
+  const std::string text = "{\n  \"s\": \"x\",\r\n\r  \"grid\": [\n    [1, \"two\"]\n  ]\n}";
+  const auto got = compare_sources(text);
+  EXPECT_EQ(got.difference, "");
+  EXPECT_TRUE(got.taken);
+  reflect::List<reflect::List<reflect::Int>> grid;
+  EXPECT_EQ(unmarshal("[[1],\n[2,\r\n\"three\"]]", grid).error().message,
+            "yaml: line 3: cannot unmarshal !!str `three` into int");
+  EXPECT_EQ(unmarshal(nested(1000), grid).error().message,
+            "yaml: line 1: cannot unmarshal !!seq into int");
+}
+
+// The events of the text read last are kept for reading it again, but only while the same bytes
+// are at the same place.
+TEST(JsonEvents, TextChangedInPlaceIsReadAnew) {
+  std::string text = "{\"s\":\"first\",\"texts\":[\"" + std::string(5000, 'x') + "\"]}";
+  for (int round = 0; round < 2; ++round) {
+    std::vector<std::string> seen;
+    for (const char* value : {"first", "again", "third"}) {
+      text.replace(6, 5, value);
+      auto got = parse_dynamic(text);
+      ASSERT_TRUE(got);
+      seen.push_back(got->entries[0].second.text);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"first", "again", "third"}));
+    text.replace(6, 5, "fir\"s");  // now malformed, at the same place and size
+    EXPECT_FALSE(parse_dynamic(text));
+    text.replace(6, 5, "first");
+  }
+}
+
+// Texts built at random from JSON's pieces, and broken at random: whitespace everywhere, every
+// escape, surrogates, odd numbers, duplicate keys, deep and wide nesting.
+class Generator {
+ public:
+  explicit Generator(unsigned seed) : rng_(seed) {}
+
+  std::string document() {
+    std::string out;
+    space(out);
+    value(out, 0);
+    space(out);
+    return out;
+  }
+
+  std::string broken(std::string text) {
+    if (text.empty()) return "x";
+    const std::size_t at = pick(text.size());
+    static const std::string kBytes = "{}[],:\" \n\r\t\\u0-e.xd8\xC2\x85\xFF#&*!";
+    switch (pick(4)) {
+      case 0:
+        text.erase(at, 1);
+        break;
+      case 1:
+        text.insert(at, 1, kBytes[pick(kBytes.size())]);
+        break;
+      case 2:
+        text[at] = kBytes[pick(kBytes.size())];
+        break;
+      default:
+        text.resize(at);
+    }
+    return text;
+  }
+
+ private:
+  std::size_t pick(std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_);
+  }
+
+  void space(std::string& out) {
+    static const char* const kSpaces[] = {"",   "",     "",   " ",      "\n",
+                                          "\r\n", "\r", "\t", "  \n  ", "\n\n"};
+    out += kSpaces[pick(std::size(kSpaces))];
+  }
+
+  void string(std::string& out) {
+    static const char* const kPieces[] = {
+        "name", "port", "i", "s", "items", "next", "x", "", " ", "\\\"", "\\\\", "\\/", "\\b",
+        "\\f", "\\n", "\\r", "\\t", "\\u0041", "\\u00e9", "\\u0000", "\\u2028", "\\ud83d\\ude00",
+        "\\uDBFF\\uDFFF", "\\ud83d", "\\ude00", "\xC3\xA9", "\xF0\x9F\x98\x80", "\xE2\x80\xA8",
+        "\xC2\x85", "yes", "123", "~", "null", "<<", "- ", ": ", "#", "&a", "*a", "!!str"};
+    out += '"';
+    for (std::size_t n = pick(4); n > 0; --n) out += kPieces[pick(std::size(kPieces))];
+    out += '"';
+  }
+
+  void scalar(std::string& out) {
+    static const char* const kScalars[] = {
+        "0", "-0", "1", "-1", "80", "255", "256", "1.5", "-2.5e3", "1E+2", "1e-7", "1e400",
+        "9223372036854775807", "9223372036854775808", "-9223372036854775809",
+        "18446744073709551615", "18446744073709551616", "123456789012345678901234567890",
+        "true", "false", "null", "0.0", "100000000000000000000000e-4"};
+    if (pick(2) == 0) {
+      string(out);
+    } else {
+      out += kScalars[pick(std::size(kScalars))];
+    }
+  }
+
+  void value(std::string& out, int depth) {
+    const std::size_t choice = depth > 40 ? 0 : pick(depth < 3 ? 3 : 5);
+    if (choice == 1) {
+      out += '{';
+      for (std::size_t n = pick(5), i = 0; i < n; ++i) {
+        if (i > 0) out += ',';
+        space(out);
+        string(out);
+        space(out);
+        out += ':';
+        space(out);
+        value(out, depth + 1);
+        space(out);
+      }
+      out += '}';
+    } else if (choice == 2) {
+      out += '[';
+      for (std::size_t n = pick(5), i = 0; i < n; ++i) {
+        if (i > 0) out += ',';
+        space(out);
+        value(out, depth + 1);
+        space(out);
+      }
+      out += ']';
+    } else {
+      scalar(out);
+    }
+  }
+
+  std::mt19937 rng_;
+};
+
+TEST(JsonEvents, GeneratedAndBrokenTextsAgree) {
+  Generator gen(20261216);
+  int taken = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string text = gen.document();
+    const auto got = compare_sources(text);
+    ASSERT_EQ(got.difference, "") << "text: " << text;
+    taken += got.taken ? 1 : 0;
+    const std::string broken = gen.broken(text);
+    ASSERT_EQ(compare_sources(broken).difference, "") << "text: " << broken;
+  }
+  // Most generated texts are plain JSON that the fast path takes.
+  EXPECT_GT(taken, 1000);
+}
+
+}  // namespace
+}  // namespace zefra::yaml
