@@ -19,7 +19,7 @@ if(ZEFRA_SANITIZE)
   endif()
 endif()
 if(ZEFRA_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

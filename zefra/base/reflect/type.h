@@ -108,6 +108,9 @@ struct Hooks {
   VoidResult (*unmarshal_json)(void*, std::string_view json) = nullptr;
   YamlForm (*get_yaml)(const void*) = nullptr;
   bool (*set_yaml)(void*, std::string_view tag, const Dynamic& value) = nullptr;
+  // Reads the value from the text of a string scalar (YAML or JSON input of the YAML reader); an
+  // error means the text is not the value's form, and the reader reports the usual mismatch.
+  VoidResult (*unmarshal_text)(void*, std::string_view text) = nullptr;
 };
 
 // Data that writers and readers derive once per type and keep beside its description. Copying a

@@ -431,6 +431,12 @@ VoidResult Decoder::scalar_into(const Type& t, void* v, const Event& ev, const S
       // A plain number or boolean read into a text keeps its text as written.
       t.ops.text(v)->assign(s.text);
       return {};
+    case Kind::Record:
+      if (k == Resolved::String && !s.binary && t.hooks.unmarshal_text != nullptr &&
+          t.hooks.unmarshal_text(v, s.text).ok()) {
+        return {};
+      }
+      break;
     default:
       break;
   }
