@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <map>
 
 #include "zefra/contrib/zefra/engine/client.h"
@@ -314,6 +315,18 @@ TEST(FakeEngineTcp, RefusedConnection) {
   auto record = client->fetch_image_record("user/web");
   ASSERT_FALSE(record.ok());
   EXPECT_EQ(record.error().message, "cannot connect to Docker endpoint");
+}
+
+// The transport marks a refusal by its cause; the engine client above words it for the user.
+TEST(CurlTransport, RefusedConnectionCarriesItsCause) {
+  RefusingPort refusing;
+  auto curl = http::CurlClient::create("test", http::ProxySettings{});
+  ASSERT_TRUE(curl.ok()) << curl.error().message;
+  const std::string url = "http://127.0.0.1:" + std::to_string(refusing.port()) + "/x";
+  auto response = curl->get(url);
+  ASSERT_FALSE(response.ok());
+  EXPECT_EQ(response.error().code, ECONNREFUSED);
+  EXPECT_EQ(response.error().message, "Get \"" + url + "\": connection refused");
 }
 
 // Proxy choice is ours: remote hosts go through HTTP_PROXY, loopback never does.

@@ -121,7 +121,9 @@ Result<Response> CurlClient::get(const std::string& url) {
       long os_errno = 0;
       c.easy_getinfo(s.handle, CURLINFO_OS_ERRNO, &os_errno);
       if (code == CURLE_COULDNT_CONNECT && os_errno == ECONNREFUSED) {
-        return make_error("cannot connect to Docker endpoint");
+        Error refused = request_error(current, "connection refused");
+        refused.code = ECONNREFUSED;
+        return refused;
       }
       return request_error(current, s.error_text[0] != '\0' ? s.error_text : c.easy_strerror(code));
     }

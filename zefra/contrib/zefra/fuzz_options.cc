@@ -1,5 +1,6 @@
 // Splits the input on NUL bytes into an argument list and parses it against a fresh set holding
-// every option the command has; parsing, reporting and the listing must never crash.
+// every option the command has, registered as start-up registers them; parsing, reporting and
+// the listing must never crash.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "zefra/base/flag/flag.h"
 #include "zefra/base/log/leveled_options.h"
+#include "zefra/contrib/zefra/run.h"
 #include "zefra/pkg/util/logs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -24,9 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zefra::flag::Set set;
   zefra::log::register_leveled_logger_options(set);
   zefra::util::init_logs(set);
-  set.add_bool("json", false, "generate json manifest");
-  set.add_bool("yaml", false, "generate yaml manifest");
-  set.add_string("id", "", "set pod name");
+  zefra::cmd::register_options(set);
 
   const zefra::flag::ParseResult result = set.parse(args);
   if (result.args.size() > args.size()) __builtin_trap();

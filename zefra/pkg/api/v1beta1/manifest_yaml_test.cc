@@ -4,17 +4,15 @@
 #include "zefra/base/yaml/writer.h"
 #include "zefra/pkg/api/v1beta1/types.h"
 
-namespace zefra::yaml {
+namespace zefra::api::v1beta1 {
 namespace {
 
-namespace v1 = ::zefra::api::v1beta1;
-
-v1::ContainerManifest manifest(std::string name, std::string image, std::string id) {
-  v1::ContainerManifest m;
+ContainerManifest manifest(std::string name, std::string image, std::string id) {
+  ContainerManifest m;
   m.Version = "v1beta1";
   m.ID = std::move(id);
-  m.RestartPolicy.Always = std::make_shared<v1::RestartPolicyAlways>();
-  v1::Container c;
+  m.RestartPolicy.Always = std::make_shared<RestartPolicyAlways>();
+  Container c;
   c.Name = std::move(name);
   c.Image = std::move(image);
   m.Containers.emplace().push_back(std::move(c));
@@ -22,13 +20,13 @@ v1::ContainerManifest manifest(std::string name, std::string image, std::string 
 }
 
 TEST(YamlManifest, WorkedExample) {
-  v1::ContainerManifest m = manifest("web", "user/web", "web-pod");
-  v1::Port port;
+  ContainerManifest m = manifest("web", "user/web", "web-pod");
+  Port port;
   port.Name = "web-tcp-80";
   port.ContainerPort = 80;
   port.Protocol = "TCP";
   (*m.Containers)[0].Ports.emplace().push_back(port);
-  auto out = marshal(m);
+  auto out = yaml::marshal(m);
   ASSERT_TRUE(out.ok()) << out.error().message;
   EXPECT_EQ(*out,
             "version: v1beta1\n"
@@ -63,7 +61,7 @@ TEST(YamlManifest, NamesAndImagesTakeTheFormTheirTextNeeds) {
        "- name: \"caf\\xE9\"\n  image: \"user/caf\\xE9\"\n", "\"caf\\xE9-pod\""},
   };
   for (const Row& row : rows) {
-    auto out = marshal(manifest(row.name, row.image, row.id));
+    auto out = yaml::marshal(manifest(row.name, row.image, row.id));
     ASSERT_TRUE(out.ok()) << out.error().message;
     EXPECT_EQ(*out, "version: v1beta1\nid: " + row.expected_id + "\nvolumes: []\ncontainers:\n" +
                         row.expected_container +
@@ -72,53 +70,53 @@ TEST(YamlManifest, NamesAndImagesTakeTheFormTheirTextNeeds) {
 }
 
 TEST(YamlManifest, ZeroManifestWritesEmptyListsAndNoUuid) {
-  auto out = marshal(v1::ContainerManifest{});
+  auto out = yaml::marshal(ContainerManifest{});
   ASSERT_TRUE(out.ok()) << out.error().message;
   EXPECT_EQ(*out, "version: \"\"\nid: \"\"\nvolumes: []\ncontainers: []\nrestartPolicy: {}\n");
 }
 
 TEST(YamlManifest, ApiValueTypesWriteTheirOwnForms) {
   // Time: null when zero, RFC 3339 text without the fraction otherwise, in its own offset.
-  v1::Event event;
+  Event event;
   event.TypeMeta.Kind = "Event";
   event.TypeMeta.CreationTimestamp =
       time::date(2014, 10, 1, 12, 0, 0, 750000000, time::Location::utc());
   event.Timestamp = time::date(2014, 10, 1, 14, 0, 0, 0, time::Location::fixed("", 7200));
-  auto out = marshal(event);
+  auto out = yaml::marshal(event);
   ASSERT_TRUE(out.ok()) << out.error().message;
   EXPECT_EQ(*out,
             "kind: Event\ncreationTimestamp: 2014-10-01T12:00:00Z\ninvolvedObject: {}\n"
             "timestamp: 2014-10-01T14:00:00+02:00\n");
   event = {};
-  out = marshal(event);
+  out = yaml::marshal(event);
   ASSERT_TRUE(out.ok());
   EXPECT_EQ(*out, "creationTimestamp: null\ninvolvedObject: {}\ntimestamp: null\n");
 
   // IntOrString: a number, or a text quoted when it would read back as a number.
-  v1::Minion minion;
-  minion.NodeResources.Capacity = v1::ResourceList(std::map<v1::ResourceName, util::IntOrString>{
-      {"memory", util::IntOrString::from_string("8080")},
-      {"cpu", util::IntOrString::from_int(8080)},
-      {"pods10", util::IntOrString::from_string("web")},
-      {"pods9", util::IntOrString::from_int(-1)}});
-  out = marshal(minion);
+  Minion minion;
+  minion.NodeResources.Capacity = ResourceList(
+      std::map<ResourceName, util::IntOrString>{{"memory", util::IntOrString::from_string("8080")},
+                                                {"cpu", util::IntOrString::from_int(8080)},
+                                                {"pods10", util::IntOrString::from_string("web")},
+                                                {"pods9", util::IntOrString::from_int(-1)}});
+  out = yaml::marshal(minion);
   ASSERT_TRUE(out.ok()) << out.error().message;
   EXPECT_EQ(*out,
             "creationTimestamp: null\nresources:\n  capacity:\n    cpu: 8080\n"
             "    memory: \"8080\"\n    pods9: -1\n    pods10: web\n");
 
   // The platform time value has no members to write, whatever its time.
-  v1::ContainerStateRunning running;
+  ContainerStateRunning running;
   running.StartedAt = time::date(2014, 10, 1, 12, 0, 0, 0, time::Location::utc());
-  out = marshal(running);
+  out = yaml::marshal(running);
   ASSERT_TRUE(out.ok()) << out.error().message;
   EXPECT_EQ(*out, "startedAt: {}\n");
 
   // A pod list without pods has no "items" in YAML.
-  out = marshal(v1::PodList{});
+  out = yaml::marshal(PodList{});
   ASSERT_TRUE(out.ok()) << out.error().message;
   EXPECT_EQ(out->find("items"), std::string::npos) << *out;
 }
 
 }  // namespace
-}  // namespace zefra::yaml
+}  // namespace zefra::api::v1beta1
