@@ -4,7 +4,7 @@
 # stopped afterwards.   scripts/demo.sh [IMAGE...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh demo
 scripts/build.sh build-release -DCMAKE_BUILD_TYPE=Release -DZEFRA_TESTS=OFF
 zefra=$PWD/build-release/zefra/contrib/zefra/zefra
 images=("$@")

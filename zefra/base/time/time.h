@@ -16,6 +16,11 @@
 #include "zefra/base/time/duration.h"
 #include "zefra/base/time/location.h"
 
+// GNU dialects (-std=gnu++20, CMake's default for users of the library) predefine `unix` as 1,
+// which would turn the member Time::unix() into a number.
+#pragma push_macro("unix")
+#undef unix
+
 namespace zefra::time {
 
 enum class Weekday : int { kSunday, kMonday, kTuesday, kWednesday, kThursday, kFriday, kSaturday };
@@ -169,3 +174,5 @@ Result<std::string> marshal_binary(const Time& t);
 Result<Time> unmarshal_binary(std::string_view bytes);
 
 }  // namespace zefra::time
+
+#pragma pop_macro("unix")

@@ -4,6 +4,7 @@
 
 #include "zefra/base/http/unix_client.h"
 #include "zefra/contrib/zefra/engine/request_path.h"
+#include "zefra/version.h"
 
 namespace zefra::engine {
 
