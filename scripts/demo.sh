@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Builds zefra and runs it. With DOCKER_HOST set, it inspects IMAGE (default user/web) on that
 # engine; without it, a private podman engine holding sample images is started for the demo and
 # stopped afterwards.   scripts/demo.sh [IMAGE...]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The JSON writer on a large manifest (1,000 containers with 8 ports each), indented as the
 // command writes it, against nlohmann::json dumping the same document prebuilt and against a
 // hand-written writer that appends the same text directly; and the reader on the same text and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "tests/integration/fake_engine.h"
 
 #include <netinet/in.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The descriptions of the JSON tests' sample records.
 #include "zefra/base/json/sample_types.h"
 

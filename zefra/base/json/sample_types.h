@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Small described records for the JSON tests and the fuzz target: every kind, the tag options,
 // embedding with its clash rules, values that write and read themselves, and a recursive record.
 // The entries are in sample_types.def; the descriptions are compiled in sample_types.cc.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Expands the record set named by ZEFRA_RECORDS (a quoted include path) into declarations: the
 // structs, and the descriptions and operators that define_records.h defines. Included inside the
 // set's namespace, after record.h; see record.h. Included once per set, so no include guard.

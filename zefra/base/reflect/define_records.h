@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Expands the record set named by ZEFRA_RECORDS (a quoted include path) into the definitions of
 // what declare_records.h declared: each description, with ZEFRA_RECORDS_PACKAGE (a quoted text)
 // as its package, and each record's operators. Included inside the set's namespace, in the one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Building descriptions from C++ types. Built-in types, lists, maps and pointers are described
 // here; records and named types describe themselves (record.h), found by argument-dependent
 // lookup of `zefra_describe(TypeTag<T>)`; a value type with serialisation hooks and no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Declaring described records. A record set is written once, as an entries file in the form of
 // LLVM's .def tables, and expanded twice: into the structs where its header includes it, and
 // into their descriptions in the one source file that compiles them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Run-time type descriptions: the one source of truth about every value the system serialises
 // or converts. A description tells a value's kind, its names and display text, its element and
 // key types, a record's fields with their raw tag texts, and type-erased operations on a location

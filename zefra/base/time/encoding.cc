@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The time value's own encodings: JSON and text (RFC 3339 with fraction) and a compact binary
 // form. The text forms refuse values that could not be read back.
 #include <cstdint>

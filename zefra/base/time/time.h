@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // An instant with nanosecond resolution and the location it is viewed in, modelled on the
 // platform time value of the Go runtime: calendar fields, arithmetic with Go's normalisation and
 // saturation rules, RFC 3339 text and the value's own text, JSON and byte encodings.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Arbitrary bytes into a record that holds every kind of member the reader handles: scalars of
 // each width, texts, byte strings, lists, maps, references, inline records and self-reading
 // values. Any input must either read or fail with an error; never crash, hang or leak.

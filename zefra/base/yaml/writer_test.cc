@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Members from yaml tags, values by kind, self-rendering values and the writer's errors.
 #include <gtest/gtest.h>
 

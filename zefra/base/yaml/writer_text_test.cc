@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How texts are written: the requested form, what the content allows, escapes, folding, block
 // indicators and keys.
 #include <gtest/gtest.h>

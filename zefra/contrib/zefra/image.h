@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The image record an engine reports for an inspected image, and the reading of its exposed
 // ports. Every listed member is decoded and type-checked, although only the configuration's
 // exposed ports are used.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The one place where the descriptions of the internal records are compiled.
 #include "zefra/pkg/api/types.h"
 

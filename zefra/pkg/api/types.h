@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The internal version of every API record: the form in which objects are held inside the
 // system. It mirrors v1beta1 record for record; the entries are in types.def, the list shared
 // with v1beta1 in common_types.def. The descriptions are compiled once, in types.cc.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "zefra/pkg/conversion/meta.h"
 
 #include "zefra/base/reflect/record.h"

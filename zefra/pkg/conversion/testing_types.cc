@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The descriptions of the two sample versions.
 #include "zefra/pkg/conversion/testing_types.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Two small versions of a sample API, "ext" and "internal", for the converter and registry tests.
 // They differ the way real versions do: a renamed field, a field of another type, named texts of
 // the same name in each version. The entries are in testing_ext.def and testing_internal.def; the

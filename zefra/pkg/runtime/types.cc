@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The descriptions of the runtime package's records.
 #include "zefra/pkg/runtime/types.h"
 

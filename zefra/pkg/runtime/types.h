@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Holders for an API object nested inside another: EmbeddedObject in memory, RawExtension in
 // serialized form; PluginBase, the plugin kind a record may embed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Time: a point in time inside API records, written as RFC 3339 text without a fraction of a
 // second, the zero value as null. It embeds the platform time value, so every operation of that
 // value (comparison, arithmetic, calendar fields, zones, formatting, its own encodings) is

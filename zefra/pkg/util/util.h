@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // IntOrString: a value that is either an integer or a text, such as a port given by number or
 // by name. It writes and reads itself in JSON and YAML through its own hooks, so a bare number
 // stays a number and a quoted number stays a text across a write and a read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The one place where the descriptions of the v1beta1 records are compiled.
 #include "zefra/pkg/api/v1beta1/types.h"
 

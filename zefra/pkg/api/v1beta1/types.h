@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The records and kinds of the external API version "v1beta1". The entries are in types.def; the
 // records it shares with the internal version are in pkg/api/common_types.def. The descriptions
 // are compiled once, in types.cc.
