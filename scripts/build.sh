@@ -1,6 +1,17 @@
 #!/usr/bin/env bash
-# Configures and builds one flavour of the tree: scripts/build.sh DIR [cmake options...]
+# SPDX-License-Identifier: Apache-2.0
+# Configures and builds one flavour of the tree, warnings as errors, compiles cached by ccache
+# (in its own folder outside the checkout, so later runs and other checkouts on the same machine
+# reuse them):   scripts/build.sh DIR [cmake options...]
 set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
 dir=$1; shift
-cmake -S "$(dirname "$0")/.." -B "$dir" -G Ninja "$@" >/dev/null
+launcher=()
+if command -v ccache >/dev/null; then
+  # Paths below the checkout are hashed relative to it, so a clone in another folder hits too.
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
+  export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S "$root" -B "$dir" -G Ninja -DZEFRA_WERROR=ON "${launcher[@]}" "$@" >/dev/null
 cmake --build "$dir" -j "$(nproc)"

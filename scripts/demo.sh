@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Builds zefra and runs it. With DOCKER_HOST set, it inspects IMAGE (default user/web) on that
 # engine; without it, a private podman engine holding sample images is started for the demo and
 # stopped afterwards.   scripts/demo.sh [IMAGE...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh demo
 scripts/build.sh build-release -DCMAKE_BUILD_TYPE=Release -DZEFRA_TESTS=OFF
 zefra=$PWD/build-release/zefra/contrib/zefra/zefra
 images=("$@")

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Runs every libFuzzer target found in a fuzz build for a few seconds each, starting from its
 # committed seeds (fuzz/corpus/<target>, copied so the committed corpus is never written to) and
 # its dictionary (fuzz/dict/<target>.dict) when there is one.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # A longer fuzzing campaign: scripts/fuzz.sh [TARGET|all] [MINUTES]
 #
 # Builds the libFuzzer targets (clang, ZEFRA_FUZZ) in build-fuzz, then runs TARGET, or every

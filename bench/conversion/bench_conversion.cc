@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Goals: conversion to internal and back within 5x of a plain typed copy; Decode of JSON data at
 // least 3x faster than libyaml's parser alone over the same bytes, and the YAML reader on JSON
 // within 2x of the JSON reader filling the same records; EncodeToVersion at least as fast as

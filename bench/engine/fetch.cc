@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Drives the engine client alone: one client from DOCKER_HOST, one inspection per argument, each
 // raw image record on standard output. Measures the transport without the rest of the command.
 //   DOCKER_HOST=... engine_fetch REFERENCE...

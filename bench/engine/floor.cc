@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The floor for one image inspection over a Unix socket: connect, write the request, read to the
 // end, print the body. No parser, no checks beyond the syscalls': what no client can beat.
 //   engine_floor SOCKET_PATH TARGET

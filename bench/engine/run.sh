@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Cost of inspecting one image, against a fresh podman engine (tests/integration/engine.sh):
 #   over the Unix socket: zefra -json, the engine client alone (engine_fetch), the raw-socket
 #                         floor (engine_floor) and curl;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The JSON writer on a large manifest (1,000 containers with 8 ports each), indented as the
 // command writes it, against nlohmann::json dumping the same document prebuilt and against a
 // hand-written writer that appends the same text directly; and the reader on the same text and
@@ -189,52 +190,13 @@ BENCHMARK(BM_ParseManifestNlohmann)->Unit(benchmark::kMillisecond);
 
 // The image record as the engine returns it, mirrored here with the fields the command reads.
 namespace bench_image {
-namespace self = ::bench_image;
-using zefra::reflect::Int64;
-using zefra::reflect::List;
-using zefra::reflect::Map;
-inline constexpr std::string_view kPackage = "bench";
+using namespace zefra::reflect::prelude;
 
-ZEFRA_EMPTY_RECORD(Empty)
-#define BENCH_CONFIG_FIELDS(FIELD, EMBED)                                       \
-  FIELD(Hostname, ZEFRA_TAG("Hostname"), std::string)                           \
-  FIELD(Domainname, ZEFRA_TAG("Domainname"), std::string)                       \
-  FIELD(User, ZEFRA_TAG("User"), std::string)                                   \
-  FIELD(Memory, ZEFRA_TAG("Memory"), Int64)                                     \
-  FIELD(MemorySwap, ZEFRA_TAG("MemorySwap"), Int64)                             \
-  FIELD(CpuShares, ZEFRA_TAG("CpuShares"), Int64)                               \
-  FIELD(AttachStdin, ZEFRA_TAG("AttachStdin"), bool)                            \
-  FIELD(AttachStdout, ZEFRA_TAG("AttachStdout"), bool)                          \
-  FIELD(AttachStderr, ZEFRA_TAG("AttachStderr"), bool)                          \
-  FIELD(PortSpecs, ZEFRA_TAG("PortSpecs"), List<std::string>)                   \
-  FIELD(ExposedPorts, ZEFRA_TAG("ExposedPorts"), Map<std::string, self::Empty>) \
-  FIELD(Tty, ZEFRA_TAG("Tty"), bool)                                            \
-  FIELD(OpenStdin, ZEFRA_TAG("OpenStdin"), bool)                                \
-  FIELD(StdinOnce, ZEFRA_TAG("StdinOnce"), bool)                                \
-  FIELD(Env, ZEFRA_TAG("Env"), List<std::string>)                               \
-  FIELD(Cmd, ZEFRA_TAG("Cmd"), List<std::string>)                               \
-  FIELD(Dns, ZEFRA_TAG("Dns"), List<std::string>)                               \
-  FIELD(Image, ZEFRA_TAG("Image"), std::string)                                 \
-  FIELD(Volumes, ZEFRA_TAG("Volumes"), Map<std::string, self::Empty>)           \
-  FIELD(VolumesFrom, ZEFRA_TAG("VolumesFrom"), std::string)                     \
-  FIELD(WorkingDir, ZEFRA_TAG("WorkingDir"), std::string)                       \
-  FIELD(Entrypoint, ZEFRA_TAG("Entrypoint"), List<std::string>)                 \
-  FIELD(NetworkDisabled, ZEFRA_TAG("NetworkDisabled"), bool)
-ZEFRA_RECORD(Config, BENCH_CONFIG_FIELDS)
-
-#define BENCH_IMAGE_FIELDS(FIELD, EMBED)                                \
-  FIELD(ID, ZEFRA_TAG("Id"), std::string)                               \
-  FIELD(Parent, ZEFRA_TAG("Parent"), std::string)                       \
-  FIELD(Comment, ZEFRA_TAG("Comment"), std::string)                     \
-  FIELD(Created, ZEFRA_TAG("Created"), std::string)                     \
-  FIELD(Container, ZEFRA_TAG("Container"), std::string)                 \
-  FIELD(ContainerConfig, ZEFRA_TAG("ContainerConfig"), self::Config)    \
-  FIELD(DockerVersion, ZEFRA_TAG("DockerVersion"), std::string)         \
-  FIELD(Author, ZEFRA_TAG("Author"), std::string)                       \
-  FIELD(Config, ZEFRA_TAG("Config"), zefra::reflect::Ptr<self::Config>) \
-  FIELD(Architecture, ZEFRA_TAG("Architecture"), std::string)           \
-  FIELD(Size, ZEFRA_TAG("Size"), Int64)
-ZEFRA_RECORD(Image, BENCH_IMAGE_FIELDS)
+#define ZEFRA_RECORDS "bench/json/bench_image.def"
+#include "zefra/base/reflect/declare_records.h"
+#define ZEFRA_RECORDS "bench/json/bench_image.def"
+#define ZEFRA_RECORDS_PACKAGE "bench"
+#include "zefra/base/reflect/define_records.h"
 }  // namespace bench_image
 
 namespace {

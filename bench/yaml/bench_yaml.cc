@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The YAML writer on a large manifest (1,000 containers with 8 ports each) against libyaml's
 // emitter fed the same events straight from the records (what the writer costs on top of
 // libyaml), and against yaml-cpp's emitter writing the same document.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The zefra binary itself under faults that only a whole process shows: running out of memory
 // (an address-space limit set in the child) and a standard output whose reader has gone away.
 // The engine is the scripted fake, on a Unix socket and on 127.0.0.1.

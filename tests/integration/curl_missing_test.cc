@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Without a usable libcurl, TCP endpoints fail with a text that says so, and Unix-socket
 // endpoints are unaffected. Run with LD_LIBRARY_PATH pointing at a broken libcurl.so.4.
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # A throw-away podman engine with a few small test images, for the integration tests, the
 # benchmarks and demos.
 #

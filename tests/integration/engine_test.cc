@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Image inspection against a real podman engine, over its Unix socket and over TCP. Run through
 // with_engine.sh, which starts the engine with the test images and names its endpoints.
 #include <gtest/gtest.h>

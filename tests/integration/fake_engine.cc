@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "tests/integration/fake_engine.h"
 
 #include <netinet/in.h>
@@ -88,7 +89,8 @@ FakeEngine::FakeEngine(int listen_fd, std::string endpoint, int port, FakeScript
 
 FakeEngine::~FakeEngine() {
   char byte = 0;
-  (void)::write(stop_pipe_[1], &byte, 1);
+  // Only wakes the serving thread; a full pipe already has.
+  [[maybe_unused]] ssize_t written = ::write(stop_pipe_[1], &byte, 1);
   acceptor_.join();
   {
     std::lock_guard lock(mutex_);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A scripted stand-in for the engine, for the faults a real daemon cannot be made to produce
 // (cut bodies, resets, redirect loops, ...). It listens on a Unix socket or on 127.0.0.1 and hands
 // each request to a script that writes whatever bytes the test needs.

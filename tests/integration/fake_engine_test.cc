@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Faults and protocol corners a real engine will not produce, against a scripted fake engine on a
 // Unix socket and on 127.0.0.1.
 #include <gtest/gtest.h>

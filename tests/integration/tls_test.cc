@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // https endpoints verify the daemon's certificate: a self-signed one (trusted by no system root)
 // must fail the request, and so must a certificate from a trusted authority that names another
 // host, names the host only in its subject's common name, or has expired. The TLS server is

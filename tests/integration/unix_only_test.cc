@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A run over a Unix socket must not load libcurl: it costs start-up time that such runs never
 // need. Kept in its own process, since any TCP request elsewhere would load it.
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Runs a command against a fresh podman engine (see engine.sh), which is stopped and removed
 # afterwards whatever the command's outcome. The command finds the endpoints in
 # ZEFRA_TEST_UNIX_ENDPOINT and ZEFRA_TEST_TCP_ENDPOINT.

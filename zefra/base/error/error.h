@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Errors are values: an operation that can fail returns a Result carrying either its value or an
 // Error with the exact message text. Layers pass errors from below unchanged; only the command
 // decides to stop the process.

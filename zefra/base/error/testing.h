@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // For tests: a result's error text, and printing of results and errors, so that a failed
 // expectation shows the message rather than bytes.
 #pragma once

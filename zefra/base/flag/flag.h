@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Command-line options: a set of named, typed options, the parsing of an argument list against
 // it, the listing printed on misuse, and the one process-wide set that start-up code and the
 // command register into. Parsing never ends the process; the caller decides what to print and

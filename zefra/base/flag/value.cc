@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "zefra/base/flag/value.h"
 
 #include "zefra/base/strconv/strconv.h"

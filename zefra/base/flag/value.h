@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What an option holds: a value that can be set from command-line text and written back as text.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // HTTP GET over TCP (and TLS) through libcurl, which is loaded only when this client is created.
 #pragma once
 

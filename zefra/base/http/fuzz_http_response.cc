@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Feeds arbitrary bytes to the response reader as a daemon's side of one exchange. Checks that
 // the outcome does not depend on how the stream is cut into reads, that a final response is never
 // an interim one and that bodiless statuses carry no body, and that the response read, written

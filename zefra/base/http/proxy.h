@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Proxy choice for TCP requests, made by our code from the environment so that it follows the
 // rules users know from other engine clients, not libcurl's own variable handling.
 #pragma once

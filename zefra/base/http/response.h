@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the engine client needs from one HTTP exchange: the final status and the whole body.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reads the response to one HTTP/1.1 GET from the bytes of a stream, framed as HTTP/1.1 frames
 // it (http-parser does the framing): interim 1xx responses before the final one are read and
 // dropped, 204 and 304 carry no body whatever their headers say, and the body ends where its

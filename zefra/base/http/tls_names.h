@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Host-name checking for https as current TLS clients do it: the name must stand among the
 // certificate's subject alternative names (DNS names, or IP addresses for an address). libcurl
 // alone still accepts a certificate that carries the name only in its subject's common name; this

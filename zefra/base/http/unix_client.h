@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One HTTP/1.1 GET over a fresh Unix-socket connection, closed again once the body is in.
 // Errors read like Go's net errors ("dial unix /x.sock: connect: no such file or directory")
 // because users compare them with what other engine clients print.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "zefra/base/http/url_parts.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Small reads of absolute http(s) URLs that the TCP client needs before handing a URL to libcurl:
 // where it goes (for the proxy choice) and how to show it in an error without its password.
 #pragma once

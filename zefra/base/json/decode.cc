@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The reader. The whole text is checked for syntax first (so a syntax error anywhere wins over a
 // type error, and nesting depth is bounded), then decoded straight into the described value
 // without building a document.

@@ -1,15 +1,8 @@
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include "zefra/base/json/json.h"
 #include "zefra/base/json/sample_types.h"
-
-namespace jsample {
-// Two keys that differ only in case: an exact match is preferred to an earlier folded one.
-#define JSAMPLE_CASED_FIELDS(FIELD, EMBED) \
-  FIELD(Lower, ZEFRA_TAG("name"), Int)     \
-  FIELD(Upper, ZEFRA_TAG("Name"), Int)
-ZEFRA_RECORD(Cased, JSAMPLE_CASED_FIELDS)
-}  // namespace jsample
 
 namespace zefra::json {
 namespace {

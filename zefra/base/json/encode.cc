@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The writer. Compact and indented text come from one encoder, instantiated twice, which lays out
 // the text while writing it, so indented output costs no second pass.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Decodes arbitrary bytes into a record that has every kind the reader handles. Whatever decodes
 // must then write without failing, its indented text must be its compact text laid out, and the
 // written text must read back into a value that writes the same text. From there on reading and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Quoting must round-trip. Error texts quote with strconv::quote (and time::quote): reading the
 // escapes back must give exactly the bytes that were quoted, and nothing unprintable may remain.
 // JSON strings: json::unquote(json::quote(s)) gives s for valid UTF-8, and valid UTF-8 with each

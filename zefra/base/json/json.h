@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // JSON text for any described value: a compact and an indented writer and a reader, all driven by
 // type descriptions (base/reflect). Members come from the fields' `json` tags (key, "-",
 // omitempty), embedded records promote their members, and value types that write or read

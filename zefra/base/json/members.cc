@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "zefra/base/json/members.h"
 
 #include <algorithm>
@@ -17,22 +18,6 @@ namespace {
 
 using reflect::Kind;
 using reflect::Type;
-
-// Offsets of a record's fields, measured once on a zero value, so that members are reached by
-// address arithmetic instead of a call per field.
-std::vector<std::size_t> field_offsets(const Type& record) {
-  std::vector<std::size_t> offsets;
-  if (record.fields.empty()) return offsets;
-  void* probe = ::operator new(record.size, std::align_val_t(record.align));
-  record.ops.construct(probe);
-  for (const reflect::Field& f : record.fields) {
-    offsets.push_back(
-        static_cast<std::size_t>(static_cast<char*>(f.in(probe)) - static_cast<char*>(probe)));
-  }
-  record.ops.destroy(probe);
-  ::operator delete(probe, std::align_val_t(record.align));
-  return offsets;
-}
 
 // A key must be made of letters, digits and the punctuation below; any other key in a tag is
 // ignored and the field's own name used instead.
@@ -111,7 +96,6 @@ RecordMembers build(const Type& outer) {
     next_count.clear();
     for (const Embedded& e : current) {
       if (!visited.insert(e.record).second) continue;
-      const std::vector<std::size_t> offsets = field_offsets(*e.record);
       for (std::size_t i = 0; i < e.record->fields.size(); ++i) {
         const reflect::Field& field = e.record->fields[i];
         const std::string tag = reflect::tag_lookup(field.tag, "json").value_or("");
@@ -135,7 +119,7 @@ RecordMembers build(const Type& outer) {
           c.member.written = quote(c.member.key) + ": ";
           c.member.type = &type;
           c.member.shape = shape_of(type);
-          c.member.offset = offsets[i];
+          c.member.offset = e.record->fields[i].offset;
           c.member.via = e.via;
           c.member.omit_empty = has_option(options, "omitempty");
           c.index = std::move(index);
@@ -146,7 +130,8 @@ RecordMembers build(const Type& outer) {
         }
         if (++next_count[&target] == 1) {
           Embedded n{&target, std::move(index), e.via};
-          n.via.push_back(Step{offsets[i], type.kind == Kind::Pointer ? &type : nullptr});
+          n.via.push_back(
+              Step{e.record->fields[i].offset, type.kind == Kind::Pointer ? &type : nullptr});
           next.push_back(std::move(n));
         }
       }

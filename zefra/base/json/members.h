@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The JSON members of a record type, derived once from its fields' `json` tags and cached beside
 // its description: keys, omit-when-empty marks, and where each member lives, including members
 // promoted from embedded records.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Numbers in JSON text: their written forms and their reading.
 #pragma once
 

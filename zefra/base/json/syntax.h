@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // JSON syntax shared by the writer and the reader: the validity check with its error texts and
 // the compaction and layout of text that is already known to be valid.
 #pragma once

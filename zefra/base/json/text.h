@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writing JSON string literals, and reading those that the syntax check has already accepted.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The standard logger's fatal line: "YYYY/MM/DD HH:MM:SS message\n" in local time. Writing the
 // line is this unit's job; ending the process is the command's.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The leveled logger's command-line options. Nothing in this program logs through the leveled
 // logger, so its settings are only registered, parsed, validated and listed; there are no log
 // files and no flushing.

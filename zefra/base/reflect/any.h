@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A value of any described type, held by reference: the type-erased currency of the converter
 // and the scheme (Go's interface{} values). It either owns its value (of, make) or refers to one
 // that lives elsewhere (ref).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Data derived once per type description by the layers above (a writer's member list, a reader's
 // plan) and kept beside the description for the life of the process. Each kind of data is found
 // by its C++ type, so this layer knows none of its clients.

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: Apache-2.0
 // Building descriptions from C++ types. Built-in types, lists, maps and pointers are described
-// here; records and named types describe themselves next to their declaration (record.h), found
-// by argument-dependent lookup of `zefra_describe(TypeTag<T>)`.
+// here; records and named types describe themselves (record.h), found by argument-dependent
+// lookup of `zefra_describe(TypeTag<T>)`; a value type with serialisation hooks and no
+// description is a record without fields named after its namespace and class.
 //
 // Value representations (Go-like semantics the system relies on):
 //   Int      signed 64-bit, displayed "int"       Int64   signed 64-bit, displayed "int64"
@@ -17,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "zefra/base/reflect/type.h"
@@ -88,30 +91,79 @@ void set_common_ops(Type& t) {
   t.ops.assign = &assign<T>;
 }
 
-// Hooks are found by the member functions a value type defines.
+// A value type that writes and reads itself declares these free functions in its own namespace,
+// where argument-dependent lookup finds them (as fmt finds `format_as`):
+//   Result<std::string> zefra_marshal_json(const T&);
+//   VoidResult zefra_unmarshal_json(T&, std::string_view json);
+//   YamlForm zefra_get_yaml(const T&);
+//   bool zefra_set_yaml(T&, std::string_view tag, const Dynamic& value);
+//   VoidResult zefra_unmarshal_text(T&, std::string_view text);
+// The value's own header needs nothing from this layer for the JSON pair.
+template <class T>
+concept has_marshal_json = requires(const T& v) {
+  zefra_marshal_json(v);
+};
+template <class T>
+concept has_unmarshal_json = requires(T& v, std::string_view s) {
+  zefra_unmarshal_json(v, s);
+};
+template <class T>
+concept has_get_yaml = requires(const T& v) {
+  zefra_get_yaml(v);
+};
+template <class T>
+concept has_set_yaml = requires(T& v, std::string_view tag, const Dynamic& d) {
+  zefra_set_yaml(v, tag, d);
+};
+template <class T>
+concept has_unmarshal_text = requires(T& v, std::string_view s) {
+  zefra_unmarshal_text(v, s);
+};
+template <class T>
+concept has_hooks =
+    has_marshal_json<T> || has_unmarshal_json<T> || has_get_yaml<T> || has_set_yaml<T>;
+
 template <class T>
 void set_hooks(Type& t) {
-  if constexpr (requires(const T& v) { v.MarshalJSON(); }) {
+  if constexpr (has_marshal_json<T>) {
     t.hooks.marshal_json = [](const void* v) -> Result<std::string> {
-      return static_cast<const T*>(v)->MarshalJSON();
+      return zefra_marshal_json(*static_cast<const T*>(v));
     };
   }
-  if constexpr (requires(T & v, std::string_view s) { v.UnmarshalJSON(s); }) {
+  if constexpr (has_unmarshal_json<T>) {
     t.hooks.unmarshal_json = [](void* v, std::string_view s) -> VoidResult {
-      return static_cast<T*>(v)->UnmarshalJSON(s);
+      return zefra_unmarshal_json(*static_cast<T*>(v), s);
     };
   }
-  if constexpr (requires(const T& v) { v.GetYAML(); }) {
+  if constexpr (has_get_yaml<T>) {
     t.hooks.get_yaml = [](const void* v) -> YamlForm {
-      return static_cast<const T*>(v)->GetYAML();
+      return zefra_get_yaml(*static_cast<const T*>(v));
     };
   }
-  if constexpr (requires(T & v, std::string_view tag, const Dynamic& d) { v.SetYAML(tag, d); }) {
+  if constexpr (has_unmarshal_text<T>) {
+    t.hooks.unmarshal_text = [](void* v, std::string_view text) -> VoidResult {
+      return zefra_unmarshal_text(*static_cast<T*>(v), text);
+    };
+  }
+  if constexpr (has_set_yaml<T>) {
     t.hooks.set_yaml = [](void* v, std::string_view tag, const Dynamic& d) -> bool {
-      return static_cast<T*>(v)->SetYAML(tag, d);
+      return zefra_set_yaml(*static_cast<T*>(v), tag, d);
     };
   }
 }
+
+// The qualified C++ name of T, e.g. "zefra::time::Time", read from the compiler's rendering of
+// this function's signature.
+template <class T>
+std::string_view qualified_name() {
+  std::string_view signature =
+      __PRETTY_FUNCTION__;  // "... [with T = a::b::C; ...]" or "[T = a::b::C]"
+  const std::size_t start = signature.find("T = ") + 4;
+  return signature.substr(start, signature.find_first_of(";]", start) - start);
+}
+
+// The package (innermost namespace) and short name of a qualified name, as Go names a type.
+std::pair<std::string_view, std::string_view> package_and_name(std::string_view qualified);
 
 // Scalars and text: T is the C++ type, U its representation (T itself, or the base of a named
 // type).
@@ -258,6 +310,10 @@ const Type& build_builtin(std::string_view name, std::string_view display) {
   return type;
 }
 
+// A value type that brings serialisation hooks but no description (defined below).
+template <class T>
+const Type& build_value();
+
 }  // namespace detail
 
 template <class T>
@@ -284,9 +340,12 @@ const Type& type_of() {
     return detail::build_map<T>();
   } else if constexpr (detail::is_ptr<T>::value) {
     return detail::build_pointer<T>();
-  } else {
+  } else if constexpr (requires { zefra_describe(TypeTag<T>{}); }) {
     // Records and named types describe themselves (record.h).
     return zefra_describe(TypeTag<T>{});
+  } else {
+    static_assert(detail::has_hooks<T>, "a record needs a description (record.h)");
+    return detail::build_value<T>();
   }
 }
 
@@ -322,6 +381,16 @@ Type make_named_container(std::string_view package, std::string_view name) {
   return t;
 }
 
+// Where `locate` finds a part of record R, as an offset measured once on a zero value.
+template <class R, class Locate>
+std::size_t offset_in(Locate locate) {
+  alignas(R) unsigned char storage[sizeof(R)];
+  R* record = ::new (storage) R();
+  const auto* part = reinterpret_cast<const unsigned char*>(locate(record));
+  record->~R();
+  return static_cast<std::size_t>(part - storage);
+}
+
 // One field of record R: the member `Member`, its declared name and raw tag text.
 template <auto Member>
 struct FieldOf;
@@ -333,10 +402,23 @@ struct FieldOf<Member> {
     f.tag = tag;
     f.embedded = embedded;
     f.type_fn = &type_of<M>;
-    f.locate = [](void* record) -> void* { return &(static_cast<R*>(record)->*Member); };
+    f.offset = offset_in<R>([](R* r) { return &(r->*Member); });
     return f;
   }
 };
+
+// The base class B of record R presented as an embedded field (a value type that extends another
+// by inheritance, as util::Time extends the platform time value).
+template <class R, class B>
+Field embedded_base(std::string_view name) {
+  static_assert(std::is_base_of_v<B, R>);
+  Field f;
+  f.name = name;
+  f.embedded = true;
+  f.type_fn = &type_of<B>;
+  f.offset = offset_in<R>([](R* r) { return static_cast<B*>(r); });
+  return f;
+}
 
 template <class R>
 Type make_record(std::string_view package, std::string_view name, std::vector<Field> fields) {
@@ -351,5 +433,21 @@ Type make_record(std::string_view package, std::string_view name, std::vector<Fi
   t.api_object = requires(R& r) { r.IsAnAPIObject(); };
   return t;
 }
+
+namespace detail {
+
+// A value type that brings serialisation hooks but no description of its own (the platform time
+// value): a record without fields, named after its namespace and class, written and read by its
+// hooks alone.
+template <class T>
+const Type& build_value() {
+  static const Type type = [] {
+    auto [package, name] = package_and_name(qualified_name<T>());
+    return make_record<T>(package, name, {});
+  }();
+  return type;
+}
+
+}  // namespace detail
 
 }  // namespace zefra::reflect

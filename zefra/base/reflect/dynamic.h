@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A self-describing value (null, boolean, number, text, sequence, mapping): what YAML hooks of
 // value types hand to the writer and receive from the reader.
 #pragma once

@@ -1,20 +1,43 @@
-// Declaring described records and named types. A record's field list is written once, as an
-// X-macro list, and expanded both into the struct's members and into its description:
+// SPDX-License-Identifier: Apache-2.0
+// Declaring described records. A record set is written once, as an entries file in the form of
+// LLVM's .def tables, and expanded twice: into the structs where its header includes it, and
+// into their descriptions in the one source file that compiles them.
 //
-//   inline constexpr std::string_view kPackage = "v1beta1";   // once per namespace
+// The entries (types come last, so that types holding a comma need no parentheses):
 //
-//   #define ZEFRA_PORT_FIELDS(FIELD, EMBED)   (continued on each line)
-//     FIELD(Name, ZEFRA_TAG("name,omitempty"), std::string)
-//     FIELD(ContainerPort, ZEFRA_TAG("containerPort"), Int)
-//   ZEFRA_RECORD(Port, ZEFRA_PORT_FIELDS)
+//   RECORD(Port)                                      a record: struct Port
+//     FIELD(Name, "name,omitempty", std::string)      json:"name,omitempty" yaml:"name,omitempty"
+//     FIELD_TAG(Items, "json:\"items\"", List<Pod>)   a raw tag text, for differing or no tags
+//     EMBED(TypeMeta, ",inline", TypeMeta)            an embedded record, named after its type
+//     EMBED_TAG(Meta, "", Meta)
+//   END_RECORD(Port)
+//   API_OBJECT(Pod) ... END_RECORD(Pod)               an API kind (carries IsAnAPIObject)
+//   NAMED_STRING(Protocol)                            a text type with a name of its own
+//   NAMED_CONTAINER(ResourceList, Map<K, V>)          a list or map type with a name of its own
+//   NAMED_SCALAR(IntstrKind, long long)               describes a scalar type declared by hand
 //
-// Each entry is (member, raw tag text, type...); the type comes last so that types holding a
-// comma need no parentheses. EMBED marks an embedded record, named after its type. Record types
-// used as field types should be written qualified (self::TypeMeta, with `namespace self = ...`)
-// so a member may share its type's name, as Go's embedded fields do.
+// Types are written as in the enclosing namespace (`Port`, `List<Port>`, `util::Time`); a member
+// may share its type's name. The header expands the set inside its namespace:
 //
-// A record with behaviour of its own (hooks) declares its members with ZEFRA_FIELDS inside a
-// hand-written struct and its description with ZEFRA_DESCRIBE after it.
+//   namespace zefra::api {
+//   using namespace reflect::prelude;
+//   #define ZEFRA_RECORDS "zefra/pkg/api/types.def"
+//   #include "zefra/base/reflect/declare_records.h"
+//   }
+//
+// which declares each record's struct, its description `zefra_describe(TypeTag<Port>)` (found by
+// argument-dependent lookup), deep equality `operator==` and a readable form `PrintTo` for tests.
+// The one source file defines them, giving the package that qualifies the display texts:
+//
+//   namespace zefra::api {
+//   #define ZEFRA_RECORDS "zefra/pkg/api/types.def"
+//   #define ZEFRA_RECORDS_PACKAGE "api"
+//   #include "zefra/base/reflect/define_records.h"
+//   }
+//
+// Both expanders undefine every macro they use, ZEFRA_RECORDS included. A value type with
+// behaviour of its own is a hand-written struct described with make_record and FieldOf, and
+// brings its serialisation hooks as free functions (describe.h).
 #pragma once
 
 #include <ostream>
@@ -25,118 +48,18 @@
 #include "zefra/base/reflect/describe.h"
 #include "zefra/base/reflect/values.h"
 
-// The raw tag text of a field whose JSON and YAML tags are the same, e.g.
-// ZEFRA_TAG("name,omitempty") is json:"name,omitempty" yaml:"name,omitempty".
-#define ZEFRA_TAG(key) "json:\"" key "\" yaml:\"" key "\""
+namespace zefra::reflect {
 
-// Where descriptions are compiled. Building a description instantiates a good deal of template
-// code, so a header with many records can keep them out of line: before its records it defines
-// ZEFRA_REFLECT_DESCRIPTIONS as DECLARE, or as DEFINE in the one source file that compiles them
-// (that file defines a switch of its own before including the header), and undefines it after
-// them. Left undefined, descriptions are inline where the records are declared.
-#define ZEFRA_DETAIL_CAT(a, b) ZEFRA_DETAIL_CAT_I(a, b)
-#define ZEFRA_DETAIL_CAT_I(a, b) a##b
-#define ZEFRA_DETAIL_LINKAGE ZEFRA_DETAIL_CAT(ZEFRA_DETAIL_LINKAGE_, ZEFRA_REFLECT_DESCRIPTIONS)
-#define ZEFRA_DETAIL_LINKAGE_ZEFRA_REFLECT_DESCRIPTIONS inline
-#define ZEFRA_DETAIL_LINKAGE_DECLARE
-#define ZEFRA_DETAIL_LINKAGE_DEFINE
-#define ZEFRA_DETAIL_BODY ZEFRA_DETAIL_CAT(ZEFRA_DETAIL_BODY_, ZEFRA_REFLECT_DESCRIPTIONS)
-#define ZEFRA_DETAIL_BODY_ZEFRA_REFLECT_DESCRIPTIONS(...) \
-  { __VA_ARGS__ }
-#define ZEFRA_DETAIL_BODY_DEFINE(...) \
-  { __VA_ARGS__ }
-#define ZEFRA_DETAIL_BODY_DECLARE(...) ;
-#define ZEFRA_DETAIL_SIGNATURE(Name) \
-  ZEFRA_DETAIL_LINKAGE const ::zefra::reflect::Type& zefra_describe(::zefra::reflect::TypeTag<Name>)
+// The names record sets use for their field types: `using namespace reflect::prelude;`.
+namespace prelude {
+using reflect::Bytes;
+using reflect::Float64;
+using reflect::Int;
+using reflect::Int64;
+using reflect::List;
+using reflect::Map;
+using reflect::Ptr;
+using reflect::Uint64;
+}  // namespace prelude
 
-#define ZEFRA_DETAIL_MEMBER(name, tag, ...) __VA_ARGS__ name{};
-#define ZEFRA_DETAIL_FIELD(name, tag, ...) \
-  ::zefra::reflect::FieldOf<&Self::name>::make(#name, tag, false),
-#define ZEFRA_DETAIL_EMBED(name, tag, ...) \
-  ::zefra::reflect::FieldOf<&Self::name>::make(#name, tag, true),
-
-// Deep equality and a readable form for tests, from the description.
-#define ZEFRA_RECORD_OPERATORS(Name)                                      \
-  [[maybe_unused]] friend bool operator==(const Name& a, const Name& b) { \
-    return ::zefra::reflect::deep_equal(a, b);                            \
-  }                                                                       \
-  [[maybe_unused]] friend void PrintTo(const Name& v, std::ostream* os) { \
-    *os << ::zefra::reflect::go_syntax(v);                                \
-  }
-
-#define ZEFRA_FIELDS(LIST) LIST(ZEFRA_DETAIL_MEMBER, ZEFRA_DETAIL_MEMBER)
-
-#define ZEFRA_DESCRIBE(Name, LIST)                                                            \
-  ZEFRA_DETAIL_SIGNATURE(Name)                                                                \
-  ZEFRA_DETAIL_BODY(using Self = Name;                                                        \
-                    static const ::zefra::reflect::Type type =                                \
-                        ::zefra::reflect::make_record<Name>(                                  \
-                            kPackage, #Name, {LIST(ZEFRA_DETAIL_FIELD, ZEFRA_DETAIL_EMBED)}); \
-                    return type;)
-
-// Declared ahead so descriptions used inside the record's own operators can be found.
-#define ZEFRA_DECLARE_DESCRIPTION(Name) \
-  struct Name;                          \
-  ZEFRA_DETAIL_SIGNATURE(Name);
-
-#define ZEFRA_RECORD(Name, LIST)  \
-  ZEFRA_DECLARE_DESCRIPTION(Name) \
-  struct Name {                   \
-    ZEFRA_FIELDS(LIST)            \
-    ZEFRA_RECORD_OPERATORS(Name)  \
-  };                              \
-  ZEFRA_DESCRIBE(Name, LIST)
-
-// An API kind: a record that also carries the marker operation IsAnAPIObject.
-#define ZEFRA_API_OBJECT(Name, LIST) \
-  ZEFRA_DECLARE_DESCRIPTION(Name)    \
-  struct Name {                      \
-    ZEFRA_FIELDS(LIST)               \
-    void IsAnAPIObject() {}          \
-    ZEFRA_RECORD_OPERATORS(Name)     \
-  };                                 \
-  ZEFRA_DESCRIBE(Name, LIST)
-
-// A record without fields, such as RestartPolicyAlways.
-#define ZEFRA_EMPTY_RECORD(Name)                                                               \
-  ZEFRA_DECLARE_DESCRIPTION(Name)                                                              \
-  struct Name {                                                                                \
-    [[maybe_unused]] friend bool operator==(const Name&, const Name&) { return true; }         \
-    [[maybe_unused]] friend void PrintTo(const Name&, std::ostream* os) { *os << #Name "{}"; } \
-  };                                                                                           \
-  ZEFRA_DETAIL_SIGNATURE(Name)                                                                 \
-  ZEFRA_DETAIL_BODY(static const ::zefra::reflect::Type type =                                 \
-                        ::zefra::reflect::make_record<Name>(kPackage, #Name, {});              \
-                    return type;)
-
-// A named text type: holds any text, has a name of its own (e.g. Protocol).
-#define ZEFRA_NAMED_STRING(Name)                                                                 \
-  struct Name : std::string {                                                                    \
-    using std::string::string;                                                                   \
-    Name() = default;                                                                            \
-    Name(std::string s) : std::string(std::move(s)) {} /* NOLINT: implicit by design */          \
-  };                                                                                             \
-  ZEFRA_DETAIL_SIGNATURE(Name)                                                                   \
-  ZEFRA_DETAIL_BODY(static const ::zefra::reflect::Type type =                                   \
-                        ::zefra::reflect::make_named_scalar<Name, std::string>(kPackage, #Name); \
-                    return type;)
-
-// A named list or map type (e.g. ResourceList, a map from ResourceName to IntOrString).
-#define ZEFRA_NAMED_CONTAINER(Name, ...)                                                           \
-  struct Name : __VA_ARGS__ {                                                                      \
-    using Base = __VA_ARGS__;                                                                      \
-    using Base::Base;                                                                              \
-    Name() = default;                                                                              \
-    Name(Base b) : Base(std::move(b)) {} /* NOLINT: implicit by design */                          \
-  };                                                                                               \
-  ZEFRA_DETAIL_SIGNATURE(Name)                                                                     \
-  ZEFRA_DETAIL_BODY(static const ::zefra::reflect::Type type =                                     \
-                        ::zefra::reflect::make_named_container<Name, Name::Base>(kPackage, #Name); \
-                    return type;)
-
-// Describes an already declared named scalar (an integer enum such as IntstrKind).
-#define ZEFRA_DESCRIBE_NAMED_SCALAR(Name, Repr)                                           \
-  ZEFRA_DETAIL_SIGNATURE(Name)                                                            \
-  ZEFRA_DETAIL_BODY(static const ::zefra::reflect::Type type =                            \
-                        ::zefra::reflect::make_named_scalar<Name, Repr>(kPackage, #Name); \
-                    return type;)
+}  // namespace zefra::reflect

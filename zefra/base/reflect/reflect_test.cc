@@ -1,54 +1,137 @@
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
+
+#include <iterator>
+#include <string>
+#include <string_view>
 
 #include "zefra/base/reflect/any.h"
 #include "zefra/base/reflect/record.h"
 
 namespace sample {
-namespace self = ::sample;
-using zefra::reflect::Int;
-using zefra::reflect::Int64;
-using zefra::reflect::List;
-using zefra::reflect::Map;
-using zefra::reflect::Ptr;
-using zefra::reflect::Uint64;
+using namespace zefra::reflect::prelude;
 
-inline constexpr std::string_view kPackage = "sample";
+#define ZEFRA_RECORDS "zefra/base/reflect/reflect_test_records.def"
+#include "zefra/base/reflect/declare_records.h"
+#define ZEFRA_RECORDS "zefra/base/reflect/reflect_test_records.def"
+#define ZEFRA_RECORDS_PACKAGE "sample"
+#include "zefra/base/reflect/define_records.h"
+}  // namespace sample
 
-ZEFRA_NAMED_STRING(Protocol)
+// The expanders undefine every macro they use, so nothing leaks to the records' includers.
+#if defined(RECORD) || defined(API_OBJECT) || defined(END_RECORD) || defined(FIELD) ||     \
+    defined(FIELD_TAG) || defined(EMBED) || defined(EMBED_TAG) || defined(NAMED_STRING) || \
+    defined(NAMED_CONTAINER) || defined(NAMED_SCALAR) || defined(ZEFRA_RECORDS) ||         \
+    defined(ZEFRA_RECORDS_PACKAGE) || defined(ZEFRA_DETAIL_DECLARE_DESCRIPTION) ||         \
+    defined(ZEFRA_DETAIL_DESCRIPTION) || defined(ZEFRA_DETAIL_FIELD) ||                    \
+    defined(ZEFRA_DETAIL_KEY_TAG)
+#error "a record expander leaked a macro"
+#endif
 
-#define SAMPLE_META_FIELDS(FIELD, EMBED)                \
-  FIELD(Kind, ZEFRA_TAG("kind,omitempty"), std::string) \
-  FIELD(ID, ZEFRA_TAG("id,omitempty"), std::string)     \
-  FIELD(ResourceVersion, ZEFRA_TAG("resourceVersion,omitempty"), Uint64)
-ZEFRA_RECORD(Meta, SAMPLE_META_FIELDS)
+// A value type from elsewhere that brings hooks but no description, as the platform time value.
+namespace sample::clock {
+struct Tick {
+  long long at = 0;
+};
+zefra::Result<std::string> zefra_marshal_json(const Tick& t) { return std::to_string(t.at); }
+zefra::VoidResult zefra_unmarshal_json(Tick& t, std::string_view json) {
+  t.at = std::stoll(std::string(json));
+  return {};
+}
+}  // namespace sample::clock
 
-#define SAMPLE_PORT_FIELDS(FIELD, EMBED)                \
-  FIELD(Name, ZEFRA_TAG("name,omitempty"), std::string) \
-  FIELD(ContainerPort, ZEFRA_TAG("containerPort"), Int) \
-  FIELD(Delay, ZEFRA_TAG("delay,omitempty"), Int64)     \
-  FIELD(Protocol, ZEFRA_TAG("protocol,omitempty"), self::Protocol)
-ZEFRA_RECORD(Port, SAMPLE_PORT_FIELDS)
-
-ZEFRA_EMPTY_RECORD(Always)
-ZEFRA_NAMED_CONTAINER(Labels, Map<std::string, std::string>)
-
-#define SAMPLE_POD_FIELDS(FIELD, EMBED)                           \
-  EMBED(Meta, ZEFRA_TAG(",inline"), self::Meta)                   \
-  FIELD(Labels, ZEFRA_TAG("labels,omitempty"), self::Labels)      \
-  FIELD(Ports, ZEFRA_TAG("ports,omitempty"), List<self::Port>)    \
-  FIELD(Always, ZEFRA_TAG("always,omitempty"), Ptr<self::Always>) \
-  FIELD(Extra, ZEFRA_TAG("extra"), Map<std::string, Int>)
-ZEFRA_RECORD(Pod, SAMPLE_POD_FIELDS)
-
-// Two embedded records that both carry Kind: a tie at depth one.
-#define SAMPLE_TWIN_FIELDS(FIELD, EMBED) \
-  EMBED(Meta, "", self::Meta)            \
-  EMBED(Pod, "", self::Pod)
-ZEFRA_RECORD(Twin, SAMPLE_TWIN_FIELDS)
+// A value type whose hooks are all four free functions, beside a description of its own.
+namespace sample {
+struct Both {
+  std::string text;
+};
+zefra::Result<std::string> zefra_marshal_json(const Both& b) { return "\"" + b.text + "\""; }
+zefra::VoidResult zefra_unmarshal_json(Both& b, std::string_view json) {
+  b.text = std::string(json);
+  return {};
+}
+zefra::reflect::YamlForm zefra_get_yaml(const Both& b) {
+  return {"!both", zefra::reflect::Dynamic::of_string(b.text)};
+}
+bool zefra_set_yaml(Both& b, std::string_view tag, const zefra::reflect::Dynamic& value) {
+  b.text = std::string(tag) + value.text;
+  return true;
+}
+const zefra::reflect::Type& zefra_describe(zefra::reflect::TypeTag<Both>) {
+  static const zefra::reflect::Type type = zefra::reflect::make_record<Both>("sample", "Both", {});
+  return type;
+}
 }  // namespace sample
 
 namespace zefra::reflect {
 namespace {
+
+TEST(Reflect, FieldsCarryTheOffsetOfTheirMember) {
+  sample::Pod p;
+  const Type& pod = type_of<sample::Pod>();
+  const void* members[] = {&p.Meta, &p.Labels, &p.Ports, &p.Always, &p.Extra};
+  ASSERT_EQ(pod.fields.size(), std::size(members));
+  for (std::size_t i = 0; i < pod.fields.size(); ++i) {
+    EXPECT_EQ(pod.fields[i].in(&p), members[i]) << pod.fields[i].name;
+    EXPECT_EQ(static_cast<const char*>(pod.fields[i].in(static_cast<const void*>(&p))),
+              reinterpret_cast<const char*>(&p) + pod.fields[i].offset);
+  }
+}
+
+TEST(Reflect, HooksAreFoundAsFreeFunctionsOfTheValuesNamespace) {
+  const Type& both = type_of<sample::Both>();
+  sample::Both b{"x"};
+  ASSERT_NE(both.hooks.marshal_json, nullptr);
+  EXPECT_EQ(*both.hooks.marshal_json(&b), "\"x\"");
+  ASSERT_NE(both.hooks.unmarshal_json, nullptr);
+  EXPECT_TRUE(both.hooks.unmarshal_json(&b, "y").ok());
+  EXPECT_EQ(b.text, "y");
+  ASSERT_NE(both.hooks.get_yaml, nullptr);
+  EXPECT_EQ(both.hooks.get_yaml(&b).tag, "!both");
+  ASSERT_NE(both.hooks.set_yaml, nullptr);
+  EXPECT_TRUE(both.hooks.set_yaml(&b, "!t", Dynamic::of_string("z")));
+  EXPECT_EQ(b.text, "!tz");
+
+  // A record without hooks has none.
+  const Hooks& none = type_of<sample::Port>().hooks;
+  EXPECT_EQ(none.marshal_json, nullptr);
+  EXPECT_EQ(none.unmarshal_json, nullptr);
+  EXPECT_EQ(none.get_yaml, nullptr);
+  EXPECT_EQ(none.set_yaml, nullptr);
+}
+
+TEST(Reflect, ValueWithHooksAndNoDescriptionIsARecordNamedAfterItsNamespace) {
+  const Type& tick = type_of<sample::clock::Tick>();
+  EXPECT_EQ(&tick, &type_of<sample::clock::Tick>());
+  EXPECT_EQ(tick.kind, Kind::Record);
+  EXPECT_EQ(tick.package, "clock");
+  EXPECT_EQ(tick.name, "Tick");
+  EXPECT_EQ(tick.display, "clock.Tick");
+  EXPECT_TRUE(tick.fields.empty());
+  EXPECT_EQ(tick.size, sizeof(sample::clock::Tick));
+  sample::clock::Tick t{42};
+  EXPECT_EQ(*tick.hooks.marshal_json(&t), "42");
+  EXPECT_TRUE(tick.hooks.unmarshal_json(&t, "7").ok());
+  EXPECT_EQ(t.at, 7);
+  EXPECT_EQ(tick.hooks.get_yaml, nullptr);
+  EXPECT_EQ(type_of<List<sample::clock::Tick>>().display, "[]clock.Tick");
+}
+
+TEST(Reflect, PackageAndNameOfAQualifiedName) {
+  struct Row {
+    std::string_view qualified, package, name;
+  };
+  const Row rows[] = {
+      {"zefra::time::Time", "time", "Time"},
+      {"clock::Tick", "clock", "Tick"},
+      {"Tick", "", "Tick"},
+  };
+  for (const Row& r : rows) {
+    auto [package, name] = detail::package_and_name(r.qualified);
+    EXPECT_EQ(package, r.package) << r.qualified;
+    EXPECT_EQ(name, r.name) << r.qualified;
+  }
+}
 
 TEST(Reflect, DisplayTextsAndKinds) {
   struct Row {
@@ -208,11 +291,6 @@ TEST(Reflect, ValueOperations) {
 
 }  // namespace
 }  // namespace zefra::reflect
-
-namespace sample {
-#define SAMPLE_KIND_FIELDS(FIELD, EMBED) EMBED(Meta, ZEFRA_TAG(",inline"), self::Meta)
-ZEFRA_API_OBJECT(Kindly, SAMPLE_KIND_FIELDS)
-}  // namespace sample
 
 namespace zefra::reflect {
 namespace {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "zefra/base/reflect/describe.h"
 
 namespace zefra::reflect {
@@ -56,6 +57,14 @@ std::string display_of_map(const Type& key, const Type& value) {
   return "map[" + key.display + "]" + value.display;
 }
 std::string display_of_pointer(const Type& elem) { return "*" + elem.display; }
+std::pair<std::string_view, std::string_view> package_and_name(std::string_view qualified) {
+  const std::size_t name_at = qualified.rfind("::");
+  if (name_at == std::string_view::npos) return {{}, qualified};
+  std::string_view scope = qualified.substr(0, name_at);
+  const std::size_t package_at = scope.rfind("::");
+  if (package_at != std::string_view::npos) scope.remove_prefix(package_at + 2);
+  return {scope, qualified.substr(name_at + 2)};
+}
 std::string display_of_named(std::string_view package, std::string_view name) {
   std::string text;
   if (!package.empty()) {

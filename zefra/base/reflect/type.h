@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Run-time type descriptions: the one source of truth about every value the system serialises
 // or converts. A description tells a value's kind, its names and display text, its element and
 // key types, a record's fields with their raw tag texts, and type-erased operations on a location
@@ -45,11 +46,11 @@ struct Field {
   std::string_view tag;   // raw tag text, e.g. `json:"id" yaml:"id"`
   bool embedded = false;
   const Type& (*type_fn)() = nullptr;  // resolved lazily so records may refer to each other
-  void* (*locate)(void* record) = nullptr;
+  std::size_t offset = 0;              // of the field within the record
 
   const Type& type() const { return type_fn(); }
-  void* in(void* record) const { return locate(record); }
-  const void* in(const void* record) const { return locate(const_cast<void*>(record)); }
+  void* in(void* record) const { return static_cast<char*>(record) + offset; }
+  const void* in(const void* record) const { return static_cast<const char*>(record) + offset; }
 };
 
 // Operations on a location holding a value of the described type. Only those of the value's
@@ -102,7 +103,7 @@ struct YamlForm {
 };
 
 // Serialisation hooks of value types that write and read themselves. Each is set when the C++
-// type defines the member function of the same name (see describe.h).
+// type's namespace declares the matching free function (see describe.h).
 struct Hooks {
   Result<std::string> (*marshal_json)(const void*) = nullptr;
   VoidResult (*unmarshal_json)(void*, std::string_view json) = nullptr;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Generic operations on described values: deep equality, a source-like rendering, field lookup
 // by name through embedded records, and tag lookup.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Case rules of protocol words and tag names, which are ASCII whatever the locale.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Standard base64 (RFC 4648 alphabet with "+" and "/", padded with "="), as JSON writes byte
 // strings and YAML writes !!binary scalars.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Text forms shared across the system: the double-quoted form used wherever a message quotes a
 // value, and the decimal and boolean parsers whose error texts appear verbatim in messages.
 #pragma once

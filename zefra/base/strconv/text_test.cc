@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // UTF-8, base64 and ASCII case: the routines every layer shares.
 #include <gtest/gtest.h>
 

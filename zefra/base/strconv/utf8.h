@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // UTF-8 as every layer reads and writes it. Valid means the shortest form of a Unicode scalar
 // value: overlong forms, surrogates (U+D800 to U+DFFF) and values past U+10FFFF are not valid.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Proleptic Gregorian calendar arithmetic on day counts, shared by the time type's calendar
 // fields, its constructor from a date and its formatting. Day 0 is January 1 of year 1.
 // Every 64-bit input is defined: the era and the year or day within it come from a floored division

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A span of time in nanoseconds, with the textual form used by command-line options ("5s",
 // "300ms", "1h30m"). Reading accepts an optional sign and a sequence of decimal numbers (with
 // optional fraction) each followed by a unit: ns, us, µs (U+00B5), μs (U+03BC), ms, s, m, h;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The time value's own encodings: JSON and text (RFC 3339 with fraction) and a compact binary
 // form. The text forms refuse values that could not be read back.
 #include <cstdint>
@@ -51,6 +52,20 @@ VoidResult unmarshal_json_plain(std::string_view json, Time& out) {
   }
   ZEFRA_ASSIGN_OR_RETURN(auto parsed, parse_rfc3339(json.substr(1, json.size() - 2)));
   out = std::move(parsed);
+  return {};
+}
+
+Result<std::string> zefra_marshal_json(const Time& t) { return marshal_json_plain(t); }
+
+VoidResult zefra_unmarshal_json(Time& t, std::string_view json) {
+  if (json == "null") return make_error("Time.UnmarshalJSON: input is not a JSON string");
+  return unmarshal_json_plain(json, t);
+}
+
+VoidResult zefra_unmarshal_text(Time& t, std::string_view text) {
+  Result<Time> parsed = unmarshal_text(text);
+  if (!parsed) return std::move(parsed).error();
+  t = std::move(*parsed);
   return {};
 }
 

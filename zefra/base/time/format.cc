@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Text forms of a time value: RFC 3339 with and without fraction, and the debug form.
 #include <cstdint>
 

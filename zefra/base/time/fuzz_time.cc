@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Feeds arbitrary bytes to every reader of the time unit and checks that whatever is accepted
 // survives a write and a read unchanged; arbitrary field values go through date() and every
 // calendar accessor.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A time zone: UTC, the process's local zone (the C library's rules from TZ), or a fixed offset
 // with a name. A small value; UTC and fixed zones with short names never touch the heap.
 #pragma once

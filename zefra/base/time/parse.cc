@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading RFC 3339 text. Error texts name the layout element that failed, in the platform's
 // style: parsing time "x" as "2006-01-02T15:04:05Z07:00": cannot parse "x" as "2006".
 #include <cstdint>

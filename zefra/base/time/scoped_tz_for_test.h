@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Test helper: points the process's local zone at a POSIX TZ rule (no zone files needed) for one
 // scope and puts the previous setting back afterwards, even when an assertion ends the test early.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // An instant with nanosecond resolution and the location it is viewed in, modelled on the
 // platform time value of the Go runtime: calendar fields, arithmetic with Go's normalisation and
 // saturation rules, RFC 3339 text and the value's own text, JSON and byte encodings.
@@ -15,6 +16,11 @@
 #include "zefra/base/error/error.h"
 #include "zefra/base/time/duration.h"
 #include "zefra/base/time/location.h"
+
+// GNU dialects (-std=gnu++20, CMake's default for users of the library) predefine `unix` as 1,
+// which would turn the member Time::unix() into a number.
+#pragma push_macro("unix")
+#undef unix
 
 namespace zefra::time {
 
@@ -150,6 +156,16 @@ Result<std::string> marshal_json_plain(const Time& t);
 // Reads a JSON string holding RFC 3339 text into `out`. The JSON null leaves `out` unchanged,
 // and so does a failed read.
 VoidResult unmarshal_json_plain(std::string_view json, Time& out);
+// The value's serialisation hooks, which the JSON writer and reader find by argument-dependent
+// lookup: the JSON form above, except that the value has no null form, so null is refused like
+// any other non-string ("Time.UnmarshalJSON: input is not a JSON string") and the value is left
+// as it was. With no description of its own, the value is described as a record "time.Time"
+// without fields.
+Result<std::string> zefra_marshal_json(const Time& t);
+VoidResult zefra_unmarshal_json(Time& t, std::string_view json);
+// The text hook, which the YAML reader (and with it decoding) uses to take the value back from
+// the text the JSON hook writes, so that encoded objects read back: unmarshal_text below.
+VoidResult zefra_unmarshal_text(Time& t, std::string_view text);
 // Text: the RFC 3339 text with fraction, unquoted; same limits as JSON.
 Result<std::string> marshal_text(const Time& t);
 Result<Time> unmarshal_text(std::string_view text);
@@ -159,3 +175,5 @@ Result<std::string> marshal_binary(const Time& t);
 Result<Time> unmarshal_binary(std::string_view bytes);
 
 }  // namespace zefra::time
+
+#pragma pop_macro("unix")

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "zefra/base/time/time.h"
 
 #include <ctime>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A thin layer over libyaml's emitter with the writer's fixed settings (width 80, indentation 2,
 // non-ASCII escaped, line feed breaks, no document markers), writing into memory.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Arbitrary bytes through the YAML reader with each event source: the JSON fast path must either
 // decline the text or give libyaml's events, and the reader's results must be the same either way.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Texts written by the YAML writer and read back through libyaml's parser must come back as the
 // same scalars: the input is split on NUL bytes into texts, written once as a sequence and once as
 // a mapping (text i as key, text i+1 as its value). Every text must come back unchanged (binary

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A fast event source for the YAML reader. Most texts the reader sees are JSON; for a text that is
 // one JSON value, this produces exactly the node events libyaml's parser would (a double-quoted
 // scalar for every string, its escapes decoded; a plain scalar for every number, true, false and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "zefra/base/yaml/json_events_diff.h"
 
 #include "zefra/base/reflect/record.h"
@@ -7,52 +8,13 @@
 #include "zefra/base/yaml/reader_events.h"
 
 namespace diffsample {
-namespace self = ::diffsample;
-using zefra::reflect::Bytes;
-using zefra::reflect::Float64;
-using zefra::reflect::Int;
-using zefra::reflect::Int64;
-using zefra::reflect::List;
-using zefra::reflect::Map;
-using zefra::reflect::Ptr;
-using zefra::reflect::Uint64;
+using namespace zefra::reflect::prelude;
 
-inline constexpr std::string_view kPackage = "diffsample";
-
-#define DIFF_INNER_FIELDS(FIELD, EMBED)       \
-  FIELD(Name, ZEFRA_TAG("name"), std::string) \
-  FIELD(Port, ZEFRA_TAG("port"), Int)         \
-  FIELD(Next, ZEFRA_TAG("next"), Ptr<self::Inner>)
-ZEFRA_DECLARE_DESCRIPTION(Inner)
-struct Inner {
-  ZEFRA_FIELDS(DIFF_INNER_FIELDS)
-  ZEFRA_RECORD_OPERATORS(Inner)
-};
-ZEFRA_DESCRIBE(Inner, DIFF_INNER_FIELDS)
-
-#define DIFF_META_FIELDS(FIELD, EMBED)                  \
-  FIELD(Kind, ZEFRA_TAG("kind,omitempty"), std::string) \
-  FIELD(Version, ZEFRA_TAG("apiVersion"), std::string)
-ZEFRA_RECORD(Meta, DIFF_META_FIELDS)
-
-#define DIFF_ROOT_FIELDS(FIELD, EMBED)                              \
-  EMBED(Meta, ZEFRA_TAG(",inline"), self::Meta)                     \
-  FIELD(B, ZEFRA_TAG("b"), bool)                                    \
-  FIELD(I, ZEFRA_TAG("i"), Int)                                     \
-  FIELD(I64, ZEFRA_TAG("i64"), Int64)                               \
-  FIELD(U, ZEFRA_TAG("u"), Uint64)                                  \
-  FIELD(F, ZEFRA_TAG("f"), Float64)                                 \
-  FIELD(I32, ZEFRA_TAG("i32"), int)                                 \
-  FIELD(S, ZEFRA_TAG("s"), std::string)                             \
-  FIELD(Raw, ZEFRA_TAG("raw"), Bytes)                               \
-  FIELD(Items, ZEFRA_TAG("items"), List<self::Inner>)               \
-  FIELD(Texts, ZEFRA_TAG("texts"), List<std::string>)               \
-  FIELD(Labels, ZEFRA_TAG("labels"), Map<std::string, std::string>) \
-  FIELD(Counts, ZEFRA_TAG("counts"), Map<std::string, Int>)         \
-  FIELD(Grid, ZEFRA_TAG("grid"), List<List<Int>>)                   \
-  FIELD(Main, ZEFRA_TAG("main"), Ptr<self::Inner>)
-ZEFRA_RECORD(Root, DIFF_ROOT_FIELDS)
-
+#define ZEFRA_RECORDS "zefra/base/yaml/json_events_diff_records.def"
+#include "zefra/base/reflect/declare_records.h"
+#define ZEFRA_RECORDS "zefra/base/yaml/json_events_diff_records.def"
+#define ZEFRA_RECORDS_PACKAGE "diffsample"
+#include "zefra/base/reflect/define_records.h"
 }  // namespace diffsample
 
 namespace zefra::yaml::testing {

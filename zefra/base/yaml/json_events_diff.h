@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Test support: runs the YAML reader over one text with each event source (the JSON fast path
 // and libyaml) and tells what differs. Shared by the differential test and its fuzz target.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The JSON fast path of the YAML reader against libyaml: for every text the fast path either
 // declines or gives libyaml's events, and the reader's results are the same either way.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The order in which the writer puts text map keys: letters compare by code point, a non-letter
 // sorts before a letter, and runs of digits compare by their numeric value, so "a2" comes before
 // "a10" and "_x" before "ax". A key that is the beginning of another comes first.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "zefra/base/yaml/members.h"
 
 #include <memory>
@@ -17,21 +18,6 @@ namespace {
 // Only exported fields take part, as for any serialised record.
 bool is_exported(std::string_view name) {
   return !name.empty() && name[0] >= 'A' && name[0] <= 'Z';
-}
-
-// Where each field lies from the start of a record: measured once on a zero value.
-std::vector<std::size_t> field_offsets(const reflect::Type& record) {
-  std::vector<std::size_t> offsets;
-  if (record.fields.empty()) return offsets;
-  void* probe = ::operator new(record.size, std::align_val_t(record.align));
-  record.ops.construct(probe);
-  for (const reflect::Field& f : record.fields) {
-    offsets.push_back(
-        static_cast<std::size_t>(static_cast<char*>(f.in(probe)) - static_cast<char*>(probe)));
-  }
-  record.ops.destroy(probe);
-  ::operator delete(probe, std::align_val_t(record.align));
-  return offsets;
 }
 
 // The field's yaml tag; a tag text without any key:"value" pair counts as the yaml tag itself.
@@ -55,7 +41,6 @@ MemberPlan build_plan(const reflect::Type& record) {
     return fail("Duplicated key '" + key + "' in struct " + record.display);
   };
 
-  const std::vector<std::size_t> offsets = field_offsets(record);
   for (std::size_t i = 0; i < record.fields.size(); ++i) {
     const reflect::Field& field = record.fields[i];
     if (!is_exported(field.name)) continue;
@@ -94,7 +79,7 @@ MemberPlan build_plan(const reflect::Type& record) {
       for (const Member& m : inner.members) {
         if (!keys.insert(m.key).second) return duplicate(m.key);
         Member taken = m;
-        taken.offset += offsets[i];
+        taken.offset += field.offset;
         plan.members.push_back(std::move(taken));
       }
       continue;
@@ -102,7 +87,7 @@ MemberPlan build_plan(const reflect::Type& record) {
 
     Member member;
     member.key = name.empty() ? strconv::ascii_lower(field.name) : std::string(name);
-    member.offset = offsets[i];
+    member.offset = field.offset;
     member.type = &type;
     member.omit_empty = omit_empty;
     member.flow = flow;

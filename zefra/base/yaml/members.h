@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The members of a record in YAML, derived once per record type from the fields' yaml tags and
 // kept beside the type's description. The writer and the reader use the same plan, so a key
 // means the same member in both directions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The YAML reader: fills described values (base/reflect) from YAML text, and JSON text, which
 // YAML's flow syntax covers. It walks libyaml's parser events straight into the value; only value
 // types that read themselves (hooks.set_yaml) get a generic Dynamic built for their node.

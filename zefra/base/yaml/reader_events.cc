@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "zefra/base/yaml/reader_events.h"
 
 #include <yaml.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The YAML reader's view of its input: a pull stream of node events for the first document of a
 // text, with aliases expanded (within a budget, so a small text cannot expand into a huge one),
 // nesting bounded, and JSON string escapes that libyaml refuses (UTF-16 surrogate pairs) taken

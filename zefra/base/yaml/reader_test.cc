@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "zefra/base/yaml/reader.h"
 
 #include <gtest/gtest.h>
@@ -11,153 +12,82 @@
 #include "zefra/base/yaml/resolve.h"
 
 namespace yamlsample {
-namespace self = ::yamlsample;
-using zefra::reflect::Bytes;
+using namespace zefra::reflect::prelude;
 using zefra::reflect::Dynamic;
-using zefra::reflect::Float64;
-using zefra::reflect::Int;
-using zefra::reflect::Int64;
-using zefra::reflect::List;
-using zefra::reflect::Map;
-using zefra::reflect::Ptr;
-using zefra::reflect::Uint64;
 
-inline constexpr std::string_view kPackage = "yamlsample";
-
-ZEFRA_NAMED_STRING(Protocol)
-ZEFRA_NAMED_STRING(LabelName)
 enum Level : signed char {};
-ZEFRA_DESCRIBE_NAMED_SCALAR(Level, signed char)
 enum Port16 : unsigned short {};
-ZEFRA_DESCRIBE_NAMED_SCALAR(Port16, unsigned short)
-
-#define SAMPLE_SCALARS_FIELDS(FIELD, EMBED)  \
-  FIELD(B, ZEFRA_TAG("b"), bool)             \
-  FIELD(I, ZEFRA_TAG("i"), Int)              \
-  FIELD(I64, ZEFRA_TAG("i64"), Int64)        \
-  FIELD(I32, ZEFRA_TAG("i32"), int)          \
-  FIELD(I8, ZEFRA_TAG("i8"), self::Level)    \
-  FIELD(U64, ZEFRA_TAG("u64"), Uint64)       \
-  FIELD(U16, ZEFRA_TAG("u16"), self::Port16) \
-  FIELD(F, ZEFRA_TAG("f"), Float64)          \
-  FIELD(S, ZEFRA_TAG("s"), std::string)      \
-  FIELD(P, ZEFRA_TAG("p"), self::Protocol)   \
-  FIELD(Raw, ZEFRA_TAG("raw"), Bytes)
-ZEFRA_RECORD(Scalars, SAMPLE_SCALARS_FIELDS)
 
 // Reads itself like IntOrString: an integer or a text, anything else refused.
-#define SAMPLE_INT_OR_TEXT_FIELDS(FIELD, EMBED) \
-  FIELD(Kind, "", Int)                          \
-  FIELD(IntVal, "", Int)                        \
-  FIELD(StrVal, "", std::string)
-ZEFRA_DECLARE_DESCRIPTION(IntOrText)
 struct IntOrText {
-  ZEFRA_FIELDS(SAMPLE_INT_OR_TEXT_FIELDS)
+  Int Kind{};
+  Int IntVal{};
+  std::string StrVal{};
   std::string seen_tag;  // not described: what the reader passed as tag
 
-  bool SetYAML(std::string_view tag, const Dynamic& value) {
-    seen_tag = std::string(tag);
-    if (value.kind == Dynamic::Kind::Int) {
-      Kind = 0;
-      IntVal = value.integer;
-      return true;
-    }
-    if (value.kind == Dynamic::Kind::String) {
-      Kind = 1;
-      StrVal = value.text;
-      return true;
-    }
-    return false;
+  friend bool operator==(const IntOrText& a, const IntOrText& b) {
+    return zefra::reflect::deep_equal(a, b);
   }
-  ZEFRA_RECORD_OPERATORS(IntOrText)
+  friend void PrintTo(const IntOrText& v, std::ostream* os) { *os << zefra::reflect::go_syntax(v); }
 };
-ZEFRA_DESCRIBE(IntOrText, SAMPLE_INT_OR_TEXT_FIELDS)
+bool zefra_set_yaml(IntOrText& v, std::string_view tag, const Dynamic& value) {
+  v.seen_tag = std::string(tag);
+  if (value.kind == Dynamic::Kind::Int) {
+    v.Kind = 0;
+    v.IntVal = value.integer;
+    return true;
+  }
+  if (value.kind == Dynamic::Kind::String) {
+    v.Kind = 1;
+    v.StrVal = value.text;
+    return true;
+  }
+  return false;
+}
+const zefra::reflect::Type& zefra_describe(zefra::reflect::TypeTag<IntOrText>) {
+  using zefra::reflect::FieldOf;
+  static const zefra::reflect::Type type = zefra::reflect::make_record<IntOrText>(
+      "yamlsample", "IntOrText",
+      {FieldOf<&IntOrText::Kind>::make("Kind", "", false),
+       FieldOf<&IntOrText::IntVal>::make("IntVal", "", false),
+       FieldOf<&IntOrText::StrVal>::make("StrVal", "", false)});
+  return type;
+}
 
 // Reads itself like Time: null sets the zero value, a text starting with "T" is taken, anything
 // else refused. Keeps the whole node it was given.
-#define SAMPLE_STAMP_FIELDS(FIELD, EMBED) FIELD(Text, "", std::string)
-ZEFRA_DECLARE_DESCRIPTION(Stamp)
 struct Stamp {
-  ZEFRA_FIELDS(SAMPLE_STAMP_FIELDS)
+  std::string Text{};
   Dynamic node;  // not described
 
-  bool SetYAML(std::string_view, const Dynamic& value) {
-    node = value;
-    if (value.is_null()) {
-      Text.clear();
-      return true;
-    }
-    if (value.kind == Dynamic::Kind::String && value.text.substr(0, 1) == "T") {
-      Text = value.text;
-      return true;
-    }
-    return value.kind == Dynamic::Kind::Mapping || value.kind == Dynamic::Kind::Sequence;
+  friend bool operator==(const Stamp& a, const Stamp& b) {
+    return zefra::reflect::deep_equal(a, b);
   }
-  ZEFRA_RECORD_OPERATORS(Stamp)
+  friend void PrintTo(const Stamp& v, std::ostream* os) { *os << zefra::reflect::go_syntax(v); }
 };
-ZEFRA_DESCRIBE(Stamp, SAMPLE_STAMP_FIELDS)
+bool zefra_set_yaml(Stamp& v, std::string_view, const Dynamic& value) {
+  v.node = value;
+  if (value.is_null()) {
+    v.Text.clear();
+    return true;
+  }
+  if (value.kind == Dynamic::Kind::String && value.text.substr(0, 1) == "T") {
+    v.Text = value.text;
+    return true;
+  }
+  return value.kind == Dynamic::Kind::Mapping || value.kind == Dynamic::Kind::Sequence;
+}
+const zefra::reflect::Type& zefra_describe(zefra::reflect::TypeTag<Stamp>) {
+  static const zefra::reflect::Type type = zefra::reflect::make_record<Stamp>(
+      "yamlsample", "Stamp", {zefra::reflect::FieldOf<&Stamp::Text>::make("Text", "", false)});
+  return type;
+}
 
-#define SAMPLE_META_FIELDS(FIELD, EMBED)                  \
-  FIELD(Kind, ZEFRA_TAG("kind,omitempty"), std::string)   \
-  FIELD(APIVersion, ZEFRA_TAG("apiVersion"), std::string) \
-  FIELD(Created, ZEFRA_TAG("created,omitempty"), self::Stamp)
-ZEFRA_RECORD(Meta, SAMPLE_META_FIELDS)
-
-#define SAMPLE_PORT_FIELDS(FIELD, EMBED)                           \
-  FIELD(Name, ZEFRA_TAG("name,omitempty"), std::string)            \
-  FIELD(ContainerPort, ZEFRA_TAG("containerPort"), Int)            \
-  FIELD(Protocol, ZEFRA_TAG("protocol,omitempty"), self::Protocol) \
-  FIELD(Target, ZEFRA_TAG("target,omitempty"), self::IntOrText)
-ZEFRA_RECORD(Port, SAMPLE_PORT_FIELDS)
-
-ZEFRA_EMPTY_RECORD(Always)
-ZEFRA_NAMED_CONTAINER(Labels, Map<self::LabelName, std::string>)
-ZEFRA_NAMED_CONTAINER(Resources, Map<std::string, self::IntOrText>)
-
-#define SAMPLE_POLICY_FIELDS(FIELD, EMBED) \
-  FIELD(Always, ZEFRA_TAG("always,omitempty"), Ptr<self::Always>)
-ZEFRA_RECORD(Policy, SAMPLE_POLICY_FIELDS)
-
-#define SAMPLE_POD_FIELDS(FIELD, EMBED)                               \
-  EMBED(Meta, R"(json:",inline" yaml:",inline")", self::Meta)         \
-  FIELD(ID, ZEFRA_TAG("id,omitempty"), std::string)                   \
-  FIELD(Labels, ZEFRA_TAG("labels,omitempty"), self::Labels)          \
-  FIELD(Resources, ZEFRA_TAG("resources,omitempty"), self::Resources) \
-  FIELD(Ports, ZEFRA_TAG("ports,omitempty"), List<self::Port>)        \
-  FIELD(Names, ZEFRA_TAG("names"), List<std::string>)                 \
-  FIELD(Targets, ZEFRA_TAG("targets"), List<self::IntOrText>)         \
-  FIELD(Main, ZEFRA_TAG("main,omitempty"), Ptr<self::Port>)           \
-  FIELD(Stamp, ZEFRA_TAG("stamp"), Ptr<self::Stamp>)                  \
-  FIELD(Policy, ZEFRA_TAG("restartPolicy"), self::Policy)             \
-  FIELD(Counts, ZEFRA_TAG("counts"), Map<std::string, Int>)           \
-  FIELD(Scalars, "", self::Scalars)                                   \
-  FIELD(Hidden, ZEFRA_TAG("-"), std::string)                          \
-  FIELD(Bare, "bare", std::string)                                    \
-  FIELD(NoName, R"(json:"x" yaml:",omitempty")", std::string)         \
-  FIELD(unexported, ZEFRA_TAG("unexported"), std::string)             \
-  FIELD(Nested, ZEFRA_TAG("nested"), List<List<Int>>)
-ZEFRA_RECORD(Pod, SAMPLE_POD_FIELDS)
-
-// A record that holds itself through a reference, for deep documents.
-#define SAMPLE_CHAIN_FIELDS(FIELD, EMBED)          \
-  FIELD(Next, ZEFRA_TAG("next"), Ptr<self::Chain>) \
-  FIELD(Values, ZEFRA_TAG("values"), Map<std::string, self::IntOrText>)
-ZEFRA_DECLARE_DESCRIPTION(Chain)
-struct Chain {
-  ZEFRA_FIELDS(SAMPLE_CHAIN_FIELDS)
-  ZEFRA_RECORD_OPERATORS(Chain)
-};
-ZEFRA_DESCRIBE(Chain, SAMPLE_CHAIN_FIELDS)
-
-// Record types the reader cannot use.
-#define SAMPLE_BAD_FLAG_FIELDS(FIELD, EMBED) FIELD(A, "yaml:\"a,sorted\"", Int)
-ZEFRA_RECORD(BadFlag, SAMPLE_BAD_FLAG_FIELDS)
-#define SAMPLE_DUPLICATE_FIELDS(FIELD, EMBED) \
-  EMBED(Meta, "yaml:\",inline\"", self::Meta) \
-  FIELD(Other, "yaml:\"kind\"", std::string)
-ZEFRA_RECORD(Duplicate, SAMPLE_DUPLICATE_FIELDS)
-#define SAMPLE_BAD_INLINE_FIELDS(FIELD, EMBED) FIELD(A, "yaml:\",inline\"", Int)
-ZEFRA_RECORD(BadInline, SAMPLE_BAD_INLINE_FIELDS)
+#define ZEFRA_RECORDS "zefra/base/yaml/reader_test_records.def"
+#include "zefra/base/reflect/declare_records.h"
+#define ZEFRA_RECORDS "zefra/base/yaml/reader_test_records.def"
+#define ZEFRA_RECORDS_PACKAGE "yamlsample"
+#include "zefra/base/reflect/define_records.h"
 
 }  // namespace yamlsample
 

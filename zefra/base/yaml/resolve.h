@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How an untagged plain scalar reads back: null, boolean, integer, floating-point number or text.
 // The writer asks this to decide when a text must be quoted so it survives a round trip; the
 // reader uses it to give plain scalars their values.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The form the writer asks libyaml for when it writes a text: double-quoted when the text would
 // read back as something else, a literal block when it holds line feeds (never for keys), plain
 // otherwise; and how libyaml may fold it.

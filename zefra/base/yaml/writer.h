@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The YAML writer: renders any described value as one YAML document. Records write the members
 // their yaml tags name, in declaration order; text is quoted only where reading it back plain
 // would give something else; maps are written in natural key order; value types with their own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Random texts, as keys and values, written and read back with libyaml's parser: every text must
 // come back unchanged, no plain scalar may read as anything but text, and keys are never folded.
 #include <gtest/gtest.h>

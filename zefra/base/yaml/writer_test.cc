@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Members from yaml tags, values by kind, self-rendering values and the writer's errors.
 #include <gtest/gtest.h>
 
@@ -10,128 +11,41 @@
 #include "zefra/base/yaml/writer.h"
 
 namespace yaml_writer_test {
-namespace self = ::yaml_writer_test;
-using zefra::reflect::Float64;
-using zefra::reflect::Int;
-using zefra::reflect::Int64;
-using zefra::reflect::List;
-using zefra::reflect::Map;
-using zefra::reflect::Ptr;
-using zefra::reflect::Uint64;
-inline constexpr std::string_view kPackage = "sample";
+using namespace zefra::reflect::prelude;
 
-ZEFRA_NAMED_STRING(Protocol)
-ZEFRA_EMPTY_RECORD(Always)
+#define ZEFRA_RECORDS "zefra/base/yaml/writer_test_records.def"
+#include "zefra/base/reflect/declare_records.h"
 
-#define SAMPLE_META_FIELDS(FIELD, EMBED)                \
-  FIELD(Kind, ZEFRA_TAG("kind,omitempty"), std::string) \
-  FIELD(APIVersion, ZEFRA_TAG("apiVersion,omitempty"), std::string)
-ZEFRA_RECORD(Meta, SAMPLE_META_FIELDS)
-
-// Every kind of value, each with and without omitempty.
-#define SAMPLE_ALL_FIELDS(FIELD, EMBED)                                 \
-  EMBED(Meta, ZEFRA_TAG(",inline"), self::Meta)                         \
-  FIELD(Text, ZEFRA_TAG("text"), std::string)                           \
-  FIELD(TextE, ZEFRA_TAG("textE,omitempty"), std::string)               \
-  FIELD(Proto, ZEFRA_TAG("proto,omitempty"), self::Protocol)            \
-  FIELD(Count, ZEFRA_TAG("count"), Int)                                 \
-  FIELD(CountE, ZEFRA_TAG("countE,omitempty"), Int64)                   \
-  FIELD(Big, ZEFRA_TAG("big,omitempty"), Uint64)                        \
-  FIELD(Small, ZEFRA_TAG("small,omitempty"), int)                       \
-  FIELD(Flag, ZEFRA_TAG("flag"), bool)                                  \
-  FIELD(FlagE, ZEFRA_TAG("flagE,omitempty"), bool)                      \
-  FIELD(Ratio, ZEFRA_TAG("ratio,omitempty"), Float64)                   \
-  FIELD(Names, ZEFRA_TAG("names"), List<std::string>)                   \
-  FIELD(NamesE, ZEFRA_TAG("namesE,omitempty"), List<std::string>)       \
-  FIELD(Labels, ZEFRA_TAG("labels"), Map<std::string, std::string>)     \
-  FIELD(LabelsE, ZEFRA_TAG("labelsE,omitempty"), Map<std::string, Int>) \
-  FIELD(Ref, ZEFRA_TAG("ref"), Ptr<self::Meta>)                         \
-  FIELD(RefE, ZEFRA_TAG("refE,omitempty"), Ptr<self::Always>)           \
-  FIELD(Nested, ZEFRA_TAG("nested,omitempty"), self::Meta)              \
-  FIELD(Empty, ZEFRA_TAG("empty,omitempty"), self::Always)
-ZEFRA_RECORD(All, SAMPLE_ALL_FIELDS)
-
-// Key rules: name from the yaml tag, the lower-cased field name, a bare tag, removal.
-#define SAMPLE_KEYS_FIELDS(FIELD, EMBED)                   \
-  FIELD(Named, "json:\"jsonName\" yaml:\"yamlName\"", Int) \
-  FIELD(JsonOnly, "json:\"jsonOnly\"", Int)                \
-  FIELD(NoName, "yaml:\",omitempty\"", Int)                \
-  FIELD(Bare, "bareKey", Int)                              \
-  FIELD(BareOpts, "bareOpts,omitempty", Int)               \
-  FIELD(Removed, "json:\"removed\" yaml:\"-\"", Int)       \
-  FIELD(Untagged, "", Int)                                 \
-  FIELD(hidden, "yaml:\"hidden\"", Int)                    \
-  EMBED(Always, "", self::Always)                          \
-  FIELD(Flow, ZEFRA_TAG("flow,flow"), List<Int>)           \
-  FIELD(FlowMap, ZEFRA_TAG("flowMap,flow"), Map<std::string, Int>)
-ZEFRA_RECORD(Keys, SAMPLE_KEYS_FIELDS)
-
-#define SAMPLE_BAD_FLAG_FIELDS(FIELD, EMBED) FIELD(A, "yaml:\"a,omitempty,bogus\"", Int)
-ZEFRA_RECORD(BadFlag, SAMPLE_BAD_FLAG_FIELDS)
-#define SAMPLE_EMPTY_FLAG_FIELDS(FIELD, EMBED) FIELD(A, "yaml:\"a,\"", Int)
-ZEFRA_RECORD(EmptyFlag, SAMPLE_EMPTY_FLAG_FIELDS)
-#define SAMPLE_BAD_INLINE_FIELDS(FIELD, EMBED) FIELD(A, "yaml:\",inline\"", Ptr<self::Meta>)
-ZEFRA_RECORD(BadInline, SAMPLE_BAD_INLINE_FIELDS)
-#define SAMPLE_DUP_FIELDS(FIELD, EMBED) \
-  FIELD(A, "yaml:\"x\"", Int)           \
-  FIELD(B, "yaml:\"x\"", Int)
-ZEFRA_RECORD(Dup, SAMPLE_DUP_FIELDS)
-#define SAMPLE_DUP_INLINE_FIELDS(FIELD, EMBED) \
-  FIELD(Kind, "yaml:\"kind\"", std::string)    \
-  EMBED(Meta, "yaml:\",inline\"", self::Meta)
-ZEFRA_RECORD(DupInline, SAMPLE_DUP_INLINE_FIELDS)
-// A defect deep inside is found when that record is reached.
-#define SAMPLE_HOLDS_BAD_FIELDS(FIELD, EMBED) FIELD(Inner, "yaml:\"inner\"", List<self::BadFlag>)
-ZEFRA_RECORD(HoldsBad, SAMPLE_HOLDS_BAD_FIELDS)
-#define SAMPLE_INLINES_BAD_FIELDS(FIELD, EMBED) EMBED(BadFlag, "yaml:\",inline\"", self::BadFlag)
-ZEFRA_RECORD(InlinesBad, SAMPLE_INLINES_BAD_FIELDS)
-
-// A value type that renders itself, as IntOrString and Time do.
-#define SAMPLE_SELF_FIELDS(FIELD, EMBED) \
-  FIELD(Mode, "", Int)                   \
-  FIELD(Text, "", std::string)
-ZEFRA_DECLARE_DESCRIPTION(SelfRendering)
-struct SelfRendering {
-  ZEFRA_FIELDS(SAMPLE_SELF_FIELDS)
-  zefra::reflect::YamlForm GetYAML() const {
-    using zefra::reflect::Dynamic;
-    switch (Mode) {
-      case 0:
-        return {"", Dynamic::of_int(8080)};
-      case 1:
-        return {"", Dynamic::of_string(Text)};
-      case 2:
-        return {"", Dynamic::null()};
-      case 3:
-        return {"!!str", Dynamic::of_string(Text)};
-      case 4:
-        return {"!custom", Dynamic::of_string(Text)};
-      case 5: {
-        Dynamic seq;
-        seq.kind = Dynamic::Kind::Sequence;
-        seq.items = {Dynamic::of_bool(true), Dynamic::of_float(1.5)};
-        return {"", seq};
-      }
-      case 6:
-        return {"!!binary", Dynamic::of_string(Text)};
-      default:
-        return {"!\xff", Dynamic::of_string(Text)};  // a tag libyaml refuses
+// SelfRendering's YAML form, by its Mode.
+zefra::reflect::YamlForm zefra_get_yaml(const SelfRendering& value) {
+  using zefra::reflect::Dynamic;
+  switch (value.Mode) {
+    case 0:
+      return {"", Dynamic::of_int(8080)};
+    case 1:
+      return {"", Dynamic::of_string(value.Text)};
+    case 2:
+      return {"", Dynamic::null()};
+    case 3:
+      return {"!!str", Dynamic::of_string(value.Text)};
+    case 4:
+      return {"!custom", Dynamic::of_string(value.Text)};
+    case 5: {
+      Dynamic seq;
+      seq.kind = Dynamic::Kind::Sequence;
+      seq.items = {Dynamic::of_bool(true), Dynamic::of_float(1.5)};
+      return {"", seq};
     }
+    case 6:
+      return {"!!binary", Dynamic::of_string(value.Text)};
+    default:
+      return {"!\xff", Dynamic::of_string(value.Text)};  // a tag libyaml refuses
   }
-};
-ZEFRA_DESCRIBE(SelfRendering, SAMPLE_SELF_FIELDS)
+}
 
-#define SAMPLE_USES_SELF_FIELDS(FIELD, EMBED)                      \
-  FIELD(Value, ZEFRA_TAG("value,omitempty"), self::SelfRendering)  \
-  FIELD(Ref, ZEFRA_TAG("ref,omitempty"), Ptr<self::SelfRendering>) \
-  FIELD(Many, ZEFRA_TAG("many,omitempty"), Map<std::string, self::SelfRendering>)
-ZEFRA_RECORD(UsesSelf, SAMPLE_USES_SELF_FIELDS)
-
-#define SAMPLE_FLOATS_FIELDS(FIELD, EMBED) FIELD(F, ZEFRA_TAG("f"), Float64)
-ZEFRA_RECORD(Floats, SAMPLE_FLOATS_FIELDS)
-
-#define SAMPLE_NUMBER_KEYS_FIELDS(FIELD, EMBED) FIELD(M, ZEFRA_TAG("m"), Map<Int, std::string>)
-ZEFRA_RECORD(NumberKeys, SAMPLE_NUMBER_KEYS_FIELDS)
+#define ZEFRA_RECORDS "zefra/base/yaml/writer_test_records.def"
+#define ZEFRA_RECORDS_PACKAGE "sample"
+#include "zefra/base/reflect/define_records.h"
 }  // namespace yaml_writer_test
 
 namespace zefra::yaml {

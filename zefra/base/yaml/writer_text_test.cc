@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How texts are written: the requested form, what the content allows, escapes, folding, block
 // indicators and keys.
 #include <gtest/gtest.h>
@@ -8,11 +9,13 @@
 #include "zefra/base/yaml/writer.h"
 
 namespace yaml_text_test {
-namespace self = ::yaml_text_test;
-inline constexpr std::string_view kPackage = "sample";
+using namespace zefra::reflect::prelude;
 
-#define YAML_TEXT_HOLDER_FIELDS(FIELD, EMBED) FIELD(V, ZEFRA_TAG("v"), std::string)
-ZEFRA_RECORD(Holder, YAML_TEXT_HOLDER_FIELDS)
+#define ZEFRA_RECORDS "zefra/base/yaml/writer_text_test_records.def"
+#include "zefra/base/reflect/declare_records.h"
+#define ZEFRA_RECORDS "zefra/base/yaml/writer_text_test_records.def"
+#define ZEFRA_RECORDS_PACKAGE "sample"
+#include "zefra/base/reflect/define_records.h"
 }  // namespace yaml_text_test
 
 namespace zefra::yaml {

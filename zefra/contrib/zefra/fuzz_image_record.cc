@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Image record decoding over arbitrary engine responses: an error or a record, never a crash.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Splits the input on NUL bytes into an argument list and parses it against a fresh set holding
 // every option the command has, registered as start-up registers them; parsing, reporting and
 // the listing must never crash.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The whole run over arbitrary arguments: the input is split on NUL bytes into an argument list
 // and run against an engine whose images expose ports taken from the input as well. Whatever the
 // bytes, the run must end with a status and either output or a message, never both.

@@ -1,8 +1,13 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "zefra/contrib/zefra/image.h"
 
 #include "zefra/base/json/json.h"
 
 namespace zefra::cmd::docker {
+
+#define ZEFRA_RECORDS "zefra/contrib/zefra/image.def"
+#define ZEFRA_RECORDS_PACKAGE "docker"
+#include "zefra/base/reflect/define_records.h"
 
 Result<Image> decode_image(std::string_view body) {
   Image image;

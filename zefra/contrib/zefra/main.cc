@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // zefra: bootstraps a pod manifest from container images.
 //
 // Start-up runs explicitly, in dependency order: the leveled logger's options, the utility

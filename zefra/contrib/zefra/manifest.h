@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Shaping the manifest from image references and the ports their images expose. Pure data: no
 // input or output happens here.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The renderer seam's production form: indented JSON (empty prefix, two-space indent) or YAML.
 // Running out of memory while rendering fails with kOutOfMemory.
 #pragma once

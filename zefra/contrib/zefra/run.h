@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The command's spine: options, validation, the loop over image references, assembly and
 // rendering. `run` never writes or exits itself; it says what to write and with which status
 // to end, so the whole flow can be driven from tests.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The two seams of the run: the engine client that tells which ports an image exposes, and the
 // renderer that turns the finished manifest into the output bytes.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # End-to-end: the zefra binary against a real engine (run under tests/integration/with_engine.sh,
 # which provides ZEFRA_TEST_UNIX_ENDPOINT and ZEFRA_TEST_TCP_ENDPOINT). Each case checks the exact
 # standard output, the standard error line and the exit status.

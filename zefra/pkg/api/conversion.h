@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Conversion functions between the internal records themselves: a manifest, a pod and their
 // lists become bound pods and back.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "zefra/pkg/api/conversion.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Values for building object references from objects: the error for an absent object and the
 // pattern that picks the API version out of a self link. Created once at start-up; read-only.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The shared scheme of the API and its internal registrations. Start-up calls Register() once,
 // before anything uses the scheme; afterwards the scheme is read-only.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The converter copies a value of one described type into a value of another: through a
 // registered conversion function for the pair when there is one, else as a whole value where the
 // types allow it, else by walking records field by field (matched by name), lists element by

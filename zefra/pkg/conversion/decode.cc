@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Decoding serialized data into objects of the internal version or of a given object's version.
 #include "zefra/base/yaml/reader.h"
 #include "zefra/pkg/conversion/scheme.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "zefra/pkg/conversion/meta.h"
 
 #include "zefra/base/reflect/record.h"
@@ -7,13 +8,11 @@
 namespace zefra::conversion {
 namespace {
 
-inline constexpr std::string_view kPackage = "conversion";
-
-// The two envelope keys of serialized data; every other key is ignored.
-#define ZEFRA_CONVERSION_ENVELOPE_FIELDS(FIELD, EMBED)                                          \
-  FIELD(APIVersion, "json:\"apiVersion,omitempty\" yaml:\"apiVersion,omitempty\"", std::string) \
-  FIELD(Kind, "json:\"kind,omitempty\" yaml:\"kind,omitempty\"", std::string)
-ZEFRA_RECORD(envelope, ZEFRA_CONVERSION_ENVELOPE_FIELDS)
+#define ZEFRA_RECORDS "zefra/pkg/conversion/envelope.def"
+#include "zefra/base/reflect/declare_records.h"
+#define ZEFRA_RECORDS "zefra/pkg/conversion/envelope.def"
+#define ZEFRA_RECORDS_PACKAGE "conversion"
+#include "zefra/base/reflect/define_records.h"
 
 // Sets a string field found by name; `found` tells whether the record has it.
 Result<bool> set_string_field(const reflect::Type& record, void* value, std::string_view name,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Version and kind: read from serialized data (the top-level keys "apiVersion" and "kind") and
 // written into objects (two string fields of the record, possibly inside an embedded record).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Stops the program for faults that only the program's own code can cause (registering a kind
 // that is not a reference to a record, copying an object that cannot be copied). Everything
 // else is reported as an error value.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "zefra/pkg/conversion/scheme.h"
 
 #include "zefra/pkg/conversion/panic.h"

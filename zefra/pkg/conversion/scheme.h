@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The registry of API kinds: for each version, kind names to record types; for each registered
 // record type, its version and kind. It owns the converter, creates empty objects by version and
 // kind, and converts, encodes and decodes objects between versions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Codecs: a scheme's decoding with encoding bound to one version.
 #pragma once
 

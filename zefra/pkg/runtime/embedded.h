@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The two conversion functions every runtime scheme registers: an EmbeddedObject becomes a
 // RawExtension holding the object's serialized form in the destination version, and back.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // RawExtension reads and writes itself: its bytes are the nested object's serialized form.
 #include "zefra/base/yaml/writer.h"
 #include "zefra/pkg/conversion/panic.h"

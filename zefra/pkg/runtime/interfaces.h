@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Object: a handle on one API object (a record of an API kind, held through a shared pointer),
 // the currency of the scheme's typed operations. Codec: decoding and encoding bound to a version.
 #pragma once

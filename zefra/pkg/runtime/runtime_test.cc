@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include "zefra/base/error/testing.h"
@@ -10,69 +11,23 @@
 // A sample API in two versions: "v1" (external) and the internal one. Holder carries a nested
 // object: in memory as an EmbeddedObject, in v1 as a RawExtension.
 namespace rtapi {
-namespace self = ::rtapi;
-using zefra::reflect::Int;
-inline constexpr std::string_view kPackage = "api";
+using namespace zefra::reflect::prelude;
 
-#define RTAPI_TYPE_META_FIELDS(FIELD, EMBED)            \
-  FIELD(Kind, ZEFRA_TAG("kind,omitempty"), std::string) \
-  FIELD(Name, ZEFRA_TAG("name,omitempty"), std::string) \
-  FIELD(APIVersion, ZEFRA_TAG("apiVersion,omitempty"), std::string)
-ZEFRA_RECORD(TypeMeta, RTAPI_TYPE_META_FIELDS)
-
-#define RTAPI_WIDGET_FIELDS(FIELD, EMBED)               \
-  EMBED(TypeMeta, ZEFRA_TAG(",inline"), self::TypeMeta) \
-  FIELD(Size, ZEFRA_TAG("size"), Int)
-ZEFRA_API_OBJECT(Widget, RTAPI_WIDGET_FIELDS)
-
-#define RTAPI_HOLDER_FIELDS(FIELD, EMBED)               \
-  EMBED(TypeMeta, ZEFRA_TAG(",inline"), self::TypeMeta) \
-  FIELD(Payload, ZEFRA_TAG("payload"), ::zefra::runtime::EmbeddedObject)
-ZEFRA_API_OBJECT(Holder, RTAPI_HOLDER_FIELDS)
-
-// A plugin kind: no TypeMeta, its kind in the embedded PluginBase.
-#define RTAPI_GADGET_FIELDS(FIELD, EMBED)                               \
-  EMBED(PluginBase, ZEFRA_TAG(",inline"), ::zefra::runtime::PluginBase) \
-  FIELD(Color, ZEFRA_TAG("color"), std::string)
-ZEFRA_API_OBJECT(Gadget, RTAPI_GADGET_FIELDS)
-
-// No TypeMeta and no Kind field, as a manifest.
-#define RTAPI_MANIFEST_FIELDS(FIELD, EMBED) FIELD(Version, ZEFRA_TAG("version"), std::string)
-ZEFRA_API_OBJECT(Manifest, RTAPI_MANIFEST_FIELDS)
-
-// Never registered.
-#define RTAPI_STRAY_FIELDS(FIELD, EMBED) EMBED(TypeMeta, ZEFRA_TAG(",inline"), self::TypeMeta)
-ZEFRA_API_OBJECT(Stray, RTAPI_STRAY_FIELDS)
+#define ZEFRA_RECORDS "zefra/pkg/runtime/runtime_test_api.def"
+#include "zefra/base/reflect/declare_records.h"
+#define ZEFRA_RECORDS "zefra/pkg/runtime/runtime_test_api.def"
+#define ZEFRA_RECORDS_PACKAGE "api"
+#include "zefra/base/reflect/define_records.h"
 }  // namespace rtapi
 
 namespace rtv1 {
-namespace self = ::rtv1;
-using zefra::reflect::Int;
-inline constexpr std::string_view kPackage = "v1";
+using namespace zefra::reflect::prelude;
 
-#define RTV1_TYPE_META_FIELDS(FIELD, EMBED)             \
-  FIELD(Kind, ZEFRA_TAG("kind,omitempty"), std::string) \
-  FIELD(ID, ZEFRA_TAG("id,omitempty"), std::string)     \
-  FIELD(APIVersion, ZEFRA_TAG("apiVersion,omitempty"), std::string)
-ZEFRA_RECORD(TypeMeta, RTV1_TYPE_META_FIELDS)
-
-#define RTV1_WIDGET_FIELDS(FIELD, EMBED)                \
-  EMBED(TypeMeta, ZEFRA_TAG(",inline"), self::TypeMeta) \
-  FIELD(Size, ZEFRA_TAG("size"), Int)
-ZEFRA_API_OBJECT(Widget, RTV1_WIDGET_FIELDS)
-
-#define RTV1_HOLDER_FIELDS(FIELD, EMBED)                \
-  EMBED(TypeMeta, ZEFRA_TAG(",inline"), self::TypeMeta) \
-  FIELD(Payload, ZEFRA_TAG("payload"), ::zefra::runtime::RawExtension)
-ZEFRA_API_OBJECT(Holder, RTV1_HOLDER_FIELDS)
-
-#define RTV1_GADGET_FIELDS(FIELD, EMBED)                                \
-  EMBED(PluginBase, ZEFRA_TAG(",inline"), ::zefra::runtime::PluginBase) \
-  FIELD(Color, ZEFRA_TAG("color"), std::string)
-ZEFRA_API_OBJECT(Gadget, RTV1_GADGET_FIELDS)
-
-#define RTV1_MANIFEST_FIELDS(FIELD, EMBED) FIELD(Version, ZEFRA_TAG("version"), std::string)
-ZEFRA_API_OBJECT(Manifest, RTV1_MANIFEST_FIELDS)
+#define ZEFRA_RECORDS "zefra/pkg/runtime/runtime_test_v1.def"
+#include "zefra/base/reflect/declare_records.h"
+#define ZEFRA_RECORDS "zefra/pkg/runtime/runtime_test_v1.def"
+#define ZEFRA_RECORDS_PACKAGE "v1"
+#include "zefra/base/reflect/define_records.h"
 }  // namespace rtv1
 
 namespace zefra::runtime {

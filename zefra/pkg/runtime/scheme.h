@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The runtime scheme: the conversion scheme with the API's settings (version and kind written
 // into the TypeMeta field, an empty internal version) and the conversions between
 // EmbeddedObject and RawExtension, with objects typed as Object.

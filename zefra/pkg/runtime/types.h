@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Holders for an API object nested inside another: EmbeddedObject in memory, RawExtension in
 // serialized form; PluginBase, the plugin kind a record may embed.
 #pragma once
@@ -28,24 +29,19 @@ inline const reflect::Type& zefra_describe(reflect::TypeTag<Object>) {
 }
 
 // An API object held in memory inside another object; possibly none.
-ZEFRA_DECLARE_DESCRIPTION(EmbeddedObject)
-#define ZEFRA_RUNTIME_EMBEDDED_OBJECT_FIELDS(FIELD, EMBED) \
-  EMBED(Object, "", ::zefra::runtime::Object)
 struct EmbeddedObject {
-  ZEFRA_FIELDS(ZEFRA_RUNTIME_EMBEDDED_OBJECT_FIELDS)
+  runtime::Object Object;  // described as an embedded field
   // Forwards to the held object.
   void IsAnAPIObject() const {
     if (Object) Object.IsAnAPIObject();
   }
 };
-ZEFRA_DESCRIBE(EmbeddedObject, ZEFRA_RUNTIME_EMBEDDED_OBJECT_FIELDS)
+const reflect::Type& zefra_describe(reflect::TypeTag<EmbeddedObject>);
 
 // The serialized form of a nested API object: JSON (or YAML, when read by the YAML reader) of
 // the object, or "null" for none. Reads and writes itself, unchanged.
-ZEFRA_DECLARE_DESCRIPTION(RawExtension)
-#define ZEFRA_RUNTIME_RAW_EXTENSION_FIELDS(FIELD, EMBED) FIELD(RawJSON, "", ::zefra::reflect::Bytes)
 struct RawExtension {
-  ZEFRA_FIELDS(ZEFRA_RUNTIME_RAW_EXTENSION_FIELDS)
+  reflect::Bytes RawJSON;
 
   // The stored bytes as the JSON text of the value.
   Result<std::string> MarshalJSON() const;
@@ -57,22 +53,30 @@ struct RawExtension {
   // the writer cannot render back stops the program.
   bool SetYAML(std::string_view tag, const reflect::Dynamic& value);
 
-  ZEFRA_RECORD_OPERATORS(RawExtension)
+  friend bool operator==(const RawExtension& a, const RawExtension& b) {
+    return reflect::deep_equal(a, b);
+  }
+  friend void PrintTo(const RawExtension& v, std::ostream* os) { *os << reflect::go_syntax(v); }
 };
-ZEFRA_DESCRIBE(RawExtension, ZEFRA_RUNTIME_RAW_EXTENSION_FIELDS)
+const reflect::Type& zefra_describe(reflect::TypeTag<RawExtension>);
+
+// The serialisation hooks the writers and readers find (reflect/describe.h): the operations above.
+inline Result<std::string> zefra_marshal_json(const RawExtension& v) { return v.MarshalJSON(); }
+inline VoidResult zefra_unmarshal_json(RawExtension& v, std::string_view json) {
+  return v.UnmarshalJSON(json);
+}
+inline reflect::YamlForm zefra_get_yaml(const RawExtension& v) { return v.GetYAML(); }
+inline bool zefra_set_yaml(RawExtension& v, std::string_view tag, const reflect::Dynamic& value) {
+  return v.SetYAML(tag, value);
+}
 
 // UnmarshalJSON on a possibly null target: fails with
 // "runtime.RawExtension: UnmarshalJSON on nil pointer" for nullptr.
 VoidResult UnmarshalRawExtension(RawExtension* target, std::string_view in);
 
-// The plugin kind of a record that embeds it.
-#define ZEFRA_RUNTIME_PLUGIN_BASE_FIELDS(FIELD, EMBED) \
-  FIELD(Kind, "json:\"kind,omitempty\" yaml:\"kind,omitempty\"", std::string)
-ZEFRA_RECORD(PluginBase, ZEFRA_RUNTIME_PLUGIN_BASE_FIELDS)
-
-// Nothing but a plugin kind: the source that writes a plugin kind into another object.
-#define ZEFRA_RUNTIME_EMPTY_PLUGIN_FIELDS(FIELD, EMBED) \
-  EMBED(PluginBase, "json:\",inline\" yaml:\",inline\"", ::zefra::runtime::PluginBase)
-ZEFRA_RECORD(emptyPlugin, ZEFRA_RUNTIME_EMPTY_PLUGIN_FIELDS)
+// PluginBase, the plugin kind of a record that embeds it, and emptyPlugin, nothing but a plugin
+// kind: the source that writes a plugin kind into another object.
+#define ZEFRA_RECORDS "zefra/pkg/runtime/types.def"
+#include "zefra/base/reflect/declare_records.h"
 
 }  // namespace zefra::runtime

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The utility package's start-up: its one option and the leveled logger's switch to standard
 // error. Call after the leveled logger's options exist and before the command line is parsed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The package name that qualifies the display texts of the util package's types.
 #pragma once
 

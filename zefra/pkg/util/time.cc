@@ -1,8 +1,8 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "zefra/pkg/util/time.h"
 
 #include "zefra/base/json/json.h"
 #include "zefra/pkg/util/package.h"
-#include "zefra/pkg/util/time_description.h"
 
 namespace zefra::util {
 
@@ -50,16 +50,8 @@ bool Time::SetYAML(std::string_view /*tag*/, const reflect::Dynamic& value) {
 }
 
 const reflect::Type& zefra_describe(reflect::TypeTag<Time>) {
-  static const reflect::Type type = [] {
-    reflect::Field embedded;
-    embedded.name = "Time";
-    embedded.embedded = true;
-    embedded.type_fn = &reflect::type_of<time::Time>;
-    embedded.locate = [](void* record) -> void* {
-      return static_cast<time::Time*>(static_cast<Time*>(record));
-    };
-    return reflect::make_record<Time>(kPackage, "Time", {embedded});
-  }();
+  static const reflect::Type type = reflect::make_record<Time>(
+      kPackage, "Time", {reflect::embedded_base<Time, time::Time>("Time")});
   return type;
 }
 

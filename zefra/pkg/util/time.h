@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Time: a point in time inside API records, written as RFC 3339 text without a fraction of a
 // second, the zero value as null. It embeds the platform time value, so every operation of that
 // value (comparison, arithmetic, calendar fields, zones, formatting, its own encodings) is
@@ -43,5 +44,18 @@ struct Time : time::Time {
 };
 
 const reflect::Type& zefra_describe(reflect::TypeTag<Time>);
+
+// The serialisation hooks the writers and readers find (reflect/describe.h): the operations above.
+// They take precedence over the platform value's own hooks, which Time inherits.
+inline Result<std::string> zefra_marshal_json(const Time& t) { return t.MarshalJSON(); }
+inline VoidResult zefra_unmarshal_json(Time& t, std::string_view json) {
+  return t.UnmarshalJSON(json);
+}
+inline reflect::YamlForm zefra_get_yaml(const Time& t) { return t.GetYAML(); }
+inline bool zefra_set_yaml(Time& t, std::string_view tag, const reflect::Dynamic& value) {
+  return t.SetYAML(tag, value);
+}
+// The YAML reader reads Time through SetYAML alone, not through the platform value's text hook.
+VoidResult zefra_unmarshal_text(Time& t, std::string_view text) = delete;
 
 }  // namespace zefra::util

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "zefra/pkg/util/time.h"
 
 #include <gtest/gtest.h>
@@ -5,7 +6,6 @@
 #include <string>
 
 #include "zefra/base/reflect/values.h"
-#include "zefra/pkg/util/time_description.h"
 
 namespace zefra::util {
 namespace {

@@ -1,8 +1,25 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "zefra/pkg/util/util.h"
 
 #include "zefra/base/json/json.h"
+#include "zefra/pkg/util/package.h"
 
 namespace zefra::util {
+
+const reflect::Type& zefra_describe(reflect::TypeTag<IntstrKind>) {
+  static const reflect::Type type =
+      reflect::make_named_scalar<IntstrKind, long long>(kPackage, "IntstrKind");
+  return type;
+}
+
+const reflect::Type& zefra_describe(reflect::TypeTag<IntOrString>) {
+  static const reflect::Type type = reflect::make_record<IntOrString>(
+      kPackage, "IntOrString",
+      {reflect::FieldOf<&IntOrString::Kind>::make("Kind", "", false),
+       reflect::FieldOf<&IntOrString::IntVal>::make("IntVal", "", false),
+       reflect::FieldOf<&IntOrString::StrVal>::make("StrVal", "", false)});
+  return type;
+}
 
 Result<std::string> IntOrString::MarshalJSON() const {
   switch (Kind) {

@@ -1,30 +1,29 @@
+// SPDX-License-Identifier: Apache-2.0
 // IntOrString: a value that is either an integer or a text, such as a port given by number or
 // by name. It writes and reads itself in JSON and YAML through its own hooks, so a bare number
 // stays a number and a quoted number stays a text across a write and a read.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "zefra/base/error/error.h"
-#include "zefra/base/reflect/record.h"
-#include "zefra/pkg/util/package.h"
+#include "zefra/base/reflect/describe.h"
+#include "zefra/base/reflect/values.h"
 
 namespace zefra::util {
 
 // Which of IntOrString's fields holds the value.
 enum IntstrKind : long long { IntstrInt = 0, IntstrString = 1 };
-ZEFRA_DESCRIBE_NAMED_SCALAR(IntstrKind, long long)
+const reflect::Type& zefra_describe(reflect::TypeTag<IntstrKind>);
 
-// No tags: only the hooks decide the serialized forms.
-#define ZEFRA_UTIL_INT_OR_STRING_FIELDS(FIELD, EMBED) \
-  FIELD(Kind, "", ::zefra::util::IntstrKind)          \
-  FIELD(IntVal, "", ::zefra::reflect::Int)            \
-  FIELD(StrVal, "", std::string)
-
-ZEFRA_DECLARE_DESCRIPTION(IntOrString)
+// Its fields carry no tags: only the hooks decide the serialized forms.
 struct IntOrString {
-  ZEFRA_FIELDS(ZEFRA_UTIL_INT_OR_STRING_FIELDS)
+  IntstrKind Kind{};
+  reflect::Int IntVal{};
+  std::string StrVal{};
 
   static IntOrString from_int(reflect::Int value) { return {IntstrInt, value, {}}; }
   static IntOrString from_string(std::string value) { return {IntstrString, 0, std::move(value)}; }
@@ -41,8 +40,21 @@ struct IntOrString {
   // An integer or a text sets Kind and its field; anything else changes nothing and is refused.
   bool SetYAML(std::string_view tag, const reflect::Dynamic& value);
 
-  ZEFRA_RECORD_OPERATORS(IntOrString)
+  friend bool operator==(const IntOrString& a, const IntOrString& b) {
+    return reflect::deep_equal(a, b);
+  }
+  friend void PrintTo(const IntOrString& v, std::ostream* os) { *os << reflect::go_syntax(v); }
 };
-ZEFRA_DESCRIBE(IntOrString, ZEFRA_UTIL_INT_OR_STRING_FIELDS)
+const reflect::Type& zefra_describe(reflect::TypeTag<IntOrString>);
+
+// The serialisation hooks the writers and readers find (reflect/describe.h): the operations above.
+inline Result<std::string> zefra_marshal_json(const IntOrString& v) { return v.MarshalJSON(); }
+inline VoidResult zefra_unmarshal_json(IntOrString& v, std::string_view json) {
+  return v.UnmarshalJSON(json);
+}
+inline reflect::YamlForm zefra_get_yaml(const IntOrString& v) { return v.GetYAML(); }
+inline bool zefra_set_yaml(IntOrString& v, std::string_view tag, const reflect::Dynamic& value) {
+  return v.SetYAML(tag, value);
+}
 
 }  // namespace zefra::util

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "zefra/contrib/zefra/engine/client.h"
 
 #include <cerrno>
 
 #include "zefra/base/http/unix_client.h"
 #include "zefra/contrib/zefra/engine/request_path.h"
+#include "zefra/version.h"
 
 namespace zefra::engine {
 

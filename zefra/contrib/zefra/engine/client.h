@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The engine client: inspects images through the Docker Engine remote API of the daemon named by
 // DOCKER_HOST, over a Unix socket or over TCP (http or https).
 #pragma once

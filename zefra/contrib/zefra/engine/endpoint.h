@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The daemon endpoint named by DOCKER_HOST: unix:///path/to.sock, tcp://host:port,
 // http://host[:port][/prefix] or https://host[:port][/prefix].
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Endpoint texts come from the environment: parsing must never crash, and what it accepts must
 // be something the transports can use.
 #include <cstddef>

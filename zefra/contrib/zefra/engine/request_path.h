@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The request path of one image inspection.
 #pragma once
 

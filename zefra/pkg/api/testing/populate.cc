@@ -1,10 +1,10 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "zefra/pkg/api/testing/populate.h"
 
 #include <string>
 
 #include "zefra/base/reflect/any.h"
 #include "zefra/pkg/util/time.h"
-#include "zefra/pkg/util/time_description.h"
 #include "zefra/pkg/util/util.h"
 
 namespace zefra::api::testing {

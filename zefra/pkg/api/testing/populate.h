@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Test helper: fills every field of a described value, at every depth, with a non-empty value,
 // so that a write-and-read test covers every member of a record. Texts cycle through forms that
 // the writers must quote or escape; lists and maps get two entries; references are set.

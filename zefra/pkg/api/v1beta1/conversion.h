@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Conversion functions between the v1beta1 records and the internal ones where the two versions
 // differ: TypeMeta, EnvVar, VolumeMount and MinionList. Every other record converts field by
 // field.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Decoding outside data with the registered scheme: any bytes must give an object or an error,
 // never a crash. What decodes must reach a fixed point: its v1beta1 encoding decodes again, and
 // encoding that once more gives the same bytes.

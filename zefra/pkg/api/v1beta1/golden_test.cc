@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The wire form of every kind of both versions, pinned byte for byte: the JSON (indented) and the
 // YAML text of one fully populated object of each kind (every field set, every list and map with
 // two entries), and of a skeleton of it (the same lists, maps and references, every text, number,

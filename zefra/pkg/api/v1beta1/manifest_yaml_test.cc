@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The manifest the command prints, rendered from the real API records.
 #include <gtest/gtest.h>
 

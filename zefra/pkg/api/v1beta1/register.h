@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The v1beta1 registrations in the shared scheme. Start-up calls Register() once; it makes sure
 // the internal registrations ran first.
 #pragma once

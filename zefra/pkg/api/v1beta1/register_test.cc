@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "zefra/pkg/api/v1beta1/register.h"
 
 #include <gtest/gtest.h>

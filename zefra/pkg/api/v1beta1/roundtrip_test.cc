@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every kind survives internal -> v1beta1 -> internal, in memory and through the v1beta1 codec.
 #include <gtest/gtest.h>
 

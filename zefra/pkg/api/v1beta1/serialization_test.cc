@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How the API records come out of the JSON and YAML writers and back through the readers: fixed
 // renderings of rich objects in both versions, and a write-and-read round trip of every kind.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Populated internal objects of every kind, for round-trip tests and benchmarks: every field
 // that survives a trip through v1beta1 and its JSON form holds a value (maps and lists are
 // non-empty, resource versions are decimal numbers without leading zeros, times are whole

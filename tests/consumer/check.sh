@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
+# The checks of zefra as installed and packaged, run by CTest from a configured build tree:
+#   check.sh install       installs into a fresh prefix; the file list must be installed_files.txt
+#   check.sh cmake-config  tests/consumer/project built with find_package(zefra) prints expected.json
+#   check.sh pkg-config    the same program built through pkg-config prints expected.json
+#   check.sh subdirectory  a project adding zefra with add_subdirectory gets zefra:: targets, none
+#                          of zefra's tests, and nothing of zefra built unless it links it
+#   check.sh deb           cpack -G DEB gives the two packages with the expected fields and files
+#   check.sh hardening     the installed command passes Debian's hardening-check
+#   check.sh man           the manual page passes groff's warnings check
+#   check.sh readme        the README's library example is the consumer's source, verbatim
+# Settings come from the environment: ZEFRA_BUILD (the build tree), ZEFRA_WORK (a scratch folder
+# of this build tree), ZEFRA_LIBDIR, ZEFRA_CONFIG (the build type in lower case), ZEFRA_VERSION,
+# CXX, CMAKE_GENERATOR, ZEFRA_LAUNCHER (may be empty).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(cd "$here/../.." && pwd)
+build=$ZEFRA_BUILD
+work=$ZEFRA_WORK
+prefix=$work/prefix
+mkdir -p "$work"
+
+fail() {
+  echo "FAILED: $*" >&2
+  exit 1
+}
+
+# Runs a consumer program and compares its output with expected.json.
+expect_output() {
+  local program=$1 output
+  output=$("$program") || fail "$program exited with status $?"
+  if [ "$output" != "$(cat "$here/expected.json")" ]; then
+    diff <(echo "$output") "$here/expected.json" >&2 || true
+    fail "$program printed something else than expected.json"
+  fi
+  echo "$program printed expected.json"
+}
+
+launcher=()
+[ -z "${ZEFRA_LAUNCHER:-}" ] || launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER="$ZEFRA_LAUNCHER")
+
+case ${1:-} in
+  install)
+    rm -rf "$prefix"
+    cmake --install "$build" --prefix "$prefix" >/dev/null
+    (cd "$prefix" && find . \( -type f -o -type l \) | sed 's|^\./||' | LC_ALL=C sort) >"$work/installed.txt"
+    sed "s|@LIBDIR@|$ZEFRA_LIBDIR|g; s|@CONFIG@|$ZEFRA_CONFIG|g" "$here/installed_files.txt" | LC_ALL=C sort >"$work/expected.txt"
+    if ! diff -u "$work/expected.txt" "$work/installed.txt"; then
+      fail "the installed files differ from tests/consumer/installed_files.txt (- expected, + installed)"
+    fi
+    echo "$(wc -l <"$work/installed.txt") files installed, as expected"
+    ;;
+  cmake-config)
+    rm -rf "$work/cmake-config"
+    cmake -S "$here/project" -B "$work/cmake-config" -G "$CMAKE_GENERATOR" \
+      -DCMAKE_CXX_COMPILER="$CXX" "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON \
+      >"$work/cmake-config.log" 2>&1 || { cat "$work/cmake-config.log"; fail "configuring the consumer"; }
+    cmake --build "$work/cmake-config" >"$work/cmake-config.log" 2>&1 ||
+      { cat "$work/cmake-config.log"; fail "building the consumer"; }
+    expect_output "$work/cmake-config/consumer"
+    ;;
+  pkg-config)
+    rm -rf "$work/pkg-config" && mkdir -p "$work/pkg-config"
+    export PKG_CONFIG_PATH=$prefix/$ZEFRA_LIBDIR/pkgconfig
+    [ "$(pkg-config --modversion zefra)" = "$ZEFRA_VERSION" ] || fail "zefra.pc does not give version $ZEFRA_VERSION"
+    # shellcheck disable=SC2046 # the flags are meant to split into words
+    "$CXX" -std=c++20 -O2 -o "$work/pkg-config/consumer" "$here/project/main.cc" \
+      $(pkg-config --cflags --libs zefra)
+    expect_output "$work/pkg-config/consumer"
+    ;;
+  subdirectory)
+    rm -rf "$work/subdirectory"
+    cmake -S "$here/subdirectory" -B "$work/subdirectory" -G "$CMAKE_GENERATOR" \
+      -DCMAKE_CXX_COMPILER="$CXX" -DZEFRA_SOURCE_DIR="$source_dir" >"$work/subdirectory.log" 2>&1 ||
+      { cat "$work/subdirectory.log"; fail "configuring the consumer"; }
+    tests=$(ctest --test-dir "$work/subdirectory" -N | sed -n 's/^ *Test *#[0-9]*: //p')
+    [ "$tests" = consumer ] || fail "the consumer sees other tests than its own: $tests"
+    # Targets that would only exist with zefra's tests, benchmarks or fuzzers.
+    if grep -Eq '(_test|bench_|fuzz_)[a-z_]*:' <(cmake --build "$work/subdirectory" --target help); then
+      fail "zefra's tests, benchmarks or fuzzers are among the consumer's targets"
+    fi
+    echo "add_subdirectory: zefra::api_v1beta1 resolved, only the consumer's own test registered"
+    ;;
+  deb)
+    rm -rf "$work/deb"
+    # gzip rather than the packages' xz: this build's libraries carry debug information.
+    (cd "$build" && cpack -G DEB -B "$work/deb" -D CPACK_DEBIAN_COMPRESSION_TYPE=gzip \
+      >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack"; }
+    arch=$(dpkg --print-architecture)
+    runtime=$work/deb/zefra_${ZEFRA_VERSION}_$arch.deb
+    development=$work/deb/libzefra-dev_${ZEFRA_VERSION}_$arch.deb
+    [ -f "$runtime" ] && [ -f "$development" ] || { ls "$work/deb"; fail "the package files are not named as expected"; }
+    field() { dpkg-deb -f "$1" "$2"; }
+    depends=$(field "$runtime" Depends)
+    for needed in 'libc6 (>= ' 'libstdc++6 (>= ' 'libcurl4 (>= 7.85.0)'; do
+      [[ $depends == *"$needed"* ]] || fail "zefra's Depends lacks $needed: $depends"
+    done
+    [[ $(field "$development" Depends) == *libyaml-dev*libhttp-parser-dev* ]] ||
+      fail "libzefra-dev's Depends: $(field "$development" Depends)"
+    [ "$(field "$runtime" Version)" = "$ZEFRA_VERSION" ] || fail "zefra's Version"
+    runtime_files=$(dpkg-deb -c "$runtime")
+    development_files=$(dpkg-deb -c "$development")
+    for entry in ./usr/bin/zefra ./usr/share/man/man1/zefra.1.gz ./usr/share/doc/zefra/copyright \
+      ./usr/share/doc/zefra/changelog.gz ./usr/share/doc/zefra/LICENSE; do
+      grep -q " $entry$" <<<"$runtime_files" || fail "zefra lacks $entry"
+    done
+    for entry in ./usr/include/zefra/pkg/api/v1beta1/types.h ./usr/include/zefra/version.h \
+      "./usr/$ZEFRA_LIBDIR/libzefra_api.a" "./usr/$ZEFRA_LIBDIR/cmake/zefra/zefraConfig.cmake" \
+      "./usr/$ZEFRA_LIBDIR/cmake/zefra/zefraConfigVersion.cmake" \
+      "./usr/$ZEFRA_LIBDIR/pkgconfig/zefra.pc" ./usr/share/doc/libzefra-dev/copyright; do
+      grep -q " $entry$" <<<"$development_files" || fail "libzefra-dev lacks $entry"
+    done
+    if grep -Eq '_test|bench_|fuzz_' <<<"$runtime_files$development_files"; then
+      fail "a package holds a test, benchmark or fuzzing program"
+    fi
+    echo "zefra Depends: $depends"
+    echo "libzefra-dev Depends: $(field "$development" Depends)"
+    ;;
+  hardening)
+    # Control-flow protection is not required: Debian's C start files carry no IBT/SHSTK note, so
+    # no program linked on it shows one (zefra's own objects all do).
+    hardening-check --nocfprotection "$prefix/bin/zefra"
+    ;;
+  man)
+    warnings=$(groff -man -ww -z "$build/doc/zefra.1" 2>&1)
+    [ -z "$warnings" ] || fail "groff: $warnings"
+    echo "zefra.1: no groff warnings"
+    ;;
+  readme)
+    # The block between the two marker lines of the README, without its fence lines.
+    sed -n '/<!-- consumer example: begin -->/,/<!-- consumer example: end -->/p' "$source_dir/README.md" |
+      sed '1,2d;$d' | sed '$d' >"$work/readme-example.cc"
+    if ! diff -u "$here/project/main.cc" "$work/readme-example.cc"; then
+      fail "README.md's library example differs from tests/consumer/project/main.cc"
+    fi
+    echo "README.md shows tests/consumer/project/main.cc verbatim"
+    ;;
+  *)
+    echo "usage: $0 install|cmake-config|pkg-config|subdirectory|deb|hardening|man|readme" >&2
+    exit 2
+    ;;
+esac
