@@ -13,6 +13,7 @@
 #include "zefra/base/reflect/any.h"
 #include "zefra/base/reflect/values.h"
 #include "zefra/base/strconv/strconv.h"
+#include "zefra/base/yaml/json_events.h"
 #include "zefra/base/yaml/members.h"
 #include "zefra/base/yaml/reader_events.h"
 #include "zefra/base/yaml/resolve.h"
@@ -706,6 +707,19 @@ Result<Dynamic> parse_dynamic(std::string_view text) {
 
 VoidResult unmarshal(std::string_view text, const Type& type, void* value) {
   EventStream in(text);
+  return unmarshal_from(in, type, value);
+}
+
+Document::Document(std::string_view text)
+    : text_(text), json_(std::make_unique<detail::JsonEvents>()) {
+  if (!json_->read(text)) json_.reset();
+}
+Document::~Document() = default;
+Document::Document(Document&&) noexcept = default;
+Document& Document::operator=(Document&&) noexcept = default;
+
+VoidResult unmarshal(const Document& document, const Type& type, void* value) {
+  EventStream in(document.text(), document.json_events());
   return unmarshal_from(in, type, value);
 }
 

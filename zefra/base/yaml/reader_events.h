@@ -55,6 +55,9 @@ class EventStream {
  public:
   // With `json_fast_path` false, libyaml reads every text (so tests can compare the two).
   explicit EventStream(std::string_view text, bool json_fast_path = true);
+  // The events of `text` tokenized already (they must outlive the stream), or libyaml's parser
+  // over the text when `json` is null.
+  EventStream(std::string_view text, const JsonEvents* json);
   ~EventStream();
   EventStream(const EventStream&) = delete;
   EventStream& operator=(const EventStream&) = delete;
@@ -112,9 +115,12 @@ class EventStream {
   VoidResult after_event(const Event& event, std::string_view anchor, bool replayed);
   Error syntax_error() const;
 
+  void start_parser(std::string_view text);
+
   std::size_t text_size_ = 0;
-  // Either the events of a JSON text, or libyaml's parser over the text.
-  std::unique_ptr<JsonEvents> json_;
+  // Either the events of a JSON text (owned or borrowed), or libyaml's parser over the text.
+  std::unique_ptr<JsonEvents> owned_json_;
+  const JsonEvents* json_ = nullptr;
   const JsonEvent* json_next_ = nullptr;
   const char* json_text_ = nullptr;
   const char* json_decoded_ = nullptr;
