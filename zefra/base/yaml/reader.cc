@@ -534,7 +534,7 @@ VoidResult Decoder::merge(const Event& value, Body body) {
 }
 
 VoidResult Decoder::list(const Type& t, void* v) {
-  t.ops.make_list(v, 0, 0);
+  t.ops.make_list(v, 0, in_.sequence_length());
   const Type& elem = t.elem();
   const bool aside = may_skip(elem);
   for (;;) {

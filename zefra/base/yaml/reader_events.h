@@ -91,6 +91,18 @@ class EventStream {
     return true;
   }
 
+  // The number of nodes in the sequence whose start event was the last one read, counted by
+  // skipping over them, when the events come from a JSON text; 0 when unknown.
+  std::size_t sequence_length() const {
+    if (json_next_ == nullptr) return 0;
+    const JsonEvent* const end = json_next_ - 1 + json_next_[-1].size;
+    std::size_t length = 0;
+    for (const JsonEvent* e = json_next_; e < end; ++length) {
+      e += e->type == EventType::Scalar ? 1 : e->size + 1;
+    }
+    return length;
+  }
+
   // Ends the document whose root node has been read completely. Later documents are ignored, but
   // what directly follows the first one must be well-formed, so trailing garbage is reported.
   VoidResult end_document();
