@@ -34,8 +34,7 @@ struct Fixture {
 
   Fixture() {
     v1beta1::Register();
-    // Without running and terminated container states, whose plain times do not decode.
-    internal = std::make_shared<api::PodList>(api::testing::pod_list(kPods, false));
+    internal = std::make_shared<api::PodList>(api::testing::pod_list(kPods));
     external = std::make_shared<v1beta1::PodList>();
     if (!api::Scheme().Convert(Object::of(internal), Object::of(external)).ok()) std::abort();
     auto data = v1beta1::Codec().Encode(Object::of(internal));

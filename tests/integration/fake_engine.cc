@@ -18,12 +18,13 @@ namespace {
 
 }  // namespace
 
-void FakeConnection::send(std::string_view bytes) {
+bool FakeConnection::send(std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (n <= 0) return;  // the client went away; the test looks at what it saw
+    if (n <= 0) return false;  // the client went away; the test looks at what it saw
     bytes.remove_prefix(static_cast<size_t>(n));
   }
+  return true;
 }
 
 void FakeConnection::reset() {

@@ -22,7 +22,8 @@ struct FakeRequest {
 class FakeConnection {
  public:
   explicit FakeConnection(int fd) : fd_(fd) {}
-  void send(std::string_view bytes);
+  // False once the client has gone away.
+  bool send(std::string_view bytes);
   // Ends the connection so that the client sees "connection reset by peer".
   void reset();
   int fd() const { return fd_; }

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <map>
 
 #include "zefra/contrib/zefra/engine/client.h"
@@ -110,6 +111,50 @@ TEST_P(OverBothTransports, BodyFramings) {
   auto big = client.fetch_image_record("huge");
   ASSERT_TRUE(big.ok()) << big.error().message;
   EXPECT_TRUE(*big == huge) << "a 50 MB body came back with " << big->size() << " bytes";
+}
+
+// Interim 1xx answers come before the final one and are skipped; 204 and 304 end at their
+// headers whatever those announce, so a daemon that keeps the connection open does not stall us.
+TEST_P(OverBothTransports, InterimAndBodilessResponses) {
+  const std::string record = FakeEngine::response(200, "{\"Id\":\"x\"}");
+  const std::map<std::string, std::string> answers = {
+      {"/images/continue/json", "HTTP/1.1 100 Continue\r\n\r\n" + record},
+      {"/images/hints/json",
+       "HTTP/1.1 103 Early Hints\r\nLink: </style.css>; rel=preload\r\n\r\n" + record},
+      {"/images/both/json",
+       "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\n" + record},
+      {"/images/no-content/json", "HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\n"},
+      {"/images/not-modified/json",
+       "HTTP/1.1 304 Not Modified\r\nTransfer-Encoding: chunked\r\n\r\n"},
+  };
+  auto fake = start([&answers](FakeConnection& c, const FakeRequest& r) {
+    c.send(answers.at(r.target));
+    return true;  // the connection stays open: only the framing can end these responses
+  });
+  struct Case {
+    std::string reference;
+    std::string record;
+  };
+  const Case cases[] = {
+      {"continue", "{\"Id\":\"x\"}"}, {"hints", "{\"Id\":\"x\"}"}, {"both", "{\"Id\":\"x\"}"},
+      {"no-content", ""}, {"not-modified", ""},
+  };
+  for (const auto& c : cases) {
+    Client client = client_for(*fake);  // a fresh client: the last answers leave the stream unusable
+    auto got = client.fetch_image_record(c.reference);
+    ASSERT_TRUE(got.ok()) << c.reference << ": " << got.error().message;
+    EXPECT_EQ(*got, c.record) << c.reference;
+  }
+}
+
+TEST_P(OverBothTransports, InterimResponseAloneIsCutShort) {
+  auto fake = start([](FakeConnection& c, const FakeRequest&) {
+    c.send("HTTP/1.1 100 Continue\r\n\r\n");
+    return false;
+  });
+  auto record = client_for(*fake).fetch_image_record("user/web");
+  ASSERT_FALSE(record.ok());
+  EXPECT_EQ(record.error().message, expected(*fake, "unexpected EOF", "Empty reply from server"));
 }
 
 TEST_P(OverBothTransports, BodyCutShort) {
@@ -270,6 +315,18 @@ TEST(FakeEngineTcp, RefusedConnection) {
   auto record = client->fetch_image_record("user/web");
   ASSERT_FALSE(record.ok());
   EXPECT_EQ(record.error().message, "cannot connect to Docker endpoint");
+}
+
+// The transport marks a refusal by its cause; the engine client above words it for the user.
+TEST(CurlTransport, RefusedConnectionCarriesItsCause) {
+  RefusingPort refusing;
+  auto curl = http::CurlClient::create("test", http::ProxySettings{});
+  ASSERT_TRUE(curl.ok()) << curl.error().message;
+  const std::string url = "http://127.0.0.1:" + std::to_string(refusing.port()) + "/x";
+  auto response = curl->get(url);
+  ASSERT_FALSE(response.ok());
+  EXPECT_EQ(response.error().code, ECONNREFUSED);
+  EXPECT_EQ(response.error().message, "Get \"" + url + "\": connection refused");
 }
 
 // Proxy choice is ours: remote hosts go through HTTP_PROXY, loopback never does.

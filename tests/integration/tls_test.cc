@@ -1,9 +1,15 @@
 // https endpoints verify the daemon's certificate: a self-signed one (trusted by no system root)
-// must fail the request. The TLS server is `openssl s_server` on 127.0.0.1.
+// must fail the request, and so must a certificate from a trusted authority that names another
+// host, names the host only in its subject's common name, or has expired. The TLS server is
+// `openssl s_server` on 127.0.0.1; the trusted authority is a private one made for the run and
+// trusted only inside a child process, whose private mount namespace puts it in place of the
+// system's roots.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,7 +17,11 @@
 #include <fcntl.h>
 
 #include <chrono>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -45,17 +55,27 @@ bool accepts(int port) {
   return ok;
 }
 
-class SelfSignedServer {
+bool shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+// `openssl s_server -www` on a free loopback port with the given certificate and key.
+class TlsServer {
  public:
-  SelfSignedServer() {
-    dir_ = ::testing::TempDir() + "zefra-tls-" + std::to_string(::getpid());
-    std::string make = "mkdir -p " + dir_ + " && openssl req -x509 -newkey ec -pkeyopt " +
-                       "ec_paramgen_curve:prime256v1 -nodes -subj /CN=127.0.0.1 -days 1 -keyout " +
-                       dir_ + "/key.pem -out " + dir_ + "/cert.pem 2>/dev/null";
-    if (std::system(make.c_str()) != 0) return;
+  TlsServer(const std::string& cert, const std::string& key) { start(cert, key); }
+  TlsServer(const TlsServer&) = delete;
+  TlsServer& operator=(const TlsServer&) = delete;
+  ~TlsServer() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool running() const { return pid_ > 0 && accepts(port_); }
+  int port() const { return port_; }
+
+ private:
+  void start(const std::string& cert, const std::string& key) {
     port_ = free_loopback_port();
     std::string accept = "127.0.0.1:" + std::to_string(port_);
-    std::string cert = dir_ + "/cert.pem", key = dir_ + "/key.pem";
     std::vector<const char*> argv = {"openssl", "s_server",     "-quiet", "-www",
                                      "-accept", accept.c_str(), "-cert",  cert.c_str(),
                                      "-key",    key.c_str(),    nullptr};
@@ -72,20 +92,40 @@ class SelfSignedServer {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   }
-  ~SelfSignedServer() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    std::system(("rm -rf " + dir_).c_str());
-  }
-  bool running() const { return pid_ > 0 && accepts(port_); }
-  int port() const { return port_; }
 
- private:
-  std::string dir_;
   int port_ = 0;
   pid_t pid_ = -1;
+};
+
+class TempDir {
+ public:
+  explicit TempDir(const std::string& name)
+      : path_(::testing::TempDir() + name + "-" + std::to_string(::getpid())) {
+    shell("rm -rf " + path_ + " && mkdir -p " + path_);
+  }
+  ~TempDir() { shell("rm -rf " + path_); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+class SelfSignedServer {
+ public:
+  SelfSignedServer() : dir_("zefra-tls") {
+    const std::string& d = dir_.path();
+    if (shell("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
+              "-subj /CN=127.0.0.1 -days 1 -keyout " + d + "/key.pem -out " + d +
+              "/cert.pem 2>/dev/null")) {
+      server_ = std::make_unique<TlsServer>(d + "/cert.pem", d + "/key.pem");
+    }
+  }
+  bool running() const { return server_ && server_->running(); }
+  int port() const { return server_->port(); }
+
+ private:
+  TempDir dir_;
+  std::unique_ptr<TlsServer> server_;
 };
 
 TEST(Tls, UntrustedCertificateFailsTheRequest) {
@@ -99,6 +139,139 @@ TEST(Tls, UntrustedCertificateFailsTheRequest) {
   const std::string& message = record.error().message;
   EXPECT_TRUE(message.starts_with("Get \"" + url + "/images/user/web/json\": ")) << message;
   EXPECT_NE(message.find("certificate"), std::string::npos) << message;
+}
+
+// A certificate authority made for the test, and the certificates it issues.
+class PrivateCa {
+ public:
+  PrivateCa() : dir_("zefra-ca") {
+    const std::string& d = dir_.path();
+    std::ofstream(d + "/ca.cnf") << "[ca]\ndefault_ca = test\n[test]\ndir = " << d
+                                 << "\ndatabase = $dir/index.txt\nnew_certs_dir = $dir\n"
+                                    "serial = $dir/serial\ncertificate = $dir/ca.pem\n"
+                                    "private_key = $dir/ca.key\ndefault_md = sha256\n"
+                                    "policy = any\nunique_subject = no\n[any]\n"
+                                    "commonName = supplied\n";
+    ok_ = shell("touch " + d + "/index.txt && echo 01 > " + d + "/serial && " +
+                "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes " +
+                "-subj '/CN=zefra test authority' -days 2 -keyout " + d + "/ca.key -out " + d +
+                "/ca.pem -addext basicConstraints=critical,CA:TRUE " +
+                "-addext keyUsage=critical,keyCertSign,cRLSign 2>/dev/null");
+    // The folder that stands in for the system's roots: the bundle and OpenSSL's hashed names.
+    ok_ = ok_ && shell("mkdir -p " + d + "/roots && cp " + d + "/ca.pem " + d +
+                       "/roots/ca-certificates.crt && cp " + d + "/ca.pem " + d +
+                       "/roots/zefra-test.pem && openssl rehash " + d + "/roots 2>/dev/null");
+  }
+  bool ok() const { return ok_; }
+  const std::string& dir() const { return dir_.path(); }
+
+  // Issues a certificate for `common_name` with the subject alternative names `alt_names`
+  // (none when empty), valid from yesterday for a day or, when `expired`, during 2020 only.
+  // Returns the path prefix of NAME.pem and NAME.key.
+  std::string issue(const std::string& name, const std::string& common_name,
+                    const std::string& alt_names, bool expired) {
+    const std::string prefix = dir() + "/" + name;
+    std::string extensions;
+    if (!alt_names.empty()) {
+      std::ofstream(prefix + ".ext") << "subjectAltName = " << alt_names << "\n";
+      extensions = " -extfile " + prefix + ".ext";
+    }
+    const std::string validity =
+        expired ? " -startdate 20200101000000Z -enddate 20201231000000Z" : " -days 1";
+    bool made = shell("openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
+                      "-subj '/CN=" + common_name + "' -keyout " + prefix + ".key -out " +
+                      prefix + ".csr 2>/dev/null") &&
+                shell("openssl ca -batch -notext -config " + dir() + "/ca.cnf -in " + prefix +
+                      ".csr -out " + prefix + ".pem" + validity + extensions + " 2>/dev/null");
+    return made ? prefix : std::string();
+  }
+
+ private:
+  TempDir dir_;
+  bool ok_ = false;
+};
+
+// What one fetch gave, from a child that trusts only the private authority.
+struct Fetched {
+  bool skipped = false;  // no private mount namespace could be made here
+  bool ok = false;
+  std::string text;  // the error, or why the child could not run
+};
+
+Fetched fetch_trusting(const std::string& roots, const std::string& url) {
+  int result[2];
+  if (::pipe(result) != 0) return {true, false, "pipe"};
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(result[0]);
+    auto reply = [&](char kind, const std::string& text) {
+      std::string message = kind + text;
+      [[maybe_unused]] auto n = ::write(result[1], message.data(), message.size());
+      ::_exit(0);
+    };
+    // The system's roots are replaced in this process's own view of the file system only.
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(roots.c_str(), "/etc/ssl/certs", nullptr, MS_BIND, nullptr) != 0) {
+      reply('s', std::string("cannot replace the trusted roots: ") + std::strerror(errno));
+    }
+    auto client = engine::Client::create(url);
+    if (!client.ok()) reply('e', client.error().message);
+    auto record = client->fetch_image_record("user/web");
+    reply(record.ok() ? 'o' : 'e', record.ok() ? "" : record.error().message);
+  }
+  ::close(result[1]);
+  std::string message;
+  char buffer[1024];
+  for (ssize_t n; (n = ::read(result[0], buffer, sizeof buffer)) > 0;) message.append(buffer, n);
+  ::close(result[0]);
+  ::waitpid(pid, nullptr, 0);
+  if (message.empty()) return {false, false, "the child reported nothing"};
+  return {message[0] == 's', message[0] == 'o', message.substr(1)};
+}
+
+TEST(Tls, CertificatesFromATrustedAuthority) {
+  PrivateCa ca;
+  ASSERT_TRUE(ca.ok()) << "openssl could not make the test authority";
+  struct Case {
+    std::string name;
+    std::string common_name;
+    std::string alt_names;
+    bool expired;
+    std::string host;  // the endpoint's host
+    std::string error;  // what the error text holds; empty when the request must succeed
+  };
+  const Case cases[] = {
+      {"ip", "zefra engine", "IP:127.0.0.1", false, "127.0.0.1", ""},
+      {"dns", "zefra engine", "DNS:localhost", false, "localhost", ""},
+      {"wrong-ip", "127.0.0.1", "DNS:engine.example, IP:127.0.0.2", false, "127.0.0.1",
+       "SSL certificate problem: IP address mismatch"},
+      {"wrong-dns", "localhost", "DNS:engine.example", false, "localhost",
+       "SSL certificate problem: hostname mismatch"},
+      {"cn-only-ip", "127.0.0.1", "", false, "127.0.0.1",
+       "SSL certificate problem: IP address mismatch"},
+      {"cn-only-dns", "localhost", "", false, "localhost",
+       "SSL certificate problem: hostname mismatch"},
+      {"expired", "zefra engine", "IP:127.0.0.1", true, "127.0.0.1",
+       "SSL certificate problem: certificate has expired"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string prefix = ca.issue(c.name, c.common_name, c.alt_names, c.expired);
+    ASSERT_FALSE(prefix.empty()) << "openssl could not issue the certificate";
+    TlsServer server(prefix + ".pem", prefix + ".key");
+    ASSERT_TRUE(server.running()) << "openssl s_server did not start";
+    const std::string url = "https://" + c.host + ":" + std::to_string(server.port());
+    Fetched got = fetch_trusting(ca.dir() + "/roots", url);
+    if (got.skipped) GTEST_SKIP() << got.text;
+    if (c.error.empty()) {
+      EXPECT_TRUE(got.ok) << got.text;
+      continue;
+    }
+    ASSERT_FALSE(got.ok) << "the certificate was accepted";
+    EXPECT_TRUE(got.text.starts_with("Get \"" + url + "/images/user/web/json\": ")) << got.text;
+    EXPECT_NE(got.text.find(c.error), std::string::npos) << got.text;
+  }
 }
 
 }  // namespace

@@ -11,6 +11,9 @@ namespace zefra {
 
 struct Error {
   std::string message;
+  // The system error number behind the failure (such as ECONNREFUSED), where a caller may need to
+  // tell causes apart without reading the text; 0 otherwise.
+  int code = 0;
   bool operator==(const Error&) const = default;
 };
 

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "zefra/base/http/curl_api.h"
+#include "zefra/base/http/tls_names.h"
 #include "zefra/base/http/url_parts.h"
 
 namespace zefra::http {
@@ -14,13 +15,29 @@ bool is_followed_redirect(long status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-size_t append_body(char* data, size_t size, size_t count, void* body) {
+// Where libcurl hands the body, and whether it stopped for want of memory.
+struct BodySink {
+  std::string body;
+  bool out_of_memory = false;
+};
+
+size_t append_body(char* data, size_t size, size_t count, void* sink) {
+  auto* s = static_cast<BodySink*>(sink);
   try {
-    static_cast<std::string*>(body)->append(data, size * count);
+    s->body.append(data, size * count);
   } catch (const std::bad_alloc&) {
-    return 0;  // libcurl turns a short count into a write error instead of us unwinding through C
+    // A short count makes libcurl stop with a write error instead of us unwinding through C.
+    s->out_of_memory = true;
+    return 0;
   }
   return size * count;
+}
+
+// libcurl hands over each new TLS context before its handshake; `host` is the request's host.
+// Where the OpenSSL check cannot be added (another TLS library), libcurl's own name check stands.
+CURLcode prepare_tls(CURL*, void* ssl_ctx, void* host) {
+  (void)require_subject_alt_name(ssl_ctx, *static_cast<const std::string*>(host));
+  return CURLE_OK;
 }
 
 Error request_error(std::string_view url, std::string_view cause) {
@@ -34,7 +51,8 @@ struct CurlClient::State {
   CURL* handle = nullptr;
   std::string user_agent;
   ProxySettings proxies;
-  std::string body;
+  BodySink sink;
+  std::string tls_host;  // the host of the request under way, for its certificate check
   char error_text[CURL_ERROR_SIZE] = {};
 
   ~State() {
@@ -62,7 +80,7 @@ Result<CurlClient> CurlClient::create(std::string user_agent, ProxySettings prox
   c.easy_setopt(h, CURLOPT_USERAGENT, state->user_agent.c_str());
   c.easy_setopt(h, CURLOPT_ERRORBUFFER, state->error_text);
   c.easy_setopt(h, CURLOPT_WRITEFUNCTION, &append_body);
-  c.easy_setopt(h, CURLOPT_WRITEDATA, &state->body);
+  c.easy_setopt(h, CURLOPT_WRITEDATA, &state->sink);
   c.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   // Redirects are followed by get() so that each hop gets its own proxy choice.
   c.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
@@ -74,6 +92,8 @@ Result<CurlClient> CurlClient::create(std::string user_agent, ProxySettings prox
   c.easy_setopt(h, CURLOPT_NOPROXY, "");
   c.easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   c.easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  c.easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &prepare_tls);
+  c.easy_setopt(h, CURLOPT_SSL_CTX_DATA, &state->tls_host);
   return CurlClient(std::move(state));
 }
 
@@ -88,15 +108,22 @@ Result<Response> CurlClient::get(const std::string& url) {
     std::string proxy = s.proxies.proxy_for(target->host, target->port);
     c.easy_setopt(s.handle, CURLOPT_URL, current.c_str());
     c.easy_setopt(s.handle, CURLOPT_PROXY, proxy.c_str());
-    s.body.clear();
+    s.tls_host = target->host;
+    s.sink = BodySink();
     s.error_text[0] = '\0';
 
     CURLcode code = c.easy_perform(s.handle);
+    if (s.sink.out_of_memory || code == CURLE_OUT_OF_MEMORY) {
+      s.sink = BodySink();  // gives back what the body held
+      return request_error(current, "out of memory");
+    }
     if (code != CURLE_OK) {
       long os_errno = 0;
       c.easy_getinfo(s.handle, CURLINFO_OS_ERRNO, &os_errno);
       if (code == CURLE_COULDNT_CONNECT && os_errno == ECONNREFUSED) {
-        return make_error("cannot connect to Docker endpoint");
+        Error refused = request_error(current, "connection refused");
+        refused.code = ECONNREFUSED;
+        return refused;
       }
       return request_error(current, s.error_text[0] != '\0' ? s.error_text : c.easy_strerror(code));
     }
@@ -105,8 +132,8 @@ Result<Response> CurlClient::get(const std::string& url) {
     char* location = nullptr;
     if (is_followed_redirect(status)) c.easy_getinfo(s.handle, CURLINFO_REDIRECT_URL, &location);
     if (location == nullptr) {
-      Response response{static_cast<int>(status), std::move(s.body)};
-      s.body = std::string();
+      Response response{static_cast<int>(status), std::move(s.sink.body)};
+      s.sink = BodySink();
       return response;
     }
     if (redirects == 9) return request_error(location, "stopped after 10 redirects");

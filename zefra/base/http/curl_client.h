@@ -23,8 +23,11 @@ class CurlClient {
 
   // GET `url` (an absolute http or https URL), with no time-outs. Up to nine redirects are
   // followed, each with its own proxy choice; a tenth fails. https verifies the server against the
-  // system's trusted roots and its host name. Errors:
-  //  - "cannot connect to Docker endpoint" when the connection was refused;
+  // system's trusted roots and its host name, which must stand among the certificate's subject
+  // alternative names (see tls_names.h). Errors:
+  //  - `Get "<url>": connection refused` with code ECONNREFUSED when the server, or the proxy
+  //    in its way, refused the connection;
+  //  - `Get "<url>": out of memory` when the body cannot be held (what it held is released);
   //  - otherwise `Get "<url>": <cause>`, the URL without its password.
   // Every status that is not followed as a redirect is returned as a Response.
   Result<Response> get(const std::string& url);

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <optional>
 
+#include "zefra/base/strconv/ascii.h"
+
 namespace zefra::http {
 namespace {
 
@@ -15,12 +17,6 @@ std::string env_either_case(const char* upper, const char* lower) {
   const char* value = std::getenv(upper);
   if (value == nullptr || *value == '\0') value = std::getenv(lower);
   return value == nullptr ? std::string() : std::string(value);
-}
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
 }
 
 std::string_view trim(std::string_view text) {
@@ -128,7 +124,7 @@ ProxySettings ProxySettings::from_environment() {
 
 std::string ProxySettings::proxy_for(std::string_view host_text, std::string_view port) const {
   if (proxy.empty()) return "";
-  std::string host = lower(host_text);
+  std::string host = strconv::ascii_lower(host_text);
   if (host.ends_with('.')) host.pop_back();  // "example.com." names the same host
   auto address = parse_ip(host);
   if (host == "localhost" || (address && is_loopback(*address))) return "";
@@ -137,7 +133,7 @@ std::string ProxySettings::proxy_for(std::string_view host_text, std::string_vie
   if (trim(rest) == "*") return "";
   while (!rest.empty()) {
     size_t comma = rest.find(',');
-    std::string entry = lower(trim(rest.substr(0, comma)));
+    std::string entry = strconv::ascii_lower(trim(rest.substr(0, comma)));
     rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
     if (!entry.empty() && entry_matches(entry, host, address, port)) return "";
   }

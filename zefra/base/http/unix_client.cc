@@ -1,24 +1,19 @@
 #include "zefra/base/http/unix_client.h"
 
-#include <http_parser.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <string>
 
 #include "zefra/base/http/errno_text.h"
+#include "zefra/base/http/response_reader.h"
 
 namespace zefra::http {
 namespace {
 
-// Cap on the up-front reservation taken from Content-Length, so a daemon announcing an absurd
-// length cannot make us allocate it before any byte arrived; the body still grows past it.
-constexpr uint64_t kMaxReserve = 64ull << 20;
 constexpr size_t kReadChunk = 64 * 1024;
 
 // Closes the socket however the exchange ends.
@@ -35,45 +30,6 @@ class Socket {
  private:
   int fd_;
 };
-
-struct ParseState {
-  Response response;
-  bool complete = false;
-};
-
-int on_headers_complete(http_parser* parser) {
-  auto* state = static_cast<ParseState*>(parser->data);
-  state->response.status = static_cast<int>(parser->status_code);
-  if (parser->content_length != ULLONG_MAX && parser->content_length > 0) {
-    state->response.body.reserve(
-        static_cast<size_t>(std::min<uint64_t>(parser->content_length, kMaxReserve)));
-  }
-  return 0;
-}
-
-int on_body(http_parser* parser, const char* at, size_t length) {
-  static_cast<ParseState*>(parser->data)->response.body.append(at, length);
-  return 0;
-}
-
-int on_message_complete(http_parser* parser) {
-  static_cast<ParseState*>(parser->data)->complete = true;
-  // Stop at the end of the message: anything the daemon sends after it is not ours to read.
-  http_parser_pause(parser, 1);
-  return 0;
-}
-
-const http_parser_settings& parser_settings() {
-  static const http_parser_settings settings = [] {
-    http_parser_settings s;
-    http_parser_settings_init(&s);
-    s.on_headers_complete = on_headers_complete;
-    s.on_body = on_body;
-    s.on_message_complete = on_message_complete;
-    return s;
-  }();
-  return settings;
-}
 
 Error dial_error(std::string_view path, std::string_view step, int error_number) {
   return make_error("dial unix " + std::string(path) + ": " + std::string(step) + ": " +
@@ -135,12 +91,6 @@ std::string request_text(std::string_view target, std::string_view user_agent) {
   return request;
 }
 
-Error parse_error(const http_parser& parser) {
-  auto code = static_cast<http_errno>(parser.http_errno);
-  if (code == HPE_INVALID_EOF_STATE) return make_error("unexpected EOF");
-  return make_error(std::string("malformed HTTP response: ") + http_errno_description(code));
-}
-
 }  // namespace
 
 Result<Response> unix_get(std::string_view socket_path, std::string_view target,
@@ -150,11 +100,7 @@ Result<Response> unix_get(std::string_view socket_path, std::string_view target,
 
   ZEFRA_TRY(write_all(socket.fd(), socket_path, request_text(target, user_agent)));
 
-  ParseState state;
-  http_parser parser;
-  http_parser_init(&parser, HTTP_RESPONSE);
-  parser.data = &state;
-
+  ResponseReader reader;
   std::string buffer(kReadChunk, '\0');
   while (true) {
     ssize_t n = ::read(socket.fd(), buffer.data(), buffer.size());
@@ -162,15 +108,11 @@ Result<Response> unix_get(std::string_view socket_path, std::string_view target,
       if (errno == EINTR) continue;
       return exchange_error("read", socket_path, errno);
     }
-    // A zero-length execute tells the parser the stream ended: it completes a body that runs
-    // until close and flags any message that was cut short.
-    size_t length = static_cast<size_t>(n);
-    size_t parsed = http_parser_execute(&parser, &parser_settings(), buffer.data(), length);
-    if (state.complete) break;
-    if (parser.http_errno != HPE_OK || parsed != length) return parse_error(parser);
-    if (n == 0) return make_error("unexpected EOF");
+    auto progress = n == 0 ? reader.finish()
+                           : reader.feed(std::string_view(buffer.data(), static_cast<size_t>(n)));
+    if (!progress) return std::move(progress).error();
+    if (*progress == ResponseReader::Progress::kComplete) return reader.take();
   }
-  return std::move(state.response);
 }
 
 }  // namespace zefra::http

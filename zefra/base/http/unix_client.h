@@ -11,8 +11,9 @@
 namespace zefra::http {
 
 // Sends "GET <target> HTTP/1.1" with an empty Host header to the socket at `socket_path` and
-// reads the response until its message is complete (Content-Length, chunked, or end of stream).
-// No redirect is followed; every status is returned as a Response.
+// reads the response as ResponseReader frames it: interim 1xx responses are skipped, and the final
+// one is returned once its message is complete. No redirect is followed; every final status is
+// returned as a Response. A body too large to hold fails with "out of memory".
 Result<Response> unix_get(std::string_view socket_path, std::string_view target,
                           std::string_view user_agent);
 

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "zefra/base/strconv/ascii.h"
+
 namespace zefra::http {
 namespace {
 
@@ -33,8 +35,7 @@ std::optional<UrlTarget> url_target(std::string_view url) {
     authority.remove_prefix(at + 1);
   }
   UrlTarget target;
-  for (char c : s->scheme)
-    target.scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  target.scheme = strconv::ascii_lower(s->scheme);
   std::string_view host = authority, port;
   if (authority.starts_with('[')) {
     size_t close = authority.find(']');

@@ -8,6 +8,8 @@
 #include "zefra/base/json/scalars.h"
 #include "zefra/base/json/syntax.h"
 #include "zefra/base/json/text.h"
+#include "zefra/base/strconv/ascii.h"
+#include "zefra/base/strconv/base64.h"
 #include "zefra/base/strconv/strconv.h"
 
 namespace zefra::json {
@@ -17,24 +19,12 @@ namespace {
 using reflect::Kind;
 using reflect::Type;
 
-bool ascii_fold_equal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
-    if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
-    if (x != y) return false;
-  }
-  return true;
-}
-
 const detail::Member* find_member(const detail::RecordMembers& record, std::string_view key) {
   for (const detail::Member& m : record.members) {
     if (m.key == key) return &m;
   }
   for (const detail::Member& m : record.members) {
-    if (ascii_fold_equal(m.key, key)) return &m;
+    if (strconv::ascii_equal_fold(m.key, key)) return &m;
   }
   return nullptr;
 }
@@ -202,9 +192,8 @@ class Decoder {
         return true;
       case Kind::Bytes: {
         if (c != '"') break;
-        std::string error;
-        auto bytes = detail::decode_base64(detail::read_string(p_, scratch_), error);
-        if (!bytes) return fail(make_error(std::move(error)));
+        auto bytes = strconv::decode_base64(detail::read_string(p_, scratch_));
+        if (!bytes) return fail(std::move(bytes).error());
         ops.text(v)->assign(std::move(*bytes));
         return true;
       }

@@ -13,6 +13,7 @@
 #include "zefra/base/json/scalars.h"
 #include "zefra/base/json/syntax.h"
 #include "zefra/base/json/text.h"
+#include "zefra/base/strconv/base64.h"
 
 namespace zefra::json {
 
@@ -79,23 +80,7 @@ class Buffer {
   [[gnu::always_inline]] void put(std::string_view s) {
     const std::size_t n = s.size();
     char* at = room(n);
-    const char* from = s.data();
-    // Most pieces (keys, line breaks, short values) are a few bytes long: copied with two
-    // overlapping fixed-size moves instead of a library call.
-    if (n >= 16 && n <= 32) {
-      std::memcpy(at, from, 16);
-      std::memcpy(at + n - 16, from + n - 16, 16);
-    } else if (n >= 8 && n < 16) {
-      std::memcpy(at, from, 8);
-      std::memcpy(at + n - 8, from + n - 8, 8);
-    } else if (n >= 4 && n < 8) {
-      std::memcpy(at, from, 4);
-      std::memcpy(at + n - 4, from + n - 4, 4);
-    } else if (n < 4) {
-      for (std::size_t i = 0; i < n; ++i) at[i] = from[i];
-    } else {
-      std::memcpy(at, from, n);
-    }
+    if (n != 0) std::memcpy(at, s.data(), n);
     at_ = at + n;
   }
   void put_quoted(std::string_view s) {
@@ -224,7 +209,7 @@ class Encoder {
         break;
       case Kind::Bytes:
         text.push_back('"');
-        detail::append_base64(text, *t.ops.text(const_cast<void*>(v)));
+        strconv::append_base64(text, *t.ops.text(const_cast<void*>(v)));
         text.push_back('"');
         break;
       default: {

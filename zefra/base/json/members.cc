@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "zefra/base/json/json.h"
+#include "zefra/base/reflect/derived.h"
 #include "zefra/base/reflect/values.h"
 
 namespace zefra::json::detail {
@@ -180,17 +181,7 @@ RecordMembers build(const Type& outer) {
 }  // namespace
 
 const RecordMembers& members_of(const Type& record) {
-  auto& slot = record.derived.slot[reflect::kJsonWriterSlot];
-  if (const void* cached = slot.load(std::memory_order_acquire)) {
-    return *static_cast<const RecordMembers*>(cached);
-  }
-  auto* made = new RecordMembers(build(record));
-  const void* expected = nullptr;
-  if (!slot.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) {
-    delete made;  // another thread was first
-    return *static_cast<const RecordMembers*>(expected);
-  }
-  return *made;
+  return reflect::derived<RecordMembers>(record, build);
 }
 
 }  // namespace zefra::json::detail

@@ -1,4 +1,4 @@
-// Numbers and byte strings in JSON text: their written forms and their reading.
+// Numbers in JSON text: their written forms and their reading.
 #pragma once
 
 #include <cstdint>
@@ -17,12 +17,6 @@ void append_float(std::string& out, double v, int bits);
 
 // The float's text as "json: unsupported value: ..." shows a non-finite one: NaN, +Inf, -Inf.
 std::string non_finite_text(double v);
-
-// Standard base64 with padding.
-void append_base64(std::string& out, std::string_view bytes);
-// Decodes standard base64 with padding; line breaks are skipped. Error text:
-// "illegal base64 data at input byte N".
-std::optional<std::string> decode_base64(std::string_view text, std::string& error);
 
 // A JSON number literal as an integer of `bits` width; nullopt when it has a fraction or an
 // exponent or does not fit.

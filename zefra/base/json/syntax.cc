@@ -3,40 +3,16 @@
 #include <cstring>
 
 #include "zefra/base/strconv/strconv.h"
+#include "zefra/base/strconv/utf8.h"
 
 namespace zefra::json::detail {
-
-int utf8_length(const unsigned char* p, const unsigned char* end) {
-  const unsigned char c = p[0];
-  if (c < 0x80) return 1;
-  auto cont = [&](std::ptrdiff_t i, unsigned char lo, unsigned char hi) {
-    return p + i < end && p[i] >= lo && p[i] <= hi;
-  };
-  if (c >= 0xC2 && c <= 0xDF) return cont(1, 0x80, 0xBF) ? 2 : 0;
-  if (c >= 0xE0 && c <= 0xEF) {
-    const unsigned char lo = c == 0xE0 ? 0xA0 : 0x80;
-    const unsigned char hi = c == 0xED ? 0x9F : 0xBF;  // ED A0..BF would be a surrogate
-    return cont(1, lo, hi) && cont(2, 0x80, 0xBF) ? 3 : 0;
-  }
-  if (c >= 0xF0 && c <= 0xF4) {
-    const unsigned char lo = c == 0xF0 ? 0x90 : 0x80;
-    const unsigned char hi = c == 0xF4 ? 0x8F : 0xBF;
-    return cont(1, lo, hi) && cont(2, 0x80, 0xBF) && cont(3, 0x80, 0xBF) ? 4 : 0;
-  }
-  return 0;
-}
 
 std::string quote_char(unsigned char c) {
   if (c == '\'') return R"('\'')";
   if (c == '"') return R"('"')";
   // The byte read as the code point U+00XX, quoted the usual way, in single quotes.
   std::string rune;
-  if (c < 0x80) {
-    rune.push_back(static_cast<char>(c));
-  } else {
-    rune.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    rune.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
+  strconv::append_utf8(rune, c);
   std::string quoted = strconv::quote(rune);
   return "'" + quoted.substr(1, quoted.size() - 2) + "'";
 }

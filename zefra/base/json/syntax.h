@@ -1,5 +1,5 @@
-// JSON syntax shared by the writer and the reader: the validity check with its error texts, UTF-8
-// sequence lengths, and the compaction and layout of text that is already known to be valid.
+// JSON syntax shared by the writer and the reader: the validity check with its error texts and
+// the compaction and layout of text that is already known to be valid.
 #pragma once
 
 #include <cstddef>
@@ -14,10 +14,6 @@ namespace zefra::json::detail {
 inline constexpr int kMaxDepth = 10000;
 
 inline bool is_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// Length of the valid UTF-8 sequence at p (1 to 4), or 0 when p does not start one. Surrogate
-// code points, overlong forms and values past U+10FFFF are not valid.
-int utf8_length(const unsigned char* p, const unsigned char* end);
 
 // Checks that `text` is exactly one JSON value with optional whitespace around it. Errors:
 // "unexpected end of JSON input", "invalid character 'x' <context>", "json: exceeded max depth".

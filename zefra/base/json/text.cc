@@ -5,6 +5,7 @@
 
 #include "zefra/base/json/json.h"
 #include "zefra/base/json/syntax.h"
+#include "zefra/base/strconv/utf8.h"
 
 namespace zefra::json {
 
@@ -48,7 +49,7 @@ char* write_quoted(char* dst, std::string_view text) {
     int n = 0;
     bool separator = false;  // U+2028 or U+2029
     if (cls == 2) {
-      n = utf8_length(p, end);
+      n = strconv::utf8_length(p, end);
       separator = n == 3 && c == 0xE2 && p[1] == 0x80 && (p[2] & 0xFE) == 0xA8;
       if (n != 0 && !separator) {
         p += n;  // copied with the run
@@ -132,26 +133,6 @@ long read_u4(const char* p, const char* end) {
   return r;
 }
 
-void append_rune(std::string& out, std::uint32_t r) {
-  if (r < 0x80) {
-    out.push_back(static_cast<char>(r));
-  } else if (r < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (r >> 6)));
-    out.push_back(static_cast<char>(0x80 | (r & 0x3F)));
-  } else if (r < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (r >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((r >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (r & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (r >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((r >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((r >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (r & 0x3F)));
-  }
-}
-
-constexpr std::uint32_t kReplacement = 0xFFFD;
-
 }  // namespace
 
 void skip_string(const char*& p) {
@@ -204,10 +185,10 @@ std::string_view read_string(const char*& p, std::string& scratch) {
               r = 0x10000 + ((r - 0xD800) << 10) + (static_cast<std::uint32_t>(low) - 0xDC00);
               p += 6;
             } else {
-              r = kReplacement;
+              r = strconv::kReplacementRune;
             }
           }
-          append_rune(scratch, r);
+          strconv::append_utf8(scratch, r);
           break;
         }
         default:  // '"', '\\', '/'
@@ -218,10 +199,10 @@ std::string_view read_string(const char*& p, std::string& scratch) {
       while (p != end && static_cast<unsigned char>(*p) < 0x80 && *p != '\\') ++p;
       scratch.append(run, static_cast<std::size_t>(p - run));
     } else {
-      const int n = utf8_length(reinterpret_cast<const unsigned char*>(p),
-                                reinterpret_cast<const unsigned char*>(end));
+      const int n = strconv::utf8_length(reinterpret_cast<const unsigned char*>(p),
+                                         reinterpret_cast<const unsigned char*>(end));
       if (n == 0) {
-        append_rune(scratch, kReplacement);
+        strconv::append_utf8(scratch, strconv::kReplacementRune);
         ++p;
       } else {
         scratch.append(p, static_cast<std::size_t>(n));

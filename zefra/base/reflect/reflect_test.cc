@@ -155,6 +155,22 @@ TEST(Reflect, GoSyntaxRendering) {
       R"(Ports:[]sample.Port(nil), Always:(*sample.Always)(nil), Extra:map[string]int(nil)})");
 }
 
+// Texts inside the rendering are quoted as every message quotes them.
+TEST(Reflect, GoSyntaxQuotesTextsTheOneWay) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"say \"hi\"\\", R"("say \"hi\"\\")"}, {"\a\b\f\n\r\t\v", R"("\a\b\f\n\r\t\v")"},
+      {"\x1b\x7f", R"("\x1b\x7f")"},         {"caf\xc3\xa9", "\"caf\xc3\xa9\""},
+      {"\xc2\xa0", R"("\u00a0")"},           {"a\xffz", R"("a\xffz")"},
+  };
+  for (const auto& [name, quoted] : cases) {
+    sample::Port port;
+    port.Name = name;
+    EXPECT_EQ(go_syntax(port), "sample.Port{Name:" + quoted +
+                                   R"(, ContainerPort:0, Delay:0, Protocol:sample.Protocol("")})")
+        << name;
+  }
+}
+
 TEST(Reflect, ValueOperations) {
   const Type& list = type_of<List<sample::Port>>();
   List<sample::Port> ports;

@@ -32,6 +32,23 @@ std::string_view kind_name(Kind kind) {
   return "invalid";
 }
 
+const void* DerivedData::insert(const void* key, const void* value) const {
+  // Entries live as long as the description: for the whole process.
+  auto* entry = new Entry{key, value, head_.load(std::memory_order_acquire)};
+  for (;;) {
+    for (const Entry* e = entry->next; e != nullptr; e = e->next) {
+      if (e->key == key) {
+        delete entry;
+        return e->value;
+      }
+    }
+    if (head_.compare_exchange_weak(entry->next, entry, std::memory_order_acq_rel,
+                                    std::memory_order_acquire)) {
+      return value;
+    }
+  }
+}
+
 namespace detail {
 
 std::string display_of_list(const Type& elem) { return "[]" + elem.display; }

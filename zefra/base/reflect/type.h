@@ -108,15 +108,36 @@ struct Hooks {
   VoidResult (*unmarshal_json)(void*, std::string_view json) = nullptr;
   YamlForm (*get_yaml)(const void*) = nullptr;
   bool (*set_yaml)(void*, std::string_view tag, const Dynamic& value) = nullptr;
+  // Reads the value from the text of a string scalar (YAML or JSON input of the YAML reader); an
+  // error means the text is not the value's form, and the reader reports the usual mismatch.
+  VoidResult (*unmarshal_text)(void*, std::string_view text) = nullptr;
 };
 
-// Data that writers and readers derive once per type and keep beside its description. Copying a
-// description (only done while building it) starts with an empty cache.
-struct DerivedCache {
-  std::atomic<const void*> slot[4] = {};
-  DerivedCache() = default;
-  DerivedCache(const DerivedCache&) {}
-  DerivedCache& operator=(const DerivedCache&) { return *this; }
+// Storage for data derived once per type (see derived.h): a list of (key, value) entries that
+// only grows. Copying a description (only done while building it) starts with an empty list.
+class DerivedData {
+ public:
+  DerivedData() = default;
+  DerivedData(const DerivedData&) {}
+  DerivedData& operator=(const DerivedData&) { return *this; }
+
+  // The value stored under `key`, or nullptr.
+  const void* find(const void* key) const {
+    for (const Entry* e = head_.load(std::memory_order_acquire); e != nullptr; e = e->next) {
+      if (e->key == key) return e->value;
+    }
+    return nullptr;
+  }
+  // Stores `value` under `key` unless a value is stored there already; returns the value kept.
+  const void* insert(const void* key, const void* value) const;
+
+ private:
+  struct Entry {
+    const void* key;
+    const void* value;
+    const Entry* next;
+  };
+  mutable std::atomic<const Entry*> head_{nullptr};
 };
 
 struct Type {
@@ -137,15 +158,8 @@ struct Type {
   const Type& key() const { return key_fn(); }
   bool is_named() const { return !name.empty(); }
 
-  // A slot per client (writer, reader) for data derived once per type, such as member lists.
-  mutable DerivedCache derived;
-};
-
-enum DerivedSlot {
-  kJsonWriterSlot = 0,
-  kJsonReaderSlot = 1,
-  kYamlWriterSlot = 2,
-  kYamlReaderSlot = 3
+  // Data the layers above derive once per type, such as member lists (see derived.h).
+  DerivedData derived;
 };
 
 // The description of T; defined in describe.h.

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "zefra/base/strconv/strconv.h"
+
 namespace zefra::reflect {
 
 bool deep_equal(const Type& type, const void* a, const void* b) {
@@ -68,38 +70,6 @@ bool deep_equal(const Type& type, const void* a, const void* b) {
 
 namespace {
 
-void append_quoted(std::string& out, const std::string& text) {
-  out.push_back('"');
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        if (c < 0x20 || c == 0x7f) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\x%02x", c);
-          out += buf;
-        } else {
-          out.push_back(static_cast<char>(c));
-        }
-    }
-  }
-  out.push_back('"');
-}
-
 void render(std::string& out, const Type& type, const void* v, bool typed) {
   const ValueOps& ops = type.ops;
   // Named types of a package show their name around the value, as in Protocol("TCP").
@@ -123,7 +93,7 @@ void render(std::string& out, const Type& type, const void* v, bool typed) {
     }
     case Kind::String:
     case Kind::Bytes:
-      append_quoted(out, *ops.text(const_cast<void*>(v)));
+      out += strconv::quote(*ops.text(const_cast<void*>(v)));
       break;
     case Kind::Pointer: {
       const void* p = ops.deref(v);

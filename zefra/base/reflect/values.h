@@ -20,6 +20,7 @@ bool deep_equal(const T& a, const T& b) {
 
 // A source-like rendering that includes type names ("%#v"), e.g.
 // v1beta1.Port{Name:"web", HostPort:0, ...}, []string(nil), (*api.Pod)(nil), &api.Pod{...}.
+// Texts are quoted as every message quotes them (strconv::quote).
 std::string go_syntax(const Type& type, const void* value);
 template <class T>
 std::string go_syntax(const T& value) {

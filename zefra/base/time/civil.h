@@ -1,6 +1,8 @@
 // Proleptic Gregorian calendar arithmetic on day counts, shared by the time type's calendar
 // fields, its constructor from a date and its formatting. Day 0 is January 1 of year 1.
-// Out-of-range inputs wrap (two's complement) instead of overflowing, so no input is undefined.
+// Every 64-bit input is defined: the era and the year or day within it come from a floored division
+// and its non-negative remainder, which cannot overflow, and only the final day or year count
+// wraps (two's complement) when it lies beyond 64 bits.
 #pragma once
 
 #include <cstdint>
@@ -53,7 +55,7 @@ struct CivilDate {
 constexpr std::int64_t days_from_civil(std::int64_t year, int month, int day) {
   const std::int64_t y = month <= 2 ? wrap_sub(year, 1) : year;
   const std::int64_t era = floor_div(y, 400);
-  const std::int64_t yoe = y - era * 400;                          // [0, 399]
+  const std::int64_t yoe = floor_mod(y, 400);                      // [0, 399]
   const std::int64_t mp = month > 2 ? month - 3 : month + 9;       // March = 0
   const std::int64_t doy = (153 * mp + 2) / 5 + day - 1;           // [0, 365]
   const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;  // [0, 146096]
@@ -63,7 +65,7 @@ constexpr std::int64_t days_from_civil(std::int64_t year, int month, int day) {
 constexpr CivilDate civil_from_days(std::int64_t days) {
   const std::int64_t z = wrap_add(days, 306);
   const std::int64_t era = floor_div(z, 146097);
-  const std::int64_t doe = z - era * 146097;                                       // [0, 146096]
+  const std::int64_t doe = floor_mod(z, 146097);                                   // [0, 146096]
   const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;  // [0, 399]
   const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);                // [0, 365]
   const std::int64_t mp = (5 * doy + 2) / 153;                                     // [0, 11]

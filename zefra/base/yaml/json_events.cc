@@ -9,6 +9,7 @@
 
 #include "zefra/base/json/syntax.h"
 #include "zefra/base/json/text.h"
+#include "zefra/base/strconv/utf8.h"
 
 namespace zefra::yaml::detail {
 namespace {
@@ -291,8 +292,7 @@ class JsonTokenizer {
           return false;
         default: {
           const auto* at = reinterpret_cast<const unsigned char*>(p_);
-          const int length =
-              json::detail::utf8_length(at, reinterpret_cast<const unsigned char*>(end_));
+          const int length = strconv::utf8_length(at, reinterpret_cast<const unsigned char*>(end_));
           if (length == 0 || !libyaml_takes_plainly(at, length)) return false;
           p_ += length;
         }

@@ -5,7 +5,7 @@
 #include <numeric>
 #include <string>
 
-#include "zefra/base/yaml/utf8.h"
+#include "zefra/base/strconv/utf8.h"
 
 namespace zefra::yaml {
 namespace {
@@ -38,7 +38,7 @@ std::u32string decode(std::string_view text) {
   std::u32string runes;
   runes.reserve(text.size());
   std::size_t pos = 0;
-  while (pos < text.size()) runes.push_back(decode_rune(text, pos));
+  while (pos < text.size()) runes.push_back(strconv::decode_rune(text, pos));
   return runes;
 }
 

@@ -5,9 +5,11 @@
 #include <set>
 #include <string_view>
 
+#include "zefra/base/reflect/derived.h"
 #include "zefra/base/reflect/values.h"
+#include "zefra/base/strconv/ascii.h"
 #include "zefra/base/strconv/strconv.h"
-#include "zefra/base/yaml/utf8.h"
+#include "zefra/base/strconv/utf8.h"
 
 namespace zefra::yaml {
 namespace {
@@ -15,14 +17,6 @@ namespace {
 // Only exported fields take part, as for any serialised record.
 bool is_exported(std::string_view name) {
   return !name.empty() && name[0] >= 'A' && name[0] <= 'Z';
-}
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
 }
 
 // Where each field lies from the start of a record: measured once on a zero value.
@@ -107,7 +101,7 @@ MemberPlan build_plan(const reflect::Type& record) {
     }
 
     Member member;
-    member.key = name.empty() ? lower(field.name) : std::string(name);
+    member.key = name.empty() ? strconv::ascii_lower(field.name) : std::string(name);
     member.offset = offsets[i];
     member.type = &type;
     member.omit_empty = omit_empty;
@@ -116,7 +110,7 @@ MemberPlan build_plan(const reflect::Type& record) {
     plan.members.push_back(std::move(member));
   }
   for (Member& m : plan.members) {
-    if (valid_utf8(m.key)) m.key_form = text_form(m.key, nullptr, true);
+    if (strconv::valid_utf8(m.key)) m.key_form = text_form(m.key, nullptr, true);
   }
   return plan;
 }
@@ -136,20 +130,19 @@ void MemberPlan::index() {
   }
 }
 
+namespace {
+
+// One plan serves the writer and the reader. Its table points into its own keys, so it is
+// indexed where it stays.
+struct IndexedPlan {
+  explicit IndexedPlan(MemberPlan built) : plan(std::move(built)) { plan.index(); }
+  MemberPlan plan;
+};
+
+}  // namespace
+
 const MemberPlan& member_plan(const reflect::Type& record) {
-  // One plan serves the writer and the reader; it lives in the writer's slot.
-  std::atomic<const void*>& slot = record.derived.slot[reflect::kYamlWriterSlot];
-  if (const void* cached = slot.load(std::memory_order_acquire)) {
-    return *static_cast<const MemberPlan*>(cached);
-  }
-  // Plans live as long as the descriptions they belong to: for the whole process.
-  auto built = std::make_unique<MemberPlan>(build_plan(record));
-  built->index();  // here, where the plan stays: the table points into its keys
-  const void* expected = nullptr;
-  if (slot.compare_exchange_strong(expected, built.get(), std::memory_order_acq_rel)) {
-    return *built.release();
-  }
-  return *static_cast<const MemberPlan*>(expected);
+  return reflect::derived<IndexedPlan>(record, build_plan).plan;
 }
 
 }  // namespace zefra::yaml

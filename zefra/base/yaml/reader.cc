@@ -12,6 +12,7 @@
 
 #include "zefra/base/reflect/any.h"
 #include "zefra/base/reflect/values.h"
+#include "zefra/base/strconv/base64.h"
 #include "zefra/base/strconv/strconv.h"
 #include "zefra/base/yaml/json_events.h"
 #include "zefra/base/yaml/members.h"
@@ -39,41 +40,6 @@ std::string line_prefix(std::size_t line) { return "yaml: line " + std::to_strin
 
 // ---------------------------------------------------------------------------------------------
 // Scalars.
-
-// Standard base64, line breaks and spaces allowed between groups, as !!binary texts are folded.
-std::optional<std::string> decode_base64(std::string_view text) {
-  std::string digits;
-  digits.reserve(text.size());
-  for (char c : text) {
-    if (c != ' ' && c != '\n' && c != '\r' && c != '\t') digits.push_back(c);
-  }
-  if (digits.size() % 4 != 0) return std::nullopt;
-  auto value = [](char c) -> int {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-  };
-  std::string out;
-  out.reserve(digits.size() / 4 * 3);
-  for (std::size_t i = 0; i < digits.size(); i += 4) {
-    const bool last = i + 4 == digits.size();
-    int pad = 0;
-    if (last && digits[i + 3] == '=') pad = digits[i + 2] == '=' ? 2 : 1;
-    std::uint32_t group = 0;
-    for (std::size_t j = 0; j < 4; ++j) {
-      int v = j >= 4 - static_cast<std::size_t>(pad) ? 0 : value(digits[i + j]);
-      if (v < 0) return std::nullopt;
-      group = group << 6 | static_cast<std::uint32_t>(v);
-    }
-    out.push_back(static_cast<char>(group >> 16));
-    if (pad < 2) out.push_back(static_cast<char>(group >> 8 & 0xFF));
-    if (pad < 1) out.push_back(static_cast<char>(group & 0xFF));
-  }
-  return out;
-}
 
 // A scalar node's value: its resolved kind and number, and its text (decoded for !!binary).
 struct Scalar {
@@ -160,7 +126,8 @@ VoidResult read_scalar(const Event& ev, Scalar& s) {
   }
   if (!has_explicit_tag(ev) || ev.tag == kStrTag) return {};  // quoted or block: text
   if (ev.tag == kBinaryTag) {
-    auto bytes = decode_base64(ev.value);
+    // Folded !!binary texts carry line breaks and spaces between the groups.
+    auto bytes = strconv::decode_base64(ev.value, " \t\r\n");
     if (!bytes)
       return make_error(line_prefix(ev.line) + "!!binary value contains invalid base64 data");
     s.decoded = std::move(*bytes);
@@ -432,6 +399,12 @@ VoidResult Decoder::scalar_into(const Type& t, void* v, const Event& ev, const S
       // A plain number or boolean read into a text keeps its text as written.
       t.ops.text(v)->assign(s.text);
       return {};
+    case Kind::Record:
+      if (k == Resolved::String && !s.binary && t.hooks.unmarshal_text != nullptr &&
+          t.hooks.unmarshal_text(v, s.text).ok()) {
+        return {};
+      }
+      break;
     default:
       break;
   }

@@ -20,6 +20,8 @@
 //   name itself.
 //   references (Ptr) get a new pointee, a copy of the old one when there was one, so pointees
 //   shared with other values are never changed.
+// A record with hooks.unmarshal_text reads itself from a string scalar's text; text it refuses is
+// a mismatch like any other scalar for a record.
 // A value type with hooks.set_yaml receives the node as a Dynamic and the node's tag ("!!int",
 // "!!str", ...); when it answers false the value is skipped: a member keeps its previous value,
 // a map entry or list element is not added.

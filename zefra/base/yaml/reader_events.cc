@@ -8,6 +8,8 @@
 #include <optional>
 #include <utility>
 
+#include "zefra/base/strconv/utf8.h"
+
 namespace zefra::yaml::detail {
 namespace {
 
@@ -40,13 +42,6 @@ long escaped_unit(std::string_view text, std::size_t at) {
 
 bool is_high_surrogate(long unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool is_low_surrogate(long unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-  out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-  out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-  out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-  out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-}
 
 // Character ranges [begin, end) of the double-quoted scalars of `text`, as libyaml's scanner
 // sees them; nullopt when the text does not scan.
@@ -135,8 +130,8 @@ std::optional<std::string> join_surrogate_pairs(std::string_view text) {
       const long high = escaped_unit(text, i);
       const long low = i + 12 <= to ? escaped_unit(text, i + 6) : -1;
       if (is_high_surrogate(high) && is_low_surrogate(low)) {
-        append_utf8(out,
-                    static_cast<std::uint32_t>(0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00)));
+        strconv::append_utf8(
+            out, static_cast<char32_t>(0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00)));
         i += 12;
       } else {
         out.append(text.substr(i, 2));  // any other escape, kept whole

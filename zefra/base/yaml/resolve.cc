@@ -1,5 +1,6 @@
 #include "zefra/base/yaml/resolve.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -43,8 +44,11 @@ bool parse_magnitude(std::string_view digits, int base, std::uint64_t& out) {
 constexpr std::uint64_t kInt64Max =
     static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
 
-// Integer with optional sign: decimal, 0x/0X hexadecimal, or leading-0 octal. A value that fits
-// neither int64 nor (unsigned, without a sign) uint64 is not an integer.
+// Integer with optional sign: decimal, "0x" hexadecimal (lower-case x only: "0X1" is text), or
+// leading-0 octal. A value that fits neither int64 nor (unsigned, without a sign) uint64 is not an
+// integer. So "+0x8000000000000000" is text while "0x8000000000000000" is a number: whether an
+// explicit "+" may reach into the unsigned range is left open by the plain-scalar rules, and this
+// reading is kept deliberately so that such texts keep their plain form.
 bool resolve_integer(std::string_view s, Resolved& out) {
   bool negative = false;
   bool signed_text = false;
@@ -55,7 +59,7 @@ bool resolve_integer(std::string_view s, Resolved& out) {
   }
   std::uint64_t magnitude = 0;
   bool ok;
-  if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+  if (s.size() >= 2 && s[0] == '0' && s[1] == 'x') {
     ok = parse_magnitude(s.substr(2), 16, magnitude);
   } else if (s.size() >= 2 && s[0] == '0') {
     ok = parse_magnitude(s.substr(1), 8, magnitude);
@@ -160,7 +164,24 @@ bool resolve_float(std::string_view s, Resolved& out) {
   return true;
 }
 
-// 0b or -0b followed by binary digits, within the signed 64-bit range.
+// The value of binary digits too long for 64 bits, rounded to the nearest double: the first 64
+// significant bits, with any 1 further right folded into the last of them so that rounding to 53
+// bits still sees it, scaled by the bits left over (infinite past the range of a double).
+double binary_to_double(std::string_view digits) {
+  const std::size_t first_one = digits.find('1');
+  if (first_one == std::string_view::npos) return 0;
+  digits.remove_prefix(first_one);
+  const std::string_view head = digits.substr(0, 64);
+  std::uint64_t mantissa = 0;
+  for (char c : head) mantissa = (mantissa << 1) | static_cast<std::uint64_t>(c - '0');
+  if (digits.find('1', head.size()) != std::string_view::npos) mantissa |= 1;
+  const std::size_t shift = digits.size() - head.size();
+  return std::ldexp(static_cast<double>(mantissa),
+                    static_cast<int>(std::min<std::size_t>(shift, 4096)));
+}
+
+// "0b" or "-0b" followed by binary digits, of any length: an integer within 64 bits (the
+// unsigned range for the positive form), else a floating-point number like a long decimal.
 bool resolve_binary(std::string_view s, Resolved& out) {
   bool negative = false;
   if (s.substr(0, 3) == "-0b") {
@@ -171,10 +192,26 @@ bool resolve_binary(std::string_view s, Resolved& out) {
   } else {
     return false;
   }
+  if (s.empty() || s.find_first_not_of("01") != std::string_view::npos) return false;
   std::uint64_t magnitude = 0;
-  if (!parse_magnitude(s, 2, magnitude) || magnitude > kInt64Max) return false;
-  out.kind = Resolved::Int;
-  out.i = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+  if (!parse_magnitude(s, 2, magnitude)) {
+    out.kind = Resolved::Float;
+    out.f = negative ? -binary_to_double(s) : binary_to_double(s);
+    return true;
+  }
+  if (negative && magnitude > kInt64Max + 1) {
+    out.kind = Resolved::Float;
+    out.f = -static_cast<double>(magnitude);
+  } else if (negative) {
+    out.kind = Resolved::Int;
+    out.i = static_cast<std::int64_t>(0 - magnitude);
+  } else if (magnitude > kInt64Max) {
+    out.kind = Resolved::Uint;
+    out.u = magnitude;
+  } else {
+    out.kind = Resolved::Int;
+    out.i = static_cast<std::int64_t>(magnitude);
+  }
   return true;
 }
 

@@ -22,8 +22,10 @@ struct Resolved {
 //   bool:   y/Y/yes/Yes/YES/true/True/TRUE/on/On/ON and n/N/no/No/NO/false/False/FALSE/off/Off/OFF
 //   float:  .nan/.NaN/.NAN and [+-].inf/.Inf/.INF; "." followed by a decimal fraction;
 //   number: text starting with a digit, "+" or "-" that, with every "_" removed, is an integer
-//           (decimal, 0x hexadecimal, leading-0 octal) within 64 bits, a decimal float, a sign
-//           followed by inf/infinity in any case, or 0b/-0b binary digits.
+//           (decimal, "0x" hexadecimal, leading-0 octal) within 64 bits, a decimal float, a sign
+//           followed by inf/infinity in any case, or 0b/-0b binary digits of any length (beyond
+//           64 bits a float). "0X" is no prefix: "0Xa" is text. A "+" with an unsigned-only
+//           value is not an integer: "+0x8000000000000000" is text.
 // Everything else is text.
 Resolved resolve_plain(std::string_view text);
 

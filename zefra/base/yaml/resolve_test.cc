@@ -12,7 +12,7 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 struct Row {
-  std::string_view text;
+  std::string text;
   Resolved::Kind kind;
   double number = 0;  // expected Int/Uint/Float value, or 1/0 for Bool
 };
@@ -79,7 +79,13 @@ TEST(ResolvePlain, Table) {
       {"-_1", Resolved::Int, -1},
       {"_1", Resolved::String},
       {"0x1F", Resolved::Int, 31},
-      {"0X1f", Resolved::Int, 31},
+      {"0x1f", Resolved::Int, 31},
+      // only a lower-case "0x" starts a hexadecimal number
+      {"0X1f", Resolved::String},
+      {"0Xa", Resolved::String},
+      {"-0X1", Resolved::String},
+      {"+0X1", Resolved::String},
+      {"0X_1", Resolved::String},
       {"-0x10", Resolved::Int, -16},
       {"0x", Resolved::String},
       {"0xG", Resolved::String},
@@ -90,6 +96,8 @@ TEST(ResolvePlain, Table) {
       {"-0b101", Resolved::Int, -5},
       {"0b1_0", Resolved::Int, 2},
       {"+0b1", Resolved::String},
+      {"0B1", Resolved::String},
+      {"-0b", Resolved::String},
       {"0b", Resolved::String},
       {"0b102", Resolved::String},
       {"0o17", Resolved::String},
@@ -101,6 +109,11 @@ TEST(ResolvePlain, Table) {
       {"-9223372036854775809", Resolved::Float, -9223372036854775809.0},
       {"+9223372036854775808", Resolved::Float, 9223372036854775808.0},
       {"0x10000000000000000", Resolved::String},
+      {"0x8000000000000000", Resolved::Uint, 9223372036854775808.0},
+      // Kept as text on purpose: an explicit "+" does not reach into the unsigned range.
+      {"+0x8000000000000000", Resolved::String},
+      {"+0x7fffffffffffffff", Resolved::Int, 9223372036854775807.0},
+      {"-0x8000000000000001", Resolved::String},
       // floats
       {"1.5", Resolved::Float, 1.5},
       {"-1.5e3", Resolved::Float, -1500},
@@ -168,6 +181,45 @@ TEST(ResolvePlain, ExactIntegerLimitsAndNan) {
   EXPECT_EQ(resolve_plain(".Nan").kind, Resolved::String);
   // A long text of digit separators still reads as a number.
   EXPECT_EQ(resolve_plain("1" + std::string(300, '_') + "2").i, 12);
+}
+
+// Binary digits after "0b" or "-0b" make a number whatever their length: within 64 bits an
+// integer, beyond them a float rounded to the nearest double.
+TEST(ResolvePlain, BinaryNumbersOfAnyLength) {
+  const std::string ones64(64, '1');
+  const std::string two63 = "1" + std::string(63, '0');
+  const Row rows[] = {
+      {"0b" + std::string(63, '1'), Resolved::Int, 9223372036854775807.0},
+      {"0b" + two63, Resolved::Uint, 9223372036854775808.0},
+      {"-0b" + two63, Resolved::Int, -9223372036854775808.0},
+      {"0b" + ones64, Resolved::Uint, 18446744073709551615.0},
+      {"-0b" + ones64, Resolved::Float, -18446744073709551616.0},
+      {"-0b" + two63.substr(0, 63) + "1", Resolved::Float, -9223372036854775808.0},
+      {"0b1" + std::string(64, '0'), Resolved::Float, 18446744073709551616.0},
+      {"0b1_" + std::string(64, '0'), Resolved::Float, 18446744073709551616.0},
+      {"0b" + std::string(200, '0') + "101", Resolved::Int, 5},
+      {"0b1" + std::string(1023, '0'), Resolved::Float, std::ldexp(1.0, 1023)},
+      {"0b1" + std::string(1024, '0'), Resolved::Float, kInf},
+      {"-0b1" + std::string(5000, '1'), Resolved::Float, -kInf},
+      // 2^53 + 1 lies halfway between two doubles and rounds to the even one below; any 1 further
+      // right tips it up.
+      {"0b1" + std::string(52, '0') + "1" + std::string(20, '0'), Resolved::Float,
+       std::ldexp(1.0, 73)},
+      {"0b1" + std::string(52, '0') + "1" + std::string(19, '0') + "1", Resolved::Float,
+       std::ldexp(1.0, 73) + std::ldexp(1.0, 21)},
+      {"0b1" + std::string(100, '0') + "2", Resolved::String},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text.substr(0, 80));
+    Resolved r = resolve_plain(row.text);
+    ASSERT_EQ(r.kind, row.kind);
+    const double value = r.kind == Resolved::Int    ? static_cast<double>(r.i)
+                         : r.kind == Resolved::Uint ? static_cast<double>(r.u)
+                                                    : r.f;
+    EXPECT_EQ(value, row.number);
+  }
+  EXPECT_EQ(resolve_plain("-0b" + two63).i, std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(resolve_plain("0b" + ones64).u, std::numeric_limits<std::uint64_t>::max());
 }
 
 TEST(MatchesBase60, Table) {

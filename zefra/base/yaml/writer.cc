@@ -8,11 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "zefra/base/strconv/base64.h"
+#include "zefra/base/strconv/utf8.h"
 #include "zefra/base/yaml/emitter.h"
 #include "zefra/base/yaml/keyorder.h"
 #include "zefra/base/yaml/members.h"
 #include "zefra/base/yaml/text_form.h"
-#include "zefra/base/yaml/utf8.h"
 
 namespace zefra::yaml {
 namespace {
@@ -24,41 +25,8 @@ using Fold = Emitter::Fold;
 
 constexpr std::string_view kYamlTagPrefix = "tag:yaml.org,2002:";
 
-// Standard base64 with padding; 70 characters or more are cut into lines of 70, each ending in
-// a line feed, so that long binary data reads as a block.
-void encode_base64(std::string_view in, std::string& out) {
-  static constexpr char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string encoded;
-  encoded.reserve((in.size() + 2) / 3 * 4);
-  std::size_t i = 0;
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(in[k]); };
-  for (; i + 3 <= in.size(); i += 3) {
-    const unsigned v = (byte(i) << 16) | (byte(i + 1) << 8) | byte(i + 2);
-    encoded.push_back(kAlphabet[(v >> 18) & 63]);
-    encoded.push_back(kAlphabet[(v >> 12) & 63]);
-    encoded.push_back(kAlphabet[(v >> 6) & 63]);
-    encoded.push_back(kAlphabet[v & 63]);
-  }
-  if (i < in.size()) {
-    unsigned v = byte(i) << 16;
-    if (i + 1 < in.size()) v |= byte(i + 1) << 8;
-    encoded.push_back(kAlphabet[(v >> 18) & 63]);
-    encoded.push_back(kAlphabet[(v >> 12) & 63]);
-    encoded.push_back(i + 1 < in.size() ? kAlphabet[(v >> 6) & 63] : '=');
-    encoded.push_back('=');
-  }
-  constexpr std::size_t kLine = 70;
-  out.clear();
-  if (encoded.size() < kLine) {
-    out = std::move(encoded);
-    return;
-  }
-  for (std::size_t at = 0; at < encoded.size(); at += kLine) {
-    out.append(encoded, at, kLine);
-    out.push_back('\n');
-  }
-}
+// Long !!binary data is cut into lines of this many characters, so that it reads as a block.
+constexpr std::size_t kBinaryLineWidth = 70;
 
 // Shortest text that reads back as the same double: fixed notation for exponents from -4 to 5,
 // otherwise d.ddde±XX; infinities and NaN in YAML's spelling.
@@ -367,11 +335,12 @@ class Writer {
   // allows (plain may become single- or double-quoted, a block double-quoted).
   bool write_text(std::string_view text, const char* tag, Place place) {
     std::string_view body = text;
-    if (!valid_utf8(text)) {
+    if (!strconv::valid_utf8(text)) {
       if (tag != nullptr && std::string_view(tag) != std::string(kYamlTagPrefix) + "str") {
         return fail("YAML error: cannot marshal invalid UTF-8 data as " + std::string(tag));
       }
-      encode_base64(text, scratch_);
+      scratch_.clear();
+      strconv::append_base64_lines(scratch_, text, kBinaryLineWidth);
       body = scratch_;
       tag = kBinaryTag;
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "zefra/base/strconv/base64.h"
 #include "zefra/base/yaml/resolve.h"
 #include "zefra/base/yaml/writer.h"
 
@@ -20,31 +21,6 @@ struct Scalar {
   bool plain_untagged = false;
   bool one_line = false;  // starts and ends on the same line of the document
 };
-
-std::string decode_base64(std::string_view in) {
-  auto value = [](char c) -> int {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-  };
-  std::string out;
-  unsigned buffer = 0;
-  int bits = 0;
-  for (char c : in) {
-    const int v = value(c);
-    if (v < 0) continue;  // line feeds and padding
-    buffer = (buffer << 6) | static_cast<unsigned>(v);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<char>((buffer >> bits) & 0xFF));
-    }
-  }
-  return out;
-}
 
 // The scalars of a document in order; fails the test on anything but scalars in one flat
 // mapping or sequence.
@@ -67,7 +43,9 @@ std::vector<Scalar> read_scalars(const std::string& text) {
                     event.data.scalar.length);
       const char* tag = reinterpret_cast<const char*>(event.data.scalar.tag);
       if (tag != nullptr && std::string_view(tag) == "tag:yaml.org,2002:binary") {
-        s.text = decode_base64(s.text);
+        auto bytes = strconv::decode_base64(s.text, " \t\r\n");
+        EXPECT_TRUE(bytes.ok()) << text;
+        s.text = bytes.ok() ? *bytes : std::string();
       } else {
         EXPECT_EQ(tag, nullptr) << text;
       }

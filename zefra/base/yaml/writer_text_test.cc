@@ -106,7 +106,13 @@ TEST(YamlText, TextsThatReadBackAsOtherTypesAreDoubleQuoted) {
                                     "-1:20:30.5",
                                     "190:20:30",
                                     "18446744073709551615",
-                                    "18446744073709551616"};
+                                    "18446744073709551616",
+                                    // binary numbers of any length
+                                    "0b1" + std::string(63, '0'),
+                                    "-0b1" + std::string(63, '0'),
+                                    "0b" + std::string(64, '1'),
+                                    "-0b1" + std::string(200, '1'),
+                                    "0x8000000000000000"};
   for (const std::string& text : texts) {
     EXPECT_EQ(render_value(text), "v: \"" + text + "\"\n") << text;
   }
@@ -120,6 +126,9 @@ TEST(YamlText, PlainWhereNothingForbidsIt) {
       {"0x", " 0x\n"},
       {"0o17", " 0o17\n"},
       {"+0b1", " +0b1\n"},
+      {"0Xa", " 0Xa\n"},  // only a lower-case "0x" starts a hexadecimal number
+      {"-0X1F", " -0X1F\n"},
+      {"+0x8000000000000000", " +0x8000000000000000\n"},  // kept plain on purpose
       {"inf", " inf\n"},
       {"nan", " nan\n"},
       {".e5", " .e5\n"},

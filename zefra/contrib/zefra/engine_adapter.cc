@@ -1,5 +1,6 @@
 #include "zefra/contrib/zefra/engine_adapter.h"
 
+#include <new>
 #include <utility>
 
 #include "zefra/contrib/zefra/engine/client.h"
@@ -14,9 +15,16 @@ class DockerEngine final : public Engine {
   explicit DockerEngine(engine::Client client) : client_(std::move(client)) {}
 
   Result<ExposedPorts> inspect(std::string_view reference) override {
-    ZEFRA_ASSIGN_OR_RETURN(auto body, client_.fetch_image_record(reference));
-    ZEFRA_ASSIGN_OR_RETURN(auto image, docker::decode_image(body));
-    return docker::exposed_ports(image);
+    // The record is as large as the engine makes it; running out of memory while reading or
+    // decoding it fails this inspection like any other fault (the record is released on the way
+    // out, so the failure can still be reported).
+    try {
+      ZEFRA_ASSIGN_OR_RETURN(auto body, client_.fetch_image_record(reference));
+      ZEFRA_ASSIGN_OR_RETURN(auto image, docker::decode_image(body));
+      return docker::exposed_ports(image);
+    } catch (const std::bad_alloc&) {
+      return make_error(std::string(kOutOfMemory));
+    }
   }
 
  private:

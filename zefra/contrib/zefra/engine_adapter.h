@@ -1,5 +1,6 @@
 // The engine seam's production form: the engine client, with the image record decoded into its
-// exposed-port set.
+// exposed-port set. Running out of memory while fetching or decoding the record fails the
+// inspection with kOutOfMemory (or with the transport's text naming it, when the transport noticed).
 #pragma once
 
 #include <memory>

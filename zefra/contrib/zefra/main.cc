@@ -4,7 +4,9 @@
 // package's option and forced logtostderr, the API registrations, then the command's options.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -25,9 +27,7 @@ void write_all(int fd, const std::string& bytes) {
   [[maybe_unused]] ssize_t written = ::write(fd, bytes.data(), bytes.size());
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_command(int argc, char** argv) {
   using namespace zefra;
   flag::Set& options = flag::command_line();
   log::register_leveled_logger_options(options);
@@ -51,4 +51,20 @@ int main(int argc, char** argv) {
   if (!outcome.fatal.empty()) log::write_fatal_line(outcome.fatal);
   if (outcome.status == 0) write_all(STDOUT_FILENO, outcome.standard_output);
   return outcome.status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A reader that went away (zefra -json ... | head -c0) must not end us with SIGPIPE: the
+  // result of our writes is not examined, so a broken pipe is one more ignored failure.
+  std::signal(SIGPIPE, SIG_IGN);
+  // The seams turn running out of memory into an error of their own; this catches the rest
+  // (start-up, options, assembly), which ends like every other fault.
+  try {
+    return run_command(argc, argv);
+  } catch (const std::bad_alloc&) {
+    zefra::log::write_fatal_line(zefra::cmd::kOutOfMemory);
+    return 1;
+  }
 }

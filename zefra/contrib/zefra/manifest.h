@@ -19,7 +19,9 @@ using ExposedPorts = std::set<std::string, std::less<>>;
 std::string parseDockerImage(std::string_view imageName);
 
 // One container for an image reference: named after the base name, with one port entry per
-// exposed port. Fails with "failed to parse port %q: %v" when a port text is not a decimal
+// exposed port. A port's protocol is the key's protocol text with every letter in its simple
+// Unicode upper case ("é" gives "É"; "ß" has none and stays); bytes that are not valid UTF-8
+// stay as they are. Fails with "failed to parse port %q: %v" when a port text is not a decimal
 // integer of 64 bits.
 Result<api::v1beta1::Container> assemble_container(std::string_view imageName,
                                                    std::string_view baseName,

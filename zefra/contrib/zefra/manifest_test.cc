@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "zefra/base/strconv/strconv.h"
+
 namespace zefra::cmd {
 namespace {
 
@@ -50,6 +52,58 @@ TEST(AssembleContainer, OnePortEntryPerKey) {
     EXPECT_EQ(port.Protocol, row.protocol) << row.key;
     EXPECT_EQ(port.HostPort, 0) << row.key;
     EXPECT_EQ(port.HostIP, "") << row.key;
+  }
+}
+
+// The protocol is upper-cased letter by letter by Unicode's simple case mapping; the port name
+// keeps the key's own text.
+TEST(AssembleContainer, ProtocolLettersOfEveryScriptAreUpperCased) {
+  const std::pair<std::string_view, std::string_view> rows[] = {
+      {"\u00e9", "\u00c9"},                      // é: Latin-1
+      {"tcp-\u00e9\u00ff", "TCP-\u00c9\u0178"},  // ÿ leaves Latin-1 for Ÿ
+      {"\u00df", "\u00df"},                      // ß: no one-letter upper case
+      {"stra\u00dfe", "STRA\u00dfE"},
+      {"\u0149", "\u0149"},                      // ŉ: none either
+      {"\u01c6", "\u01c4"},                      // ǆ to Ǆ, not the title case ǅ
+      {"\u0131", "I"},                            // dotless ı: two bytes become one
+      {"\u017f", "S"},                            // long s
+      {"\u2c65", "\u023a"},                      // ⱥ: three bytes become two
+      {"\u03c3\u03c2\u03b1", "\u03a3\u03a3\u0391"},  // Greek, final sigma included
+      {"\u00b5", "\u039c"},                      // micro sign to Greek capital mu
+      {"\u044f\u0436", "\u042f\u0416"},        // Cyrillic
+      {"\u0561", "\u0531"},                      // Armenian
+      {"\U00010428", "\U00010400"},              // Deseret, four bytes
+      {"\u0645\u4e2d", "\u0645\u4e2d"},        // letters without case stay
+      {"\u2168", "\u2168"},                      // capital Roman numeral nine stays
+      {"udp6+1", "UDP6+1"},
+  };
+  for (auto [protocol, upper] : rows) {
+    const std::string key = "80/" + std::string(protocol);
+    auto container = assemble_container("user/web", "web", ExposedPorts{key});
+    ASSERT_TRUE(container) << key;
+    EXPECT_EQ(container->Ports->front().Protocol, upper) << key;
+    EXPECT_EQ(container->Ports->front().Name, "web-" + std::string(protocol) + "-80") << key;
+  }
+}
+
+TEST(AssembleContainer, ProtocolBytesThatAreNotUtf8StayAsTheyAre) {
+  using namespace std::string_literals;
+  const std::pair<std::string, std::string> rows[] = {
+      {"\xff"s, "\xff"s},
+      {"tcp\xfe\u00e9"s, "TCP\xfe\u00c9"s},
+      {"\xc3"s, "\xc3"s},                             // cut short at the end
+      {"\xc3t"s, "\xc3T"s},                           // cut short before a letter
+      {"\xc3\xa9\xa9"s, "\xc3\x89\xa9"s},         // a stray continuation byte
+      {"\xc0\xa1"s, "\xc0\xa1"s},                   // overlong "!"
+      {"\xed\xa0\x80" "a"s, "\xed\xa0\x80" "A"s},       // a surrogate
+      {"\xf4\x90\x80\x80"s, "\xf4\x90\x80\x80"s},  // above U+10FFFF
+      {"\xf8\x88\x80\x80\x80"s, "\xf8\x88\x80\x80\x80"s},  // five-byte form
+      {"a\0b"s, "A\0B"s},
+  };
+  for (const auto& [protocol, upper] : rows) {
+    auto container = assemble_container("user/web", "web", ExposedPorts{"80/" + protocol});
+    ASSERT_TRUE(container) << protocol;
+    EXPECT_EQ(container->Ports->front().Protocol, upper) << strconv::quote(protocol);
   }
 }
 

@@ -1,4 +1,5 @@
 // The renderer seam's production form: indented JSON (empty prefix, two-space indent) or YAML.
+// Running out of memory while rendering fails with kOutOfMemory.
 #pragma once
 
 #include <string>

@@ -110,6 +110,45 @@ const std::string kWorkedYaml =
     "restartPolicy:\n"
     "  always: {}\n";
 
+// The whole option set as start-up registers it: the leveled logger, the utility package (which
+// forces logtostderr), then the command's own options.
+struct StartedSet {
+  flag::Set set;
+  StartedSet() {
+    log::register_leveled_logger_options(set);
+    util::init_logs(set);
+    register_options(set);
+  }
+};
+
+TEST(StartupOptions, FullListingOfAllElevenOptions) {
+  StartedSet s;
+  EXPECT_EQ(s.set.listing("./zefra"), kListing);
+}
+
+TEST(StartupOptions, ParsingWithEveryOption) {
+  StartedSet s;
+  const std::vector<std::string> args = {"-alsologtostderr",
+                                         "-v=2",
+                                         "--stderrthreshold",
+                                         "warning",
+                                         "-vmodule=a=1,b=2",
+                                         "-log_backtrace_at=x.go:3",
+                                         "-log_dir",
+                                         "/tmp",
+                                         "-yaml",
+                                         "-id=pod",
+                                         "user/web",
+                                         "-json"};
+  const flag::ParseResult r = s.set.parse(args);
+  ASSERT_EQ(r.kind, flag::ParseResult::Kind::kOk) << r.error;
+  EXPECT_EQ(r.args, (std::vector<std::string>{"user/web", "-json"}));
+  EXPECT_EQ(s.set.lookup("stderrthreshold")->value->string(), "1");
+  EXPECT_EQ(s.set.lookup("vmodule")->value->string(), "a=1,b=2");
+  EXPECT_EQ(s.set.lookup("json")->value->string(), "false");
+  EXPECT_EQ(s.set.lookup("yaml")->value->string(), "true");
+}
+
 TEST(Run, WorkedExampleInJson) {
   Command command;
   Outcome outcome = command.run({"-json", "user/web"});

@@ -13,6 +13,9 @@
 
 namespace zefra::cmd {
 
+// The cause given when a step could not get the memory it needed.
+inline constexpr std::string_view kOutOfMemory = "out of memory";
+
 class Engine {
  public:
   virtual ~Engine() = default;

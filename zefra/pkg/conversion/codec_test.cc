@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "zefra/base/error/testing.h"
 #include "zefra/pkg/conversion/scheme.h"
 #include "zefra/pkg/conversion/testing_types.h"
 
@@ -8,12 +9,6 @@ namespace {
 
 using reflect::Any;
 using reflect::Ptr;
-
-std::string error_text(const VoidResult& s) { return s.ok() ? "<ok>" : s.error().message; }
-template <class T>
-std::string error_text(const Result<T>& r) {
-  return r.ok() ? "<ok>" : r.error().message;
-}
 
 class CodecTest : public ::testing::Test {
  protected:

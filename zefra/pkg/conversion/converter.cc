@@ -1,9 +1,10 @@
 #include "zefra/pkg/conversion/converter.h"
 
-#include <array>
 #include <cmath>
 #include <limits>
 #include <mutex>
+
+#include "zefra/base/strconv/utf8.h"
 
 namespace zefra::conversion {
 
@@ -42,26 +43,12 @@ I float_to_integer(double f) {
 // An integer converted to a string is the UTF-8 form of that code point; an integer that is not
 // a valid code point gives U+FFFD, as Go's conversion does.
 std::string code_point_text(bool negative, std::uint64_t value) {
-  std::uint32_t c = 0xFFFD;
+  char32_t c = strconv::kReplacementRune;
   if (!negative && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF)) {
-    c = static_cast<std::uint32_t>(value);
+    c = static_cast<char32_t>(value);
   }
   std::string out;
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
+  strconv::append_utf8(out, c);
   return out;
 }
 
@@ -149,22 +136,17 @@ VoidResult Scope::Convert(const Any& src, const Any& dest, FieldMatchingFlags fl
   return converter_.Convert(src, dest, flags, meta_);
 }
 
-namespace {
+Converter::Converter() : NameFunc([](const Type& t) { return t.name; }) {}
 
-// Stamps are unique across converters, so a thread's cache never mistakes one for another.
-std::atomic<std::uint64_t> next_stamp{1};
-
-}  // namespace
-
-Converter::Converter()
-    : NameFunc([](const Type& t) { return t.name; }), stamp_(next_stamp.fetch_add(1)) {}
-
-void Converter::SetNameFunc(NameFunction nameFunc) {
-  NameFunc = std::move(nameFunc);
-  Invalidate();
+void Converter::set_name_func(NameFunction name_func) {
+  NameFunc = std::move(name_func);
+  invalidate();
 }
 
-void Converter::Invalidate() { stamp_.store(next_stamp.fetch_add(1)); }
+void Converter::invalidate() {
+  std::unique_lock lock(decisions_mutex_);
+  decisions_.clear();
+}
 Converter::~Converter() = default;
 
 VoidResult Converter::Register(ConversionFunc fn) {
@@ -175,7 +157,7 @@ VoidResult Converter::Register(ConversionFunc fn) {
   std::pair<const Type*, const Type*> key{fn.in, fn.out};
   if (fn.in == fn.out) has_identity_funcs_ = true;
   funcs_.insert_or_assign(key, std::move(fn));
-  Invalidate();
+  invalidate();
   return {};
 }
 
@@ -358,40 +340,18 @@ VoidResult Converter::walk_record(const RecordPlan& plan, const Type& st, const 
 }
 
 Converter::Decision Converter::decide(const Type& st, const Type& dt) const {
-  // A direct-mapped table in front of a map: a walk meets few pairs, over and over.
-  struct Slot {
-    TypePair key{nullptr, nullptr};
-    Decision decision;
-  };
-  struct Cache {
-    std::uint64_t stamp = 0;
-    std::array<Slot, 1024> slots;
-    std::unordered_map<TypePair, Decision, PairHash> decisions;
-  };
-  thread_local Cache cache;
-  const std::uint64_t stamp = stamp_.load(std::memory_order_relaxed);
-  if (cache.stamp != stamp) {
-    cache.slots.fill(Slot{});
-    cache.decisions.clear();
-    cache.stamp = stamp;
-  }
   TypePair key{&st, &dt};
-  const auto mixed = (reinterpret_cast<std::uintptr_t>(&st) >> 4) * 0x9E3779B97F4A7C15ull ^
-                     (reinterpret_cast<std::uintptr_t>(&dt) >> 4);
-  Slot& slot = cache.slots[(mixed * 0x9E3779B97F4A7C15ull) >> 54];
-  if (slot.key == key) return slot.decision;
-  if (auto it = cache.decisions.find(key); it != cache.decisions.end()) {
-    slot = Slot{key, it->second};
-    return it->second;
+  {
+    std::shared_lock lock(decisions_mutex_);
+    if (auto it = decisions_.find(key); it != decisions_.end()) return it->second;
   }
-
   Decision d;
   auto fn = funcs_.find(key);
   if (fn != funcs_.end()) d.fn = &fn->second;
   d.names_match = NameFunc(st) == NameFunc(dt);
   if (st.kind == Kind::Record && dt.kind == Kind::Record) d.plan = &plan_for(st, dt);
-  cache.decisions.emplace(key, d);
-  slot = Slot{key, d};
+  std::unique_lock lock(decisions_mutex_);
+  decisions_.emplace(key, d);
   return d;
 }
 

@@ -4,7 +4,6 @@
 // element, maps entry by entry and pointers through their pointee.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -146,10 +145,10 @@ class Converter {
   }
 
   // The name used by the type-name rule; the default is the type's short name.
-  void SetNameFunc(NameFunction nameFunc);
+  void set_name_func(NameFunction name_func);
   // To be called when the names that the name function gives have changed (a registry calls it
   // when it registers a type): decisions taken for type pairs are taken again.
-  void Invalidate();
+  void invalidate();
 
   // Receives the two trace lines when set; not owned.
   DebugLogger* Debug = nullptr;
@@ -191,11 +190,11 @@ class Converter {
   bool has_identity_funcs_ = false;  // a function converts some type into itself
 
   // Plans (field matches of record pairs) depend on the descriptions alone: made on first use
-  // and kept. Decisions are cached per thread (no lock on the walk's path) under a stamp that
-  // is new whenever the functions or the names change, in this or any converter.
+  // and kept. Decisions also depend on the functions and the names: dropped when they change.
   mutable std::shared_mutex plans_mutex_;
   mutable std::unordered_map<TypePair, std::unique_ptr<RecordPlan>, PairHash> plans_;
-  std::atomic<std::uint64_t> stamp_;
+  mutable std::shared_mutex decisions_mutex_;
+  mutable std::unordered_map<TypePair, Decision, PairHash> decisions_;
 };
 
 // A pointer-typed value referring to `value` without owning it: `value` must outlive its uses.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "zefra/base/error/testing.h"
 #include "zefra/pkg/conversion/testing_types.h"
 
 namespace zefra::conversion {
@@ -14,8 +15,6 @@ using reflect::List;
 using reflect::Map;
 using reflect::Ptr;
 using testing::RecordingLogger;
-
-std::string error_text(const VoidResult& s) { return s.ok() ? "<ok>" : s.error().message; }
 
 ext::Port port(std::string name, Int number, std::string protocol) {
   ext::Port p;

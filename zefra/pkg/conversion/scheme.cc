@@ -9,7 +9,7 @@ using reflect::Kind;
 using reflect::Type;
 
 Scheme::Scheme() : MetaFactory(std::make_shared<SimpleMetaFactory>(DefaultMetaFactory())) {
-  converter.SetNameFunc([this](const Type& type) { return nameFunc(type); });
+  converter.set_name_func([this](const Type& type) { return nameFunc(type); });
 }
 
 std::string_view Scheme::nameFunc(const Type& type) const {
@@ -44,8 +44,8 @@ void Scheme::add_known_type(std::string_view version, std::string_view kind, con
   versionMap.find(version)->second.insert_or_assign(std::string(kind), type);
   typeToVersion.insert_or_assign(type, std::string(version));
   typeToKind[type].emplace_back(kind);
-  pointerTypes.insert_or_assign(type, obj.type());
-  converter.Invalidate();  // the name rule may now name this type differently
+  pointer_types_.insert_or_assign(type, obj.type());
+  converter.invalidate();  // the name rule may now name this type differently
 }
 
 std::map<std::string, const Type*> Scheme::KnownTypes(std::string_view version) const {
@@ -64,7 +64,7 @@ Result<Any> Scheme::NewObject(std::string_view versionName, std::string_view typ
     return make_error("No type '" + std::string(typeName) + "' for version '" +
                       std::string(versionName) + "'");
   }
-  const Type& pointer = *pointerTypes.at(kind->second);
+  const Type& pointer = *pointer_types_.at(kind->second);
   Any obj = Any::make(pointer);
   pointer.ops.make_pointee(obj.get());
   return obj;
@@ -107,8 +107,8 @@ VoidResult Scheme::SetVersionAndKind(std::string_view version, std::string_view 
 Result<Any> Scheme::maybeCopy(const Any& obj) const {
   if (obj.empty() || obj.type()->kind == Kind::Pointer) return obj;
   const Type& type = *obj.type();
-  auto pointer = pointerTypes.find(&type);
-  if (pointer == pointerTypes.end()) {
+  auto pointer = pointer_types_.find(&type);
+  if (pointer == pointer_types_.end()) {
     return make_error("type " + type.display +
                       " is not registered and it will be impossible to Decode it, therefore "
                       "Encode will refuse to encode it.");

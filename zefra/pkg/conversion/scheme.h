@@ -90,7 +90,7 @@ class Scheme {
   std::unordered_map<const reflect::Type*, std::vector<std::string>> typeToKind;
   // The pointer type of each registered record, learned from the objects registered, so that
   // new objects can be made as pointers.
-  std::unordered_map<const reflect::Type*, const reflect::Type*> pointerTypes;
+  std::unordered_map<const reflect::Type*, const reflect::Type*> pointer_types_;
   Converter converter;
 };
 

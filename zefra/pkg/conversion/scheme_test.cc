@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "zefra/base/error/testing.h"
 #include "zefra/pkg/conversion/testing_types.h"
 
 namespace zefra::conversion {
@@ -9,12 +10,6 @@ namespace {
 
 using reflect::Any;
 using reflect::Ptr;
-
-std::string error_text(const VoidResult& s) { return s.ok() ? "<ok>" : s.error().message; }
-template <class T>
-std::string error_text(const Result<T>& r) {
-  return r.ok() ? "<ok>" : r.error().message;
-}
 
 class SchemeTest : public ::testing::Test {
  protected:

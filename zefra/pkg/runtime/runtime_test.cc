@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "zefra/base/error/testing.h"
 #include "zefra/base/json/json.h"
 #include "zefra/base/yaml/reader.h"
 #include "zefra/pkg/runtime/codec.h"
@@ -80,12 +81,6 @@ namespace {
 using conversion::Func;
 using conversion::Scope;
 using reflect::Int;
-
-std::string error_text(const VoidResult& s) { return s.ok() ? "<ok>" : s.error().message; }
-template <class T>
-std::string error_text(const Result<T>& r) {
-  return r.ok() ? "<ok>" : r.error().message;
-}
 
 template <class T>
 constexpr bool can_wrap = requires(std::shared_ptr<T> p) {

@@ -14,6 +14,14 @@ const reflect::Type& zefra_describe(reflect::TypeTag<Time>) {
       if (json == "null") return make_error("Time.UnmarshalJSON: input is not a JSON string");
       return unmarshal_json_plain(json, *static_cast<Time*>(v));
     };
+    // The YAML reader, and with it decoding, takes the value back from the text the JSON hook
+    // writes, so that encoded objects read back.
+    t.hooks.unmarshal_text = [](void* v, std::string_view text) -> VoidResult {
+      Result<Time> parsed = unmarshal_text(text);
+      if (!parsed) return std::move(parsed).error();
+      *static_cast<Time*>(v) = std::move(*parsed);
+      return {};
+    };
     return t;
   }();
   return type;

@@ -1,5 +1,7 @@
 #include "zefra/contrib/zefra/engine/client.h"
 
+#include <cerrno>
+
 #include "zefra/base/http/unix_client.h"
 #include "zefra/contrib/zefra/engine/request_path.h"
 
@@ -25,7 +27,12 @@ Result<http::Response> Client::exchange(const std::string& path) {
                                                     http::ProxySettings::from_environment()));
     curl_.emplace(std::move(curl));
   }
-  return curl_->get(endpoint_.base_url + path);
+  auto response = curl_->get(endpoint_.base_url + path);
+  // A refused TCP connection is worded for the user; Unix-socket errors keep their own text.
+  if (!response && response.error().code == ECONNREFUSED) {
+    return make_error("cannot connect to Docker endpoint");
+  }
+  return response;
 }
 
 Result<std::string> Client::fetch_image_record(std::string_view reference) {

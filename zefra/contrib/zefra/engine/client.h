@@ -26,7 +26,8 @@ class Client {
 
   // GET /images/<reference>/json and returns the raw image record for a status from 200 to 399.
   // Status 404 fails with "no such image", any other status below 200 or from 400 upwards with
-  // "API error (<status>): <whole body>"; transport failures carry the transport's error text.
+  // "API error (<status>): <whole body>". A TCP connection the daemon refuses fails with "cannot
+  // connect to Docker endpoint"; other transport failures carry the transport's error text.
   // The body is handed on undecoded: decoding it into the image record (and its exposed-port
   // set) is the caller's step, kept apart so the JSON reader stays out of the transport.
   Result<std::string> fetch_image_record(std::string_view reference);

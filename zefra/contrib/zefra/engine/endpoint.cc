@@ -3,6 +3,8 @@
 #include <cctype>
 #include <optional>
 
+#include "zefra/base/strconv/ascii.h"
+
 namespace zefra::engine {
 namespace {
 
@@ -188,10 +190,7 @@ Result<Endpoint> parse_endpoint(std::string_view text) {
     if (!fits) return invalid();
   }
   if (colon == 0 || colon == text.size()) return invalid();
-  std::string scheme;
-  for (char c : text.substr(0, colon)) {
-    scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
+  std::string scheme = strconv::ascii_lower(text.substr(0, colon));
   if (scheme == "tcp") scheme = "http";
 
   Endpoint endpoint;

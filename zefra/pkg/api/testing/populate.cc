@@ -16,6 +16,7 @@ class Populator {
 
   void fill(const reflect::Type& type, void* value) {
     ++counter_;
+    if (!options_.leaves && is_leaf(type)) return;
     if (&type == &reflect::type_of<util::Time>()) {
       // Whole seconds: the text form carries no fraction. Alternate UTC and a fixed offset.
       time::Time t =
@@ -64,7 +65,7 @@ class Populator {
       case reflect::Kind::Map:
         for (int i = 0; i < 2; ++i) {
           reflect::Any key = reflect::Any::make(type.key());
-          fill(type.key(), key.get());
+          fill_key(type.key(), key.get());
           fill(type.elem(), ops.slot(value, key.get()));
         }
         return;
@@ -81,6 +82,30 @@ class Populator {
   }
 
  private:
+  static bool is_leaf(const reflect::Type& type) {
+    switch (type.kind) {
+      case reflect::Kind::List:
+      case reflect::Kind::Map:
+      case reflect::Kind::Pointer:
+        return false;
+      case reflect::Kind::Record:
+        // Records that write and read themselves (times, IntOrString) are values.
+        return type.hooks.marshal_json != nullptr;
+      default:
+        return true;
+    }
+  }
+
+  // Map keys are filled even in a skeleton, so that both entries exist.
+  void fill_key(const reflect::Type& type, void* key) {
+    PopulateOptions with_leaves = options_;
+    with_leaves.leaves = true;
+    Populator keys(with_leaves);
+    keys.counter_ = counter_;
+    keys.fill(type, key);
+    counter_ = keys.counter_;
+  }
+
   // Texts that a writer must quote, escape or fold, each made unique by the counter.
   std::string next_text() {
     const std::string n = std::to_string(counter_);
@@ -104,7 +129,7 @@ class Populator {
     }
   }
 
-  const PopulateOptions& options_;
+  PopulateOptions options_;
   std::int64_t counter_ = 0;
 };
 

@@ -11,6 +11,10 @@ struct PopulateOptions {
   // Plain time values (time.Time) are written as "{}" in YAML and cannot come back from it;
   // leave them zero for a YAML round trip.
   bool plain_times = true;
+  // False leaves every text, number, boolean and time at its zero value while lists, maps and
+  // references are still filled (map keys still get texts): a skeleton whose rendering shows
+  // which members are left out when empty, at every depth.
+  bool leaves = true;
 };
 
 void populate(const reflect::Type& type, void* value, const PopulateOptions& options);

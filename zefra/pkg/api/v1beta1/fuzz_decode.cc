@@ -1,13 +1,23 @@
 // Decoding outside data with the registered scheme: any bytes must give an object or an error,
-// never a crash; a decoded object must encode again or fail cleanly.
+// never a crash. What decodes must reach a fixed point: its v1beta1 encoding decodes again, and
+// encoding that once more gives the same bytes.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 
 #include "zefra/pkg/api/register.h"
 #include "zefra/pkg/api/types.h"
 #include "zefra/pkg/api/v1beta1/register.h"
 #include "zefra/pkg/api/v1beta1/types.h"
+
+namespace {
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zefra;
@@ -16,7 +26,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view text(reinterpret_cast<const char*>(data), size);
 
   auto obj = api::Scheme().Decode(text);
-  if (obj.ok()) (void)api::v1beta1::Codec().Encode(*obj);
+  if (obj.ok()) {
+    auto first = api::Scheme().EncodeToVersion(*obj, "v1beta1");
+    if (first.ok()) {
+      auto again = api::Scheme().Decode(*first);
+      check(again.ok());
+      auto second = api::Scheme().EncodeToVersion(*again, "v1beta1");
+      check(second.ok() && *second == *first);
+    }
+  }
 
   // Into an object of either version, converting where the data names another one.
   api::Pod internal;

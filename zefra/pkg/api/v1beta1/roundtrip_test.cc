@@ -26,11 +26,11 @@ Object own(T value) {
   return Object::of(std::make_shared<T>(std::move(value)));
 }
 
-std::vector<std::pair<std::string, Object>> populated_kinds(bool with_times) {
+std::vector<std::pair<std::string, Object>> populated_kinds() {
   api::ReplicationControllerList rcs;
   rcs.TypeMeta = t::meta("rcs", 0);
-  rcs.Items = std::vector<api::ReplicationController>{t::replication_controller(1, with_times),
-                                                      t::replication_controller(2, with_times)};
+  rcs.Items = std::vector<api::ReplicationController>{t::replication_controller(1),
+                                                      t::replication_controller(2)};
   api::ServiceList services;
   services.TypeMeta = t::meta("services", 0);
   services.Items = std::vector<api::Service>{t::service(1), t::service(2)};
@@ -61,10 +61,10 @@ std::vector<std::pair<std::string, Object>> populated_kinds(bool with_times) {
   bound.Items = std::vector<api::BoundPod>{t::bound_pod(1), t::bound_pod(2)};
 
   return {
-      {"PodList", own(t::pod_list(2, with_times))},
-      {"Pod", own(t::pod(1, with_times))},
+      {"PodList", own(t::pod_list(2))},
+      {"Pod", own(t::pod(1))},
       {"ReplicationControllerList", own(rcs)},
-      {"ReplicationController", own(t::replication_controller(1, with_times))},
+      {"ReplicationController", own(t::replication_controller(1))},
       {"ServiceList", own(services)},
       {"Service", own(t::service(1))},
       {"MinionList", own(minions)},
@@ -90,7 +90,7 @@ class RoundTripTest : public ::testing::Test {
 };
 
 TEST_F(RoundTripTest, EveryKindConvertsThereAndBack) {
-  auto kinds = populated_kinds(true);
+  auto kinds = populated_kinds();
   ASSERT_EQ(kinds.size(), 20u);
   for (const auto& [kind, internal] : kinds) {
     EXPECT_EQ(api::Scheme().ObjectVersionAndKind(internal)->kind, kind);
@@ -108,7 +108,7 @@ TEST_F(RoundTripTest, EveryKindConvertsThereAndBack) {
 }
 
 TEST_F(RoundTripTest, EveryKindEncodesAndDecodes) {
-  for (const auto& [kind, internal] : populated_kinds(false)) {
+  for (const auto& [kind, internal] : populated_kinds()) {
     auto data = Codec().Encode(internal);
     if (kind == "ContainerManifest") {
       // No TypeMeta and no Kind field: the kind cannot be written.
@@ -132,12 +132,67 @@ TEST_F(RoundTripTest, EveryKindEncodesAndDecodes) {
   }
 }
 
-TEST_F(RoundTripTest, ContainerStateTimesDoNotDecode) {
-  // Plain time values are written as RFC 3339 text, which the YAML reader does not take back.
-  auto data = Codec().Encode(own(t::pod(1, true)));
-  ASSERT_TRUE(data.ok());
-  EXPECT_EQ(Codec().Decode(*data).error().message,
-            "yaml: line 1: cannot unmarshal !!str `2014-10-01T12:00:01Z` into time.Time");
+// Container states hold plain time values, which the writer gives as RFC 3339 text with a
+// fraction and an offset; decoding takes that text back from JSON and from YAML, quoted or plain.
+TEST_F(RoundTripTest, ContainerStateTimesReadBackFromTheirText) {
+  const std::string running = R"("running":{"startedAt":)";
+  const std::string json_head =
+      R"({"kind":"Pod","apiVersion":"v1beta1","id":"p","currentState":{"info":{"a":{"state":{)";
+  const std::string json_tail = "}}}}}";
+  const std::string yaml_head =
+      "kind: Pod\napiVersion: v1beta1\nid: p\ncurrentState:\n  info:\n    a:\n      state:\n"
+      "        running:\n          startedAt: ";
+  struct Row {
+    std::string text;
+    std::string instant;  // as written back, UTC or the offset read
+  };
+  const Row rows[] = {
+      {"2014-10-01T12:00:01Z", "2014-10-01T12:00:01Z"},
+      {"2014-10-01T12:00:01.5Z", "2014-10-01T12:00:01.5Z"},
+      {"2014-10-01T12:00:01.123456789+02:00", "2014-10-01T12:00:01.123456789+02:00"},
+      {"2014-10-01T07:30:01-05:30", "2014-10-01T07:30:01-05:30"},
+      {"0001-01-01T00:00:00Z", "0001-01-01T00:00:00Z"},
+  };
+  for (const Row& row : rows) {
+    const std::string inputs[] = {
+        json_head + running + "\"" + row.text + "\"}" + json_tail,
+        yaml_head + row.text + "\n",
+        yaml_head + "'" + row.text + "'\n",
+    };
+    for (const std::string& input : inputs) {
+      auto decoded = Codec().Decode(input);
+      ASSERT_TRUE(decoded.ok()) << input << "\n" << decoded.error().message;
+      const api::Pod* pod = decoded->as<api::Pod>();
+      ASSERT_NE(pod, nullptr);
+      const auto& started = pod->CurrentState.Info->at("a").State.Running->StartedAt;
+      EXPECT_EQ(started.format_rfc3339_nano(), row.instant) << input;
+    }
+  }
+}
+
+// Any other text, or a scalar that is not text, fails as it always did.
+TEST_F(RoundTripTest, ContainerStateTimesRefuseOtherTexts) {
+  const std::pair<std::string, std::string> rows[] = {
+      {R"("2014-10-01")", "yaml: line 1: cannot unmarshal !!str `2014-10-01` into time.Time"},
+      {R"("2014-10-01 12:00:01Z")",
+       "yaml: line 1: cannot unmarshal !!str `2014-10-01 12:00:01Z` into time.Time"},
+      {R"("2014-10-01T12:00:01")",
+       "yaml: line 1: cannot unmarshal !!str `2014-10-01T12:00:01` into time.Time"},
+      {R"("yesterday")", "yaml: line 1: cannot unmarshal !!str `yesterday` into time.Time"},
+      {R"("")", "yaml: line 1: cannot unmarshal !!str `` into time.Time"},
+      {"1412164801", "yaml: line 1: cannot unmarshal !!int `1412164801` into time.Time"},
+      {"true", "yaml: line 1: cannot unmarshal !!bool `true` into time.Time"},
+      {"[]", "yaml: line 1: cannot unmarshal !!seq into time.Time"},
+  };
+  for (const auto& [value, message] : rows) {
+    const std::string input =
+        R"({"kind":"Pod","apiVersion":"v1beta1","currentState":{"info":{"a":{"state":{)"
+        R"("running":{"startedAt":)" +
+        value + "}}}}}}";
+    auto decoded = Codec().Decode(input);
+    ASSERT_FALSE(decoded.ok()) << input;
+    EXPECT_EQ(decoded.error().message, message) << input;
+  }
 }
 
 TEST_F(RoundTripTest, ExternalCopyIsInternal) {

@@ -2,6 +2,7 @@
 // renderings of rich objects in both versions, and a write-and-read round trip of every kind.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -361,6 +362,46 @@ TEST(Serialization, EveryInternalKindSurvivesAWriteAndARead) {
                      Service, MinionList, Minion, Status, ServerOpList, ServerOp, Endpoints,
                      EndpointsList, Binding, Event, EventList, ContainerManifest,
                      ContainerManifestList, BoundPod, BoundPods>();
+}
+
+// A port given by a name that looks like a number: the YAML writer quotes exactly the texts that
+// a plain reading would take as numbers, so every name comes back as a name.
+TEST(Serialization, PortNamesThatLookLikeNumbersSurviveYaml) {
+  const std::string two63 = "1" + std::string(63, '0');
+  const std::pair<std::string, std::string> rows[] = {
+      {"8080", "\"8080\""},
+      {"0x1f", "\"0x1f\""},
+      {"0Xa", "0Xa"},  // "0X" starts no hexadecimal number
+      {"0b" + two63, "\"0b" + two63 + "\""},
+      {"-0b" + two63, "\"-0b" + two63 + "\""},
+      {"0b" + std::string(70, '1'), "\"0b" + std::string(70, '1') + "\""},
+      {"+0x8000000000000000", "+0x8000000000000000"},
+  };
+  for (const auto& [name, written] : rows) {
+    ext::TCPSocketAction action;
+    action.Port = util::IntOrString::from_string(name);
+    const std::string text = yaml_of(action);
+    EXPECT_EQ(text, "port: " + written + "\n") << name;
+    ext::TCPSocketAction back;
+    ASSERT_TRUE(yaml::unmarshal(text, back).ok()) << text;
+    EXPECT_EQ(back.Port, action.Port) << text;
+  }
+  // Plain input: "0x" reads as a number, "0X" as a name; binary digits as a number however long.
+  const std::pair<std::string, util::IntOrString> plain[] = {
+      {"port: 0xa", util::IntOrString::from_int(10)},
+      {"port: 0Xa", util::IntOrString::from_string("0Xa")},
+      {"port: -0b" + two63, util::IntOrString::from_int(std::numeric_limits<std::int64_t>::min())},
+  };
+  for (const auto& [text, want] : plain) {
+    ext::TCPSocketAction back;
+    ASSERT_TRUE(yaml::unmarshal(text, back).ok()) << text;
+    EXPECT_EQ(back.Port, want) << text;
+  }
+  // A binary number past the signed range is a number the port cannot hold: the port is skipped.
+  ext::TCPSocketAction kept;
+  kept.Port = util::IntOrString::from_string("web");
+  ASSERT_TRUE(yaml::unmarshal("port: 0b" + two63, kept).ok());
+  EXPECT_EQ(kept.Port, util::IntOrString::from_string("web"));
 }
 
 TEST(Serialization, PopulatedObjectsHoldEveryMember) {

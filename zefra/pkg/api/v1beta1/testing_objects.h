@@ -1,9 +1,7 @@
 // Populated internal objects of every kind, for round-trip tests and benchmarks: every field
 // that survives a trip through v1beta1 and its JSON form holds a value (maps and lists are
 // non-empty, resource versions are decimal numbers without leading zeros, times are whole
-// seconds). The start and finish times of container states are plain time values, which the
-// YAML reader (and so decoding) cannot read from their JSON text; `with_times` false leaves the
-// running and terminated states out for objects meant to be decoded.
+// seconds). Pod states hold running, terminated and waiting container states.
 #pragma once
 
 #include <string>
@@ -93,7 +91,7 @@ inline ContainerManifest manifest(int i) {
   return m;
 }
 
-inline PodState pod_state(int i, bool with_times = true) {
+inline PodState pod_state(int i) {
   PodState s;
   s.Manifest = manifest(i);
   s.Status = "Running";
@@ -118,42 +116,38 @@ inline PodState pod_state(int i, bool with_times = true) {
   waiting.State.Waiting = std::make_shared<ContainerStateWaiting>();
   waiting.State.Waiting->Reason = "pulling";
   waiting.Image = "registry/third";
-  if (with_times) {
-    s.Info = PodInfo(
-        std::map<std::string, ContainerStatus>{{"a", running}, {"b", ended}, {"c", waiting}});
-  } else {
-    s.Info = PodInfo(std::map<std::string, ContainerStatus>{{"c", waiting}});
-  }
+  s.Info = PodInfo(
+      std::map<std::string, ContainerStatus>{{"a", running}, {"b", ended}, {"c", waiting}});
   return s;
 }
 
-inline Pod pod(int i, bool with_times = true) {
+inline Pod pod(int i) {
   Pod p;
   p.TypeMeta = meta("pod", i);
   p.Labels = std::map<std::string, std::string>{{"app", "web"}, {"tier", "front"}};
-  p.DesiredState = pod_state(i, with_times);
-  p.CurrentState = pod_state(i + 1, with_times);
+  p.DesiredState = pod_state(i);
+  p.CurrentState = pod_state(i + 1);
   return p;
 }
 
-inline PodList pod_list(int n, bool with_times = true) {
+inline PodList pod_list(int n) {
   PodList l;
   l.TypeMeta = meta("podlist", 0);
   l.Items.emplace();
-  for (int i = 0; i < n; ++i) l.Items->push_back(pod(i, with_times));
+  for (int i = 0; i < n; ++i) l.Items->push_back(pod(i));
   return l;
 }
 
-inline ReplicationController replication_controller(int i, bool with_times = true) {
+inline ReplicationController replication_controller(int i) {
   ReplicationController rc;
   rc.TypeMeta = meta("rc", i);
   rc.DesiredState.Replicas = 3;
   rc.DesiredState.ReplicaSelector = std::map<std::string, std::string>{{"app", "web"}};
-  rc.DesiredState.PodTemplate.DesiredState = pod_state(i, with_times);
+  rc.DesiredState.PodTemplate.DesiredState = pod_state(i);
   rc.DesiredState.PodTemplate.Labels = std::map<std::string, std::string>{{"app", "web"}};
   rc.CurrentState.Replicas = 2;
   rc.CurrentState.ReplicaSelector = std::map<std::string, std::string>{{"app", "web"}};
-  rc.CurrentState.PodTemplate.DesiredState = pod_state(i + 1, with_times);
+  rc.CurrentState.PodTemplate.DesiredState = pod_state(i + 1);
   rc.CurrentState.PodTemplate.Labels = std::map<std::string, std::string>{{"x", "y"}};
   rc.Labels = std::map<std::string, std::string>{{"owner", "team"}};
   return rc;
