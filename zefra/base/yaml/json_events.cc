@@ -72,9 +72,6 @@ inline std::uint64_t needs_look(std::uint64_t word) {
          zero(word ^ (kOnes * 0x7F));
 }
 
-// Texts at least this long are remembered for reading again.
-constexpr std::size_t kRememberedSize = 4096;
-
 }  // namespace
 
 class JsonTokenizer {
@@ -361,9 +358,6 @@ class JsonTokenizer {
 };
 
 bool JsonEvents::read(std::string_view text) {
-  if (last_data_ != nullptr && text.data() == last_data_ && text == last_text_) return true;
-  last_data_ = nullptr;
-  last_text_.clear();
   size_ = 0;
   decoded_.clear();
   if (text.size() >= 0xFFFFFFFFu) return false;
@@ -373,13 +367,7 @@ bool JsonEvents::read(std::string_view text) {
     events_ = std::make_unique_for_overwrite<JsonEvent[]>(guess);
     capacity_ = guess;
   }
-  if (!JsonTokenizer(text, *this).run()) return false;
-  // Only texts worth it are remembered: copying and comparing cost about a tenth of reading.
-  if (text.size() >= kRememberedSize) {
-    last_data_ = text.data();
-    last_text_.assign(text);
-  }
-  return true;
+  return JsonTokenizer(text, *this).run();
 }
 
 }  // namespace zefra::yaml::detail

@@ -24,18 +24,12 @@ namespace zefra::yaml::detail {
 class JsonEvents {
  public:
   // Reads all events of `text`, which must outlive them. False when the text is declined; the
-  // events are then unusable. Storage is kept for the next text. Reading the very text read last
-  // (the same bytes at the same place, as when a caller first looks for a document's kind and
-  // then reads it whole) keeps the events it has.
+  // events are then unusable. Storage is kept for the next text.
   bool read(std::string_view text);
 
   const JsonEvent* events() const { return events_.get(); }
   const char* decoded() const { return decoded_.data(); }  // where decoded texts' offsets start
   std::size_t size() const { return size_; }
-  // Bytes held for events and decoded texts.
-  std::size_t footprint() const {
-    return capacity_ * sizeof(JsonEvent) + decoded_.capacity() + last_text_.capacity();
-  }
 
  private:
   friend class JsonTokenizer;
@@ -45,9 +39,6 @@ class JsonEvents {
   std::size_t capacity_ = 0;
   std::string decoded_;  // texts of strings with escapes, one after another
   std::string scratch_;
-  // The text whose events these are: where it was and a copy of its bytes; empty when none.
-  const char* last_data_ = nullptr;
-  std::string last_text_;
 };
 
 }  // namespace zefra::yaml::detail

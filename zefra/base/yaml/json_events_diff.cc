@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "zefra/base/yaml/json_events_diff.h"
 
+#include <string>
+
 #include "zefra/base/reflect/record.h"
 #include "zefra/base/reflect/values.h"
 #include "zefra/base/yaml/json_events.h"
@@ -128,6 +130,17 @@ SourceComparison compare_sources(std::string_view text) {
   if (shown(sa, a) != shown(sb, b) || !(a == b)) {
     result.difference = "record:\n" + shown(sa, a) + "\nlibyaml:\n" + shown(sb, b);
     return result;
+  }
+  // A prepared document read twice, as a decoder reads it, gives the same both times.
+  const Document document(text);
+  for (int round = 0; round < 2; ++round) {
+    diffsample::Root c;
+    const VoidResult sc = unmarshal(document, c);
+    if (shown(sc, c) != shown(sb, b) || !(c == b)) {
+      result.difference = "document read " + std::to_string(round + 1) + ":\n" + shown(sc, c) +
+                          "\nlibyaml:\n" + shown(sb, b);
+      return result;
+    }
   }
   const auto da = parse_dynamic(text), db = detail::parse_dynamic_with_libyaml(text);
   if (shown(da) != shown(db) || (da && db && !(*da == *db))) {

@@ -185,8 +185,7 @@ TEST(JsonEvents, MessagesNameTheSameLine) {
             "yaml: line 1: cannot unmarshal !!seq into int");
 }
 
-// The events of the text read last are kept for reading it again, but only while the same bytes
-// are at the same place.
+// A text changed in place between reads is read anew each time: no events outlive their read.
 TEST(JsonEvents, TextChangedInPlaceIsReadAnew) {
   std::string text = "{\"s\":\"first\",\"texts\":[\"" + std::string(5000, 'x') + "\"]}";
   for (int round = 0; round < 2; ++round) {

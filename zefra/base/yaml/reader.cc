@@ -15,6 +15,7 @@
 #include "zefra/base/reflect/values.h"
 #include "zefra/base/strconv/base64.h"
 #include "zefra/base/strconv/strconv.h"
+#include "zefra/base/yaml/json_events.h"
 #include "zefra/base/yaml/members.h"
 #include "zefra/base/yaml/reader_events.h"
 #include "zefra/base/yaml/resolve.h"
@@ -507,7 +508,7 @@ VoidResult Decoder::merge(const Event& value, Body body) {
 }
 
 VoidResult Decoder::list(const Type& t, void* v) {
-  t.ops.make_list(v, 0, 0);
+  t.ops.make_list(v, 0, in_.sequence_length());
   const Type& elem = t.elem();
   const bool aside = may_skip(elem);
   for (;;) {
@@ -680,6 +681,19 @@ Result<Dynamic> parse_dynamic(std::string_view text) {
 
 VoidResult unmarshal(std::string_view text, const Type& type, void* value) {
   EventStream in(text);
+  return unmarshal_from(in, type, value);
+}
+
+Document::Document(std::string_view text)
+    : text_(text), json_(std::make_unique<detail::JsonEvents>()) {
+  if (!json_->read(text)) json_.reset();
+}
+Document::~Document() = default;
+Document::Document(Document&&) noexcept = default;
+Document& Document::operator=(Document&&) noexcept = default;
+
+VoidResult unmarshal(const Document& document, const Type& type, void* value) {
+  EventStream in(document.text(), document.json_events());
   return unmarshal_from(in, type, value);
 }
 

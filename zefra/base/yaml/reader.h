@@ -32,6 +32,7 @@
 // the first error, which may leave the value partly filled.
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 #include "zefra/base/error/error.h"
@@ -39,6 +40,30 @@
 #include "zefra/base/reflect/dynamic.h"
 
 namespace zefra::yaml {
+
+namespace detail {
+class JsonEvents;
+}  // namespace detail
+
+// A text prepared once for reading it several times, as a decoder does that first looks for a
+// document's kind and then reads it whole. A JSON text is tokenized here, once, and every read
+// walks its events; any other text is read by libyaml anew each time. Each read gives exactly
+// what reading the text itself gives. `text` must outlive the document.
+class Document {
+ public:
+  explicit Document(std::string_view text);
+  ~Document();
+  Document(Document&&) noexcept;
+  Document& operator=(Document&&) noexcept;
+
+  std::string_view text() const { return text_; }
+  // The text's events; null when libyaml reads it.
+  const detail::JsonEvents* json_events() const { return json_.get(); }
+
+ private:
+  std::string_view text_;
+  std::unique_ptr<detail::JsonEvents> json_;
+};
 
 // The first document of `text` as a generic value; the null value when the text holds no
 // document. Plain scalars are resolved; quoted and block scalars are text; the explicit tags
@@ -53,6 +78,14 @@ VoidResult unmarshal(std::string_view text, const reflect::Type& type, void* val
 template <class T>
 VoidResult unmarshal(std::string_view text, T& value) {
   return unmarshal(text, reflect::type_of<T>(), &value);
+}
+
+// The same, reading a prepared document.
+VoidResult unmarshal(const Document& document, const reflect::Type& type, void* value);
+
+template <class T>
+VoidResult unmarshal(const Document& document, T& value) {
+  return unmarshal(document, reflect::type_of<T>(), &value);
 }
 
 namespace detail {

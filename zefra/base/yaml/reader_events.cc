@@ -182,26 +182,32 @@ struct EventStream::Parser {
   }
 };
 
-namespace {
-
-// Each thread keeps the storage of its last JSON events for the next text, so reading a large
-// text does not map fresh memory every time; unless it grew beyond this.
-thread_local std::unique_ptr<JsonEvents> spare_json_events;
-constexpr std::size_t kSpareLimit = std::size_t{64} << 20;
-
-}  // namespace
-
 EventStream::EventStream(std::string_view text, bool json_fast_path) {
   if (json_fast_path) {
-    json_ = spare_json_events ? std::move(spare_json_events) : std::make_unique<JsonEvents>();
-    if (json_->read(text)) {
+    owned_json_ = std::make_unique<JsonEvents>();
+    if (owned_json_->read(text)) {
+      json_ = owned_json_.get();
       json_next_ = json_->events();
       json_text_ = text.data();
       json_decoded_ = json_->decoded();
       return;
     }
-    spare_json_events = std::move(json_);
+    owned_json_.reset();
   }
+  start_parser(text);
+}
+
+EventStream::EventStream(std::string_view text, const JsonEvents* json) : json_(json) {
+  if (json_ != nullptr) {
+    json_next_ = json_->events();
+    json_text_ = text.data();
+    json_decoded_ = json_->decoded();
+    return;
+  }
+  start_parser(text);
+}
+
+void EventStream::start_parser(std::string_view text) {
   if (auto fixed = join_surrogate_pairs(text)) {
     fixed_text_ = std::move(*fixed);
     text = fixed_text_;
@@ -210,11 +216,7 @@ EventStream::EventStream(std::string_view text, bool json_fast_path) {
   parser_ = std::make_unique<Parser>(text);
 }
 
-EventStream::~EventStream() {
-  if (json_ && !spare_json_events && json_->footprint() <= kSpareLimit) {
-    spare_json_events = std::move(json_);
-  }
-}
+EventStream::~EventStream() = default;
 
 Error EventStream::syntax_error() const {
   if (!parser_->ready) return make_error("yaml: out of memory");

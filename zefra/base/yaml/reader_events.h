@@ -56,6 +56,9 @@ class EventStream {
  public:
   // With `json_fast_path` false, libyaml reads every text (so tests can compare the two).
   explicit EventStream(std::string_view text, bool json_fast_path = true);
+  // The events of `text` tokenized already (they must outlive the stream), or libyaml's parser
+  // over the text when `json` is null.
+  EventStream(std::string_view text, const JsonEvents* json);
   ~EventStream();
   EventStream(const EventStream&) = delete;
   EventStream& operator=(const EventStream&) = delete;
@@ -89,6 +92,18 @@ class EventStream {
     return true;
   }
 
+  // The number of nodes in the sequence whose start event was the last one read, counted by
+  // skipping over them, when the events come from a JSON text; 0 when unknown.
+  std::size_t sequence_length() const {
+    if (json_next_ == nullptr) return 0;
+    const JsonEvent* const end = json_next_ - 1 + json_next_[-1].size;
+    std::size_t length = 0;
+    for (const JsonEvent* e = json_next_; e < end; ++length) {
+      e += e->type == EventType::Scalar ? 1 : e->size + 1;
+    }
+    return length;
+  }
+
   // Ends the document whose root node has been read completely. Later documents are ignored, but
   // what directly follows the first one must be well-formed, so trailing garbage is reported.
   VoidResult end_document();
@@ -113,9 +128,12 @@ class EventStream {
   VoidResult after_event(const Event& event, std::string_view anchor, bool replayed);
   Error syntax_error() const;
 
+  void start_parser(std::string_view text);
+
   std::size_t text_size_ = 0;
-  // Either the events of a JSON text, or libyaml's parser over the text.
-  std::unique_ptr<JsonEvents> json_;
+  // Either the events of a JSON text (owned or borrowed), or libyaml's parser over the text.
+  std::unique_ptr<JsonEvents> owned_json_;
+  const JsonEvents* json_ = nullptr;
   const JsonEvent* json_next_ = nullptr;
   const char* json_text_ = nullptr;
   const char* json_decoded_ = nullptr;

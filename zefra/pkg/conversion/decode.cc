@@ -10,22 +10,24 @@ using reflect::Any;
 namespace {
 
 // Fills the object `obj` points to from data with the YAML reader, which reads JSON as well.
-VoidResult fill(std::string_view data, const Any& obj) {
+VoidResult fill(const yaml::Document& data, const Any& obj) {
   ZEFRA_ASSIGN_OR_RETURN(auto pointee, EnforcePtr(obj));
   return yaml::unmarshal(data, *pointee.type(), pointee.get());
 }
 
 }  // namespace
 
+// The data is tokenized once: the kind is looked up in the same events that fill the object.
 Result<Any> Scheme::Decode(std::string_view data) const {
-  ZEFRA_ASSIGN_OR_RETURN(auto versionKind, DataVersionAndKind(data));
+  const yaml::Document document(data);
+  ZEFRA_ASSIGN_OR_RETURN(auto versionKind, MetaFactory->InterpretDocument(document));
   const auto& [version, kind] = versionKind;
   if (version.empty() && !InternalVersion.empty()) {
     return make_error("version not set in '" + std::string(data) + "'");
   }
 
   ZEFRA_ASSIGN_OR_RETURN(auto obj, NewObject(version, kind));
-  ZEFRA_TRY(fill(data, obj));
+  ZEFRA_TRY(fill(document, obj));
   ZEFRA_TRY(SetVersionAndKind("", "", obj));
   if (version == InternalVersion) return obj;
 
@@ -37,7 +39,8 @@ Result<Any> Scheme::Decode(std::string_view data) const {
 
 VoidResult Scheme::DecodeInto(std::string_view data, const Any& obj) const {
   if (data.empty()) return make_error("empty input");
-  ZEFRA_ASSIGN_OR_RETURN(auto dataVersionKind, DataVersionAndKind(data));
+  const yaml::Document document(data);
+  ZEFRA_ASSIGN_OR_RETURN(auto dataVersionKind, MetaFactory->InterpretDocument(document));
   ZEFRA_ASSIGN_OR_RETURN(auto objVersionKind, ObjectVersionAndKind(obj));
   auto [dataVersion, dataKind] = std::move(dataVersionKind);
   const auto& [objVersion, objKind] = objVersionKind;
@@ -49,7 +52,7 @@ VoidResult Scheme::DecodeInto(std::string_view data, const Any& obj) const {
   if (dataVersion.empty()) dataVersion = objVersion;
 
   if (dataVersion == objVersion) {
-    ZEFRA_TRY(fill(data, obj));
+    ZEFRA_TRY(fill(document, obj));
     return SetVersionAndKind("", "", obj);
   }
   auto external = NewObject(dataVersion, dataKind);
@@ -57,7 +60,7 @@ VoidResult Scheme::DecodeInto(std::string_view data, const Any& obj) const {
     return make_error("Unable to create new object of type ('" + dataVersion + "', '" + dataKind +
                       "')");
   }
-  ZEFRA_TRY(fill(data, *external));
+  ZEFRA_TRY(fill(document, *external));
   Meta meta = generateConvertMeta(dataVersion, objVersion);
   ZEFRA_TRY(converter.Convert(*external, obj, 0, &meta));
   return SetVersionAndKind("", "", obj);

@@ -29,16 +29,30 @@ Result<bool> set_string_field(const reflect::Type& record, void* value, std::str
   return true;
 }
 
-}  // namespace
-
-SimpleMetaFactory DefaultMetaFactory() { return SimpleMetaFactory("APIVersion", "Kind", {}); }
-
-Result<VersionKind> SimpleMetaFactory::Interpret(std::string_view data) const {
+// Reads the envelope keys from `data`, a text or a prepared document.
+template <class Data>
+Result<VersionKind> read_envelope(const Data& data) {
   envelope e;
   if (auto read = yaml::unmarshal(data, e); !read) {
     return make_error("couldn't get version/kind: " + read.error().message);
   }
   return VersionKind{std::move(e.APIVersion), std::move(e.Kind)};
+}
+
+}  // namespace
+
+SimpleMetaFactory DefaultMetaFactory() { return SimpleMetaFactory("APIVersion", "Kind", {}); }
+
+Result<VersionKind> MetaFactory::InterpretDocument(const yaml::Document& data) const {
+  return Interpret(data.text());
+}
+
+Result<VersionKind> SimpleMetaFactory::Interpret(std::string_view data) const {
+  return read_envelope(data);
+}
+
+Result<VersionKind> SimpleMetaFactory::InterpretDocument(const yaml::Document& data) const {
+  return read_envelope(data);
 }
 
 VoidResult SimpleMetaFactory::Update(std::string_view version, std::string_view kind,

@@ -10,6 +10,10 @@
 #include "zefra/base/error/error.h"
 #include "zefra/base/reflect/any.h"
 
+namespace zefra::yaml {
+class Document;
+}  // namespace zefra::yaml
+
 namespace zefra::conversion {
 
 struct VersionKind {
@@ -23,6 +27,9 @@ class MetaFactory {
   virtual ~MetaFactory() = default;
   // Version and kind named by serialized data.
   virtual Result<VersionKind> Interpret(std::string_view data) const = 0;
+  // The same for data prepared for reading (yaml::Document), so a decoder that reads the data
+  // whole afterwards tokenizes it once; by default Interpret of its text.
+  virtual Result<VersionKind> InterpretDocument(const yaml::Document& data) const;
   // Writes version and kind into the record that `obj` points to.
   virtual VoidResult Update(std::string_view version, std::string_view kind,
                             const reflect::Any& obj) const = 0;
@@ -39,6 +46,7 @@ class SimpleMetaFactory : public MetaFactory {
   // Reads the keys "apiVersion" and "kind" with the YAML reader (so JSON and YAML both work);
   // the factory's own fields play no part.
   Result<VersionKind> Interpret(std::string_view data) const override;
+  Result<VersionKind> InterpretDocument(const yaml::Document& data) const override;
   VoidResult Update(std::string_view version, std::string_view kind,
                     const reflect::Any& obj) const override;
 
