@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "zefra/base/yaml/json_events_diff.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "zefra/base/reflect/record.h"
@@ -100,6 +102,32 @@ void render(std::string& out, const reflect::Dynamic& d) {
   if (!d.tag.empty()) out += " " + d.tag;
 }
 
+// Equality of generic values in which a NaN equals a NaN (".nan" reads as one from either source).
+bool same(const reflect::Dynamic& a, const reflect::Dynamic& b) {
+  using Kind = reflect::Dynamic::Kind;
+  if (a.kind != b.kind || a.tag != b.tag) return false;
+  switch (a.kind) {
+    case Kind::Float:
+      return (std::isnan(a.floating) && std::isnan(b.floating)) || a == b;
+    case Kind::Sequence:
+      return std::equal(a.items.begin(), a.items.end(), b.items.begin(), b.items.end(),
+                        [](const auto& x, const auto& y) { return same(x, y); });
+    case Kind::Mapping:
+      return std::equal(a.entries.begin(), a.entries.end(), b.entries.begin(), b.entries.end(),
+                        [](const auto& x, const auto& y) {
+                          return same(x.first, y.first) && same(x.second, y.second);
+                        });
+    default:
+      return a == b;
+  }
+}
+
+// Record equality in which a NaN in F equals a NaN.
+bool same(diffsample::Root a, diffsample::Root b) {
+  if (std::isnan(a.F) && std::isnan(b.F)) a.F = b.F = 0;
+  return a == b;
+}
+
 std::string shown(const Result<reflect::Dynamic>& r) {
   if (!r) return "error " + r.error().message;
   std::string out;
@@ -127,7 +155,7 @@ SourceComparison compare_sources(std::string_view text) {
   const VoidResult sa = unmarshal(text, a);
   const VoidResult sb =
       detail::unmarshal_with_libyaml(text, reflect::type_of<diffsample::Root>(), &b);
-  if (shown(sa, a) != shown(sb, b) || !(a == b)) {
+  if (shown(sa, a) != shown(sb, b) || !same(a, b)) {
     result.difference = "record:\n" + shown(sa, a) + "\nlibyaml:\n" + shown(sb, b);
     return result;
   }
@@ -136,14 +164,14 @@ SourceComparison compare_sources(std::string_view text) {
   for (int round = 0; round < 2; ++round) {
     diffsample::Root c;
     const VoidResult sc = unmarshal(document, c);
-    if (shown(sc, c) != shown(sb, b) || !(c == b)) {
+    if (shown(sc, c) != shown(sb, b) || !same(c, b)) {
       result.difference = "document read " + std::to_string(round + 1) + ":\n" + shown(sc, c) +
                           "\nlibyaml:\n" + shown(sb, b);
       return result;
     }
   }
   const auto da = parse_dynamic(text), db = detail::parse_dynamic_with_libyaml(text);
-  if (shown(da) != shown(db) || (da && db && !(*da == *db))) {
+  if (shown(da) != shown(db) || (da && db && !same(*da, *db))) {
     result.difference = "generic value:\n" + shown(da) + "\nlibyaml:\n" + shown(db);
   }
   return result;

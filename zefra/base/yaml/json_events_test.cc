@@ -143,6 +143,8 @@ TEST(JsonEvents, LongKeysAndDeepNesting) {
 TEST(JsonEvents, MalformedAndYamlTextsAreLeftToLibyaml) {
   expect_same({
       {"", false},
+      {".NAN", false},  // a NaN equals a NaN when the two sources' values are compared
+      {"{\"f\": .nan}", false},
       {"   \n", false},
       {"{", false},
       {"{\"i\":1", false},
