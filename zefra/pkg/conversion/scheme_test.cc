@@ -14,14 +14,7 @@ using reflect::Ptr;
 
 class SchemeTest : public ::testing::Test {
  protected:
-  SchemeTest() {
-    scheme.AddKnownTypes<internal::Item, internal::ItemList>("");
-    scheme.AddKnownTypes<ext::Item, ext::ItemList>("ext");
-    EXPECT_TRUE(
-        scheme
-            .AddConversionFuncs({testing::ext_meta_to_internal(), testing::internal_meta_to_ext()})
-            .ok());
-  }
+  SchemeTest() { EXPECT_TRUE(testing::add_sample_kinds(scheme).ok()); }
   Scheme scheme;
 };
 

@@ -12,6 +12,7 @@
 
 #include "zefra/base/reflect/record.h"
 #include "zefra/pkg/conversion/converter.h"
+#include "zefra/pkg/conversion/scheme.h"
 
 namespace ext {
 using namespace zefra::reflect::prelude;
@@ -59,6 +60,13 @@ inline ConversionFunc internal_meta_to_ext() {
     if (!in->ResourceVersion.empty()) out->ResourceVersion = std::stoull(in->ResourceVersion);
     return {};
   });
+}
+
+// The sample kinds, internal under "" and external under "ext", with the two Meta functions.
+inline VoidResult add_sample_kinds(Scheme& scheme) {
+  scheme.AddKnownTypes<internal::Item, internal::ItemList>("");
+  scheme.AddKnownTypes<ext::Item, ext::ItemList>("ext");
+  return scheme.AddConversionFuncs({ext_meta_to_internal(), internal_meta_to_ext()});
 }
 
 }  // namespace zefra::conversion::testing
