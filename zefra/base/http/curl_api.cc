@@ -5,16 +5,14 @@
 
 #include <string>
 
+#include "zefra/base/http/symbol.h"
+
 namespace zefra::http {
 namespace {
 
-constexpr const char* kLibrary = "libcurl.so.4";
+using detail::lookup;
 
-template <class F>
-bool lookup(void* library, const char* name, F& slot) {
-  slot = reinterpret_cast<F>(dlsym(library, name));
-  return slot != nullptr;
-}
+constexpr const char* kLibrary = "libcurl.so.4";
 
 Result<const CurlApi*> load() {
   void* library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);

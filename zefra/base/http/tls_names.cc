@@ -6,12 +6,16 @@
 
 #include <cstddef>
 
+#include "zefra/base/http/symbol.h"
+
 // OpenSSL's own types, only ever handled through pointers.
 struct ssl_ctx_st;
 struct X509_VERIFY_PARAM_st;
 
 namespace zefra::http {
 namespace {
+
+using detail::lookup;
 
 // X509_CHECK_FLAG_NEVER_CHECK_SUBJECT: never fall back to the subject's common name.
 constexpr unsigned int kNeverCheckSubject = 0x20;
@@ -30,12 +34,6 @@ void* loaded(const char* const* names) {
     if (void* library = dlopen(*name, RTLD_NOW | RTLD_NOLOAD)) return library;
   }
   return nullptr;
-}
-
-template <class F>
-bool lookup(void* library, const char* name, F& slot) {
-  slot = reinterpret_cast<F>(dlsym(library, name));
-  return slot != nullptr;
 }
 
 const OpenSsl* find_openssl() {
