@@ -344,12 +344,12 @@ VoidResult Decoder::pointer(const Type& t, void* v, const Event& ev, bool& store
     return status;
   }
   // A new pointee, starting as a copy of the old one: the old one may be shared.
-  reflect::Any old = reflect::Any::make(t);
+  reflect::Local old(t);
   t.ops.assign(old.get(), v);
   void* fresh = t.ops.make_pointee(v);
   if (const void* previous = t.ops.deref(old.get())) elem.ops.assign(fresh, previous);
   VoidResult status = value(elem, fresh, ev, stored);
-  if (!status || !stored) t.ops.assign(v, old.get());
+  if (!status || !stored) t.ops.move(v, old.get());
   return status;
 }
 
@@ -457,6 +457,8 @@ VoidResult Decoder::map(const Type& t, void* v, bool merged) {
   if (t.ops.is_null(v)) t.ops.make_map(v);
   const Type& key_type = t.key();
   const Type& value_type = t.elem();
+  // A value no hook can skip is read straight into its entry.
+  const bool aside = may_skip(value_type);
   for (;;) {
     Event key_event;
     ZEFRA_TRY(in_.next(key_event));
@@ -467,7 +469,7 @@ VoidResult Decoder::map(const Type& t, void* v, bool merged) {
       ZEFRA_TRY(merge(val, [&] { return map(t, v, true); }));
       continue;
     }
-    reflect::Any key = reflect::Any::make(key_type);
+    reflect::Local key(key_type);
     bool key_stored = true;
     ZEFRA_TRY(value(key_type, key.get(), key_event, key_stored));
     Event value_event;
@@ -476,14 +478,29 @@ VoidResult Decoder::map(const Type& t, void* v, bool merged) {
       ZEFRA_TRY(skip(value_event));
       continue;
     }
-    // Each entry starts from a zero value, as a new entry would.
-    reflect::Any entry = reflect::Any::make(value_type);
+    const std::size_t before = t.ops.size(v);
+    if (!aside) {
+      void* slot = t.ops.slot(v, key.get());
+      const bool is_new = t.ops.size(v) > before;
+      if (merged && !is_new) {
+        ZEFRA_TRY(skip(value_event));
+        continue;
+      }
+      // Each entry starts from a zero value, as a new entry would.
+      if (!is_new) {
+        value_type.ops.destroy(slot);
+        value_type.ops.construct(slot);
+      }
+      bool stored = true;
+      ZEFRA_TRY(value(value_type, slot, value_event, stored));
+      continue;
+    }
+    reflect::Local entry(value_type);
     bool stored = true;
     ZEFRA_TRY(value(value_type, entry.get(), value_event, stored));
     if (!stored) continue;
-    const std::size_t before = t.ops.size(v);
     void* slot = t.ops.slot(v, key.get());
-    if (!merged || t.ops.size(v) > before) value_type.ops.assign(slot, entry.get());
+    if (!merged || t.ops.size(v) > before) value_type.ops.move(slot, entry.get());
   }
 }
 
@@ -520,9 +537,9 @@ VoidResult Decoder::list(const Type& t, void* v) {
       ZEFRA_TRY(value(elem, t.ops.append(v), ev, stored));
       continue;
     }
-    reflect::Any item = reflect::Any::make(elem);
+    reflect::Local item(elem);
     ZEFRA_TRY(value(elem, item.get(), ev, stored));
-    if (stored) elem.ops.assign(t.ops.append(v), item.get());
+    if (stored) elem.ops.move(t.ops.append(v), item.get());
   }
 }
 

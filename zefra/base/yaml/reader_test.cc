@@ -303,6 +303,38 @@ TEST(YamlReader, MapsWithNamedKeysMergeEntries) {
             "yaml: line 1: cannot unmarshal !!seq into yamlsample.Labels");
 }
 
+// A key given again, in the same mapping or an earlier document, starts its entry over from a
+// zero value; a merged mapping adds only keys not given yet.
+TEST(YamlReader, MapEntriesStartFromZero) {
+  using yamlsample::Port;
+  auto port = [](std::string name, reflect::Int number) {
+    Port p;
+    p.Name = std::move(name);
+    p.ContainerPort = number;
+    return p;
+  };
+  struct Row {
+    std::string text;
+    std::map<std::string, Port> want;
+  };
+  const Row rows[] = {
+      {"named: {a: {containerPort: 2}}", {{"a", port("", 2)}, {"keep", port("k", 7)}}},
+      {"{\"named\": {\"b\": {\"name\": \"x\"}, \"b\": {\"containerPort\": 3}}}",
+       {{"a", port("old", 1)}, {"b", port("", 3)}, {"keep", port("k", 7)}}},
+      {"named: {a: {name: own}, <<: {a: {containerPort: 9}, c: {name: m}}}",
+       {{"a", port("own", 0)}, {"c", port("m", 0)}, {"keep", port("k", 7)}}},
+      {"named: {<<: [{keep: {name: merged}}, {d: {name: first}}, {d: {name: second}}]}",
+       {{"a", port("old", 1)}, {"d", port("first", 0)}, {"keep", port("k", 7)}}},
+  };
+  for (const Row& row : rows) {
+    Pod pod;
+    pod.Named = std::map<std::string, Port>{{"a", port("old", 1)}, {"keep", port("k", 7)}};
+    VoidResult status = unmarshal(row.text, pod);
+    ASSERT_TRUE(status) << row.text << ": " << status.error().message;
+    EXPECT_EQ(pod.Named, row.want) << row.text;
+  }
+}
+
 TEST(YamlReader, PointersAllocateAndNeverChangeSharedPointees) {
   Pod pod;
   ASSERT_TRUE(unmarshal("main: {name: a, containerPort: 1}", pod));
