@@ -8,6 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "zefra/base/json/syntax.h"
 #include "zefra/base/json/text.h"
 #include "zefra/base/strconv/utf8.h"
@@ -61,15 +65,39 @@ long hex4(const char* p, const char* end) {
 // Simple keys: libyaml forgets a key that started more than this many characters before its ":".
 constexpr std::ptrdiff_t kMaxKeySpan = 1024;
 
-// Flags (the high bit of each byte) the bytes of `word`, read in memory order, that need a look
-// inside a string literal: a quote, a backslash, a control byte, DEL or a byte of a multi-byte
-// character. Flags above the lowest one may be false; the lowest one is exact.
-inline std::uint64_t needs_look(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-  auto zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
-  const std::uint64_t below_space = (word - kOnes * 0x20) & ~word & kHigh;
-  return (word & kHigh) | below_space | zero(word ^ (kOnes * '"')) | zero(word ^ (kOnes * '\\')) |
-         zero(word ^ (kOnes * 0x7F));
+// The first byte from `p` on that needs a look inside a string literal (a quote, a backslash, a
+// control byte, DEL or a byte of a multi-byte character), found sixteen bytes at a time where the
+// processor has SSE2, then eight at a time in a word; the caller goes on byte by byte where whole
+// blocks no longer fit before `end`.
+inline const char* skip_plain(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'),
+                space = _mm_set1_epi8(' '), del = _mm_set1_epi8(0x7F);
+  for (; end - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // As signed bytes, those below a space are the control bytes and every byte from 0x80 up.
+    const __m128i look =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                     _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, del)));
+    if (const int mask = _mm_movemask_epi8(look)) {
+      return p + std::countr_zero(static_cast<unsigned>(mask));
+    }
+  }
+#endif
+  if constexpr (std::endian::native == std::endian::little) {
+    // Each byte's high bit flags it. Flags above the lowest one may be false; the lowest one is
+    // exact.
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    auto zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+    for (std::uint64_t word; end - p >= 8; p += 8) {
+      std::memcpy(&word, p, 8);
+      const std::uint64_t flags = (word & kHigh) | ((word - kOnes * 0x20) & ~word & kHigh) |
+                                  zero(word ^ (kOnes * '"')) | zero(word ^ (kOnes * '\\')) |
+                                  zero(word ^ (kOnes * 0x7F));
+      if (flags != 0) return p + std::countr_zero(flags) / 8;
+    }
+  }
+  return p;
 }
 
 }  // namespace
@@ -251,19 +279,9 @@ class JsonTokenizer {
   bool string() {
     const char* const quote = p_;
     const char* const start = p_ + 1;
-    // The usual string: plain ASCII up to its closing quote, found eight bytes at a time. Locals
-    // keep the scan in registers.
-    const char* p = start;
+    // The usual string: plain ASCII up to its closing quote. Locals keep the scan in registers.
     const char* const end = end_;
-    if constexpr (std::endian::native == std::endian::little) {
-      for (std::uint64_t word; end - p >= 8; p += 8) {
-        std::memcpy(&word, p, 8);
-        if (const std::uint64_t flags = needs_look(word)) {
-          p += std::countr_zero(flags) / 8;
-          break;
-        }
-      }
-    }
+    const char* p = skip_plain(start, end);
     while (p != end && kStringBytes[static_cast<unsigned char>(*p)] == kText) ++p;
     if (p != end && *p == '"') {
       p_ = p + 1;
