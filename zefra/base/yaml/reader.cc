@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -228,23 +229,24 @@ std::optional<std::string> scalar_key_name(const Dynamic& key) {
 }
 
 // Members already given a value in one mapping, so merged mappings ("<<") do not override them.
+// Records of up to 64 members, nearly all, keep the set in one word.
 class MemberSet {
  public:
   explicit MemberSet(std::size_t size) {
-    if (size > 64) large_.resize(size);
+    if (size > 64) large_ = std::make_unique<bool[]>(size);
   }
-  bool has(std::size_t i) const { return large_.empty() ? (small_ >> i & 1) != 0 : large_[i]; }
+  bool has(std::size_t i) const { return large_ ? large_[i] : (small_ >> i & 1) != 0; }
   void add(std::size_t i) {
-    if (large_.empty()) {
-      small_ |= std::uint64_t{1} << i;
-    } else {
+    if (large_) {
       large_[i] = true;
+    } else {
+      small_ |= std::uint64_t{1} << i;
     }
   }
 
  private:
   std::uint64_t small_ = 0;
-  std::vector<bool> large_;
+  std::unique_ptr<bool[]> large_;
 };
 
 // The merge key "<<": its entries join the mapping that holds it without replacing any key the
@@ -423,6 +425,7 @@ VoidResult Decoder::record(const Type& t, void* v) {
 // members that nothing has filled yet; the mapping's own entries always do.
 VoidResult Decoder::record_entries(const MemberPlan& plan, void* base, MemberSet& seen,
                                    bool merged) {
+  std::size_t next = 0;  // the member after the last one found
   for (;;) {
     Event key;
     ZEFRA_TRY(in_.next(key));
@@ -435,7 +438,7 @@ VoidResult Decoder::record_entries(const MemberPlan& plan, void* base, MemberSet
     }
     std::size_t index = plan.members.size();
     if (key.type == EventType::Scalar) {
-      index = plan.find(key.value);
+      index = plan.find(key.value, next);
     } else {
       ZEFRA_TRY(skip(key));  // a collection as key names no member
     }
@@ -446,6 +449,7 @@ VoidResult Decoder::record_entries(const MemberPlan& plan, void* base, MemberSet
       continue;
     }
     seen.add(index);
+    next = index + 1;
     const Member& member = plan.members[index];
     bool stored = true;
     ZEFRA_TRY(value(*member.type, member.locate(base), val, stored));
