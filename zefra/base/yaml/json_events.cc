@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "zefra/base/yaml/json_events.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -104,7 +105,7 @@ inline const char* skip_plain(const char* p, const char* end) {
 
 class JsonTokenizer {
  public:
-  JsonTokenizer(std::string_view text, JsonEvents& events)
+  JsonTokenizer(std::string_view text, PreparedEvents& events)
       : begin_(text.data()),
         p_(text.data()),
         end_(text.data() + text.size()),
@@ -155,20 +156,8 @@ class JsonTokenizer {
   // An event whose text, if any, lies in the input.
   void emit(EventType type, const char* value = nullptr, std::size_t size = 0, bool plain = false) {
     const auto offset = static_cast<std::uint32_t>(value == nullptr ? 0 : value - begin_);
-    push(JsonEvent{offset, static_cast<std::uint32_t>(size), line_, type, plain, false});
-  }
-
-  void push(const JsonEvent& event) {
-    if (events_.size_ == events_.capacity_) grow();
-    events_.events_[events_.size_++] = event;
-  }
-
-  void grow() {
-    const std::size_t capacity = events_.capacity_ * 2;
-    auto bigger = std::make_unique_for_overwrite<JsonEvent[]>(capacity);
-    std::memcpy(bigger.get(), events_.events_.get(), events_.size_ * sizeof(JsonEvent));
-    events_.events_ = std::move(bigger);
-    events_.capacity_ = capacity;
+    events_.push(
+        PreparedEvent{offset, static_cast<std::uint32_t>(size), line_, type, plain, false, false});
   }
 
   // A start event's size counts the events up to and including its collection's end.
@@ -328,8 +317,9 @@ class JsonTokenizer {
     const std::string_view text = json::detail::read_string(from, scratch_);
     const std::size_t at = decoded_.size();
     decoded_.append(text);
-    push(JsonEvent{static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(text.size()), line_,
-                   EventType::Scalar, false, true});
+    events_.push(PreparedEvent{static_cast<std::uint32_t>(at),
+                               static_cast<std::uint32_t>(text.size()), line_, EventType::Scalar,
+                               false, true, false});
     return true;
   }
 
@@ -370,19 +360,42 @@ class JsonTokenizer {
   std::uint32_t line_ = 1;
   std::vector<char> stack_;          // '{' or '[' per open collection
   std::vector<std::size_t> opened_;  // the start event of each open collection
-  JsonEvents& events_;
+  PreparedEvents& events_;
   std::string& decoded_;
   std::string& scratch_;
 };
 
-bool JsonEvents::read(std::string_view text) {
+void PreparedEvents::grow() {
+  const std::size_t capacity = capacity_ > 0 ? capacity_ * 2 : 256;
+  auto bigger = std::make_unique_for_overwrite<PreparedEvent[]>(capacity);
+  if (size_ > 0) std::memcpy(bigger.get(), events_.get(), size_ * sizeof(PreparedEvent));
+  events_ = std::move(bigger);
+  capacity_ = capacity;
+}
+
+void PreparedEvents::clear() {
   size_ = 0;
   decoded_.clear();
+  tags_.clear();
+  found_ = true;
+  error_stage_ = Stage::None;
+  error_ = {};
+}
+
+std::string_view PreparedEvents::tag(const PreparedEvent& e) const {
+  const auto index = static_cast<std::uint32_t>(&e - events_.get());
+  const auto at = std::lower_bound(tags_.begin(), tags_.end(), index,
+                                   [](const Tag& t, std::uint32_t i) { return t.event < i; });
+  return std::string_view(decoded_.data() + at->offset, at->size);
+}
+
+bool PreparedEvents::read(std::string_view text) {
+  clear();
   if (text.size() >= 0xFFFFFFFFu) return false;
   // Room for a text of API objects without regrowth: they hold about one event per six bytes.
   const std::size_t guess = text.size() / 5 + 16;
   if (capacity_ < guess) {
-    events_ = std::make_unique_for_overwrite<JsonEvent[]>(guess);
+    events_ = std::make_unique_for_overwrite<PreparedEvent[]>(guess);
     capacity_ = guess;
   }
   return JsonTokenizer(text, *this).run();

@@ -706,15 +706,15 @@ VoidResult unmarshal(std::string_view text, const Type& type, void* value) {
 }
 
 Document::Document(std::string_view text)
-    : text_(text), json_(std::make_unique<detail::JsonEvents>()) {
-  if (!json_->read(text)) json_.reset();
+    : text_(text), events_(std::make_unique<detail::PreparedEvents>()) {
+  if (!events_->read(text) && !events_->record(text)) events_.reset();
 }
 Document::~Document() = default;
 Document::Document(Document&&) noexcept = default;
 Document& Document::operator=(Document&&) noexcept = default;
 
 VoidResult unmarshal(const Document& document, const Type& type, void* value) {
-  EventStream in(document.text(), document.json_events());
+  EventStream in(document.text(), document.events());
   return unmarshal_from(in, type, value);
 }
 

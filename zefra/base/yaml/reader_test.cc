@@ -690,5 +690,55 @@ TEST(YamlReader, PlainScalarsResolveByTheTable) {
   }
 }
 
+// A prepared document reads, every time, exactly as its text does: values, errors at the start,
+// inside and at the end of the document, tags, aliases and merges, texts without a document.
+TEST(YamlReader, PreparedDocumentsReadAsTheirTexts) {
+  std::string deep;
+  for (int i = 0; i < 1001; ++i) deep += "[";
+  std::string bomb = "a: &a [x,x,x,x,x,x,x,x,x]\n";
+  for (char level = 'b'; level <= 'i'; ++level) {
+    std::string prev(1, static_cast<char>(level - 1));
+    bomb += std::string(1, level) + ": &" + std::string(1, level) + " [";
+    for (int i = 0; i < 9; ++i) bomb += (i ? ",*" : "*") + prev;
+    bomb += "]\n";
+  }
+  const std::string texts[] = {
+      "",
+      "# only a comment\n",
+      "kind: Pod\nid: x\nlabels: {a: b}\nports: [{containerPort: 80}, {name: web}]\n",
+      "{\"kind\": \"Pod\", \"ports\": [{\"containerPort\": 80}]}",
+      "scalars: {raw: !!binary aGVsbG8=, i: !!int 7, f: !!float 7, s: !custom x}\nid: !!str 12\n",
+      "scalars: {i: !!str 7}\n",
+      "base: &b {name: a, containerPort: 1}\nports: [*b, {<<: *b, containerPort: 2}]\nmain: *b\n",
+      "unknown: {a: [1, 2], b: {c: d}}\nid: after\n",
+      "unknown: {a: [1, 2}\nid: x\n",
+      "ports: [{containerPort: x}]\nid: y\n",
+      "id: a\nports: [{name: 'unclosed}]\n",
+      "id: first\n---\nid: second\n",
+      "id: x\n... \n%YAML 1.1\n--- [\n",
+      "id: x\nkind: y\n  bad: indent\n",
+      "%TAG ! tag:x,1:\n%TAG ! tag:y,1:\n--- a\n",
+      "a: *unknown\n",
+      "a: &x [1, *x]\n",
+      "labels: {a: b}\n- c\n",
+      deep,
+      bomb,
+  };
+  for (const std::string& text : texts) {
+    Pod direct;
+    const VoidResult want = unmarshal(text, direct);
+    const Document document(text);
+    for (int read = 0; read < 2; ++read) {
+      Pod prepared;
+      const VoidResult got = unmarshal(document, prepared);
+      ASSERT_EQ(got.ok(), want.ok()) << text;
+      if (!want) {
+        EXPECT_EQ(got.error().message, want.error().message) << text;
+      }
+      EXPECT_EQ(prepared, direct) << text;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zefra::yaml
