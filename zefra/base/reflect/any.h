@@ -4,6 +4,7 @@
 // that lives elsewhere (ref).
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <new>
 #include <utility>
@@ -52,6 +53,33 @@ class Any {
  private:
   const Type* type_ = nullptr;
   std::shared_ptr<void> value_;
+};
+
+// A zero value of a described type that lives for one scope and is never shared, such as a map
+// key read before it is stored: in place when small, which spares the allocations of Any::make.
+class Local {
+ public:
+  explicit Local(const Type& type) : type_(type) {
+    if (type.size <= sizeof inline_ && type.align <= alignof(std::max_align_t)) {
+      value_ = inline_;
+    } else {
+      value_ = ::operator new(type.size, std::align_val_t(type.align));
+    }
+    type.ops.construct(value_);
+  }
+  ~Local() {
+    type_.ops.destroy(value_);
+    if (value_ != inline_) ::operator delete(value_, std::align_val_t(type_.align));
+  }
+  Local(const Local&) = delete;
+  Local& operator=(const Local&) = delete;
+
+  void* get() const { return value_; }
+
+ private:
+  const Type& type_;
+  void* value_;
+  alignas(std::max_align_t) unsigned char inline_[64];
 };
 
 }  // namespace zefra::reflect

@@ -83,7 +83,7 @@ void assign(void* dst, const void* src) {
 }
 
 template <class T>
-void move_assign(void* dst, void* src) {
+void move(void* dst, void* src) {
   *static_cast<T*>(dst) = std::move(*static_cast<T*>(src));
 }
 
@@ -94,7 +94,7 @@ void set_common_ops(Type& t) {
   t.ops.construct = &construct<T>;
   t.ops.destroy = &destroy<T>;
   t.ops.assign = &assign<T>;
-  t.ops.move = &move_assign<T>;
+  t.ops.move = &move<T>;
 }
 
 // A value type that writes and reads itself declares these free functions in its own namespace,

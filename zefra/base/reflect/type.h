@@ -59,7 +59,7 @@ struct ValueOps {
   void (*construct)(void* where) = nullptr;  // a zero value into raw storage
   void (*destroy)(void* where) = nullptr;
   void (*assign)(void* dst, const void* src) = nullptr;  // whole-value copy
-  void (*move)(void* dst, void* src) = nullptr;          // whole-value move
+  void (*move)(void* dst, void* src) = nullptr;  // whole-value move; src is left valid
 
   // Bool, Int, Uint, Float: read and write the scalar.
   bool (*get_bool)(const void*) = nullptr;

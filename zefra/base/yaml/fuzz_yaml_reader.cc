@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: Apache-2.0
 // Arbitrary bytes into a record that holds every kind of member the reader handles: scalars of
 // each width, texts, byte strings, lists, maps, references, inline records and self-reading
-// values. Any input must either read or fail with an error; never crash, hang or leak.
+// values. Any input must either read or fail with an error; never crash, hang or leak. A document
+// prepared once reads, twice over, to exactly what the text gives: the same value (compared in
+// print, where NaN equals NaN) or the same error.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 
 #include "zefra/base/reflect/record.h"
+#include "zefra/base/reflect/values.h"
 #include "zefra/base/yaml/reader.h"
 
 namespace fuzzsample {
@@ -39,7 +43,15 @@ bool zefra_set_yaml(Either& v, std::string_view, const Dynamic& value) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   fuzzsample::Root root;
-  (void)zefra::yaml::unmarshal(text, root);
+  const zefra::VoidResult direct = zefra::yaml::unmarshal(text, root);
+  const zefra::yaml::Document document(text);
+  for (int read = 0; read < 2; ++read) {
+    fuzzsample::Root again;
+    const zefra::VoidResult prepared = zefra::yaml::unmarshal(document, again);
+    if (prepared.ok() != direct.ok()) std::abort();
+    if (!direct.ok() && prepared.error().message != direct.error().message) std::abort();
+    if (zefra::reflect::go_syntax(again) != zefra::reflect::go_syntax(root)) std::abort();
+  }
   (void)zefra::yaml::parse_dynamic(text);
   return 0;
 }

@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "zefra/base/yaml/json_events.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "zefra/base/json/syntax.h"
 #include "zefra/base/json/text.h"
@@ -61,22 +66,46 @@ long hex4(const char* p, const char* end) {
 // Simple keys: libyaml forgets a key that started more than this many characters before its ":".
 constexpr std::ptrdiff_t kMaxKeySpan = 1024;
 
-// Flags (the high bit of each byte) the bytes of `word`, read in memory order, that need a look
-// inside a string literal: a quote, a backslash, a control byte, DEL or a byte of a multi-byte
-// character. Flags above the lowest one may be false; the lowest one is exact.
-inline std::uint64_t needs_look(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-  auto zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
-  const std::uint64_t below_space = (word - kOnes * 0x20) & ~word & kHigh;
-  return (word & kHigh) | below_space | zero(word ^ (kOnes * '"')) | zero(word ^ (kOnes * '\\')) |
-         zero(word ^ (kOnes * 0x7F));
+// The first byte from `p` on that needs a look inside a string literal (a quote, a backslash, a
+// control byte, DEL or a byte of a multi-byte character), found sixteen bytes at a time where the
+// processor has SSE2, then eight at a time in a word; the caller goes on byte by byte where whole
+// blocks no longer fit before `end`.
+inline const char* skip_plain(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'),
+                space = _mm_set1_epi8(' '), del = _mm_set1_epi8(0x7F);
+  for (; end - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // As signed bytes, those below a space are the control bytes and every byte from 0x80 up.
+    const __m128i look =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                     _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, del)));
+    if (const int mask = _mm_movemask_epi8(look)) {
+      return p + std::countr_zero(static_cast<unsigned>(mask));
+    }
+  }
+#endif
+  if constexpr (std::endian::native == std::endian::little) {
+    // Each byte's high bit flags it. Flags above the lowest one may be false; the lowest one is
+    // exact.
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    auto zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+    for (std::uint64_t word; end - p >= 8; p += 8) {
+      std::memcpy(&word, p, 8);
+      const std::uint64_t flags = (word & kHigh) | ((word - kOnes * 0x20) & ~word & kHigh) |
+                                  zero(word ^ (kOnes * '"')) | zero(word ^ (kOnes * '\\')) |
+                                  zero(word ^ (kOnes * 0x7F));
+      if (flags != 0) return p + std::countr_zero(flags) / 8;
+    }
+  }
+  return p;
 }
 
 }  // namespace
 
 class JsonTokenizer {
  public:
-  JsonTokenizer(std::string_view text, JsonEvents& events)
+  JsonTokenizer(std::string_view text, PreparedEvents& events)
       : begin_(text.data()),
         p_(text.data()),
         end_(text.data() + text.size()),
@@ -127,20 +156,8 @@ class JsonTokenizer {
   // An event whose text, if any, lies in the input.
   void emit(EventType type, const char* value = nullptr, std::size_t size = 0, bool plain = false) {
     const auto offset = static_cast<std::uint32_t>(value == nullptr ? 0 : value - begin_);
-    push(JsonEvent{offset, static_cast<std::uint32_t>(size), line_, type, plain, false});
-  }
-
-  void push(const JsonEvent& event) {
-    if (events_.size_ == events_.capacity_) grow();
-    events_.events_[events_.size_++] = event;
-  }
-
-  void grow() {
-    const std::size_t capacity = events_.capacity_ * 2;
-    auto bigger = std::make_unique_for_overwrite<JsonEvent[]>(capacity);
-    std::memcpy(bigger.get(), events_.events_.get(), events_.size_ * sizeof(JsonEvent));
-    events_.events_ = std::move(bigger);
-    events_.capacity_ = capacity;
+    events_.push(
+        PreparedEvent{offset, static_cast<std::uint32_t>(size), line_, type, plain, false, false});
   }
 
   // A start event's size counts the events up to and including its collection's end.
@@ -251,19 +268,9 @@ class JsonTokenizer {
   bool string() {
     const char* const quote = p_;
     const char* const start = p_ + 1;
-    // The usual string: plain ASCII up to its closing quote, found eight bytes at a time. Locals
-    // keep the scan in registers.
-    const char* p = start;
+    // The usual string: plain ASCII up to its closing quote. Locals keep the scan in registers.
     const char* const end = end_;
-    if constexpr (std::endian::native == std::endian::little) {
-      for (std::uint64_t word; end - p >= 8; p += 8) {
-        std::memcpy(&word, p, 8);
-        if (const std::uint64_t flags = needs_look(word)) {
-          p += std::countr_zero(flags) / 8;
-          break;
-        }
-      }
-    }
+    const char* p = skip_plain(start, end);
     while (p != end && kStringBytes[static_cast<unsigned char>(*p)] == kText) ++p;
     if (p != end && *p == '"') {
       p_ = p + 1;
@@ -310,8 +317,9 @@ class JsonTokenizer {
     const std::string_view text = json::detail::read_string(from, scratch_);
     const std::size_t at = decoded_.size();
     decoded_.append(text);
-    push(JsonEvent{static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(text.size()), line_,
-                   EventType::Scalar, false, true});
+    events_.push(PreparedEvent{static_cast<std::uint32_t>(at),
+                               static_cast<std::uint32_t>(text.size()), line_, EventType::Scalar,
+                               false, true, false});
     return true;
   }
 
@@ -352,19 +360,42 @@ class JsonTokenizer {
   std::uint32_t line_ = 1;
   std::vector<char> stack_;          // '{' or '[' per open collection
   std::vector<std::size_t> opened_;  // the start event of each open collection
-  JsonEvents& events_;
+  PreparedEvents& events_;
   std::string& decoded_;
   std::string& scratch_;
 };
 
-bool JsonEvents::read(std::string_view text) {
+void PreparedEvents::grow() {
+  const std::size_t capacity = capacity_ > 0 ? capacity_ * 2 : 256;
+  auto bigger = std::make_unique_for_overwrite<PreparedEvent[]>(capacity);
+  if (size_ > 0) std::memcpy(bigger.get(), events_.get(), size_ * sizeof(PreparedEvent));
+  events_ = std::move(bigger);
+  capacity_ = capacity;
+}
+
+void PreparedEvents::clear() {
   size_ = 0;
   decoded_.clear();
+  tags_.clear();
+  found_ = true;
+  error_stage_ = Stage::None;
+  error_ = {};
+}
+
+std::string_view PreparedEvents::tag(const PreparedEvent& e) const {
+  const auto index = static_cast<std::uint32_t>(&e - events_.get());
+  const auto at = std::lower_bound(tags_.begin(), tags_.end(), index,
+                                   [](const Tag& t, std::uint32_t i) { return t.event < i; });
+  return std::string_view(decoded_.data() + at->offset, at->size);
+}
+
+bool PreparedEvents::read(std::string_view text) {
+  clear();
   if (text.size() >= 0xFFFFFFFFu) return false;
   // Room for a text of API objects without regrowth: they hold about one event per six bytes.
   const std::size_t guess = text.size() / 5 + 16;
   if (capacity_ < guess) {
-    events_ = std::make_unique_for_overwrite<JsonEvent[]>(guess);
+    events_ = std::make_unique_for_overwrite<PreparedEvent[]>(guess);
     capacity_ = guess;
   }
   return JsonTokenizer(text, *this).run();

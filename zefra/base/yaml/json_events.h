@@ -16,29 +16,66 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zefra/base/yaml/reader_events.h"
 
 namespace zefra::yaml::detail {
 
-class JsonEvents {
+// The events of a text's first document, kept to be read several times: tokenized from a JSON
+// text (`read`), or recorded from libyaml's parser for any other text (`record`), with what the
+// reading met at its beginning, its end or in between, so each later reading gives exactly what
+// a reading of the text itself gives.
+class PreparedEvents {
  public:
   // Reads all events of `text`, which must outlive them. False when the text is declined; the
   // events are then unusable. Storage is kept for the next text.
   bool read(std::string_view text);
+  // Reads the text with libyaml and keeps its events, texts and outcome. False when they do not
+  // fit the compact form (more than 4 GiB of texts after aliases are expanded); the events are
+  // then unusable. Defined with the event stream (reader_events.cc).
+  bool record(std::string_view text);
 
-  const JsonEvent* events() const { return events_.get(); }
-  const char* decoded() const { return decoded_.data(); }  // where decoded texts' offsets start
+  const PreparedEvent* events() const { return events_.get(); }
+  const char* decoded() const { return decoded_.data(); }  // where kept texts' offsets start
   std::size_t size() const { return size_; }
+
+  // What a recorded reading met: whether the text holds a document, and the error, if any, at
+  // the document's start, after `size()` events, or at its end.
+  enum class Stage : std::uint8_t { None, Begin, Events, End };
+  bool found() const { return found_; }
+  Stage error_stage() const { return error_stage_; }
+  const Error& error() const { return error_; }
+  // The explicit tag of the tagged event `e`.
+  std::string_view tag(const PreparedEvent& e) const;
 
  private:
   friend class JsonTokenizer;
+  friend class Recorder;
 
-  std::unique_ptr<JsonEvent[]> events_;
+  void push(const PreparedEvent& event) {
+    if (size_ == capacity_) grow();
+    events_[size_++] = event;
+  }
+  void grow();
+  // Starts over for a new text, keeping the storage.
+  void clear();
+
+  std::unique_ptr<PreparedEvent[]> events_;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
-  std::string decoded_;  // texts of strings with escapes, one after another
+  std::string decoded_;  // texts of strings with escapes, or all recorded texts, one after another
   std::string scratch_;
+  bool found_ = true;
+  Stage error_stage_ = Stage::None;
+  Error error_;
+  // Tagged events, by index in the order of the events, with their tags among the kept texts.
+  struct Tag {
+    std::uint32_t event;
+    std::uint32_t offset;
+    std::uint32_t size;
+  };
+  std::vector<Tag> tags_;
 };
 
 }  // namespace zefra::yaml::detail

@@ -143,7 +143,7 @@ std::string shown(const VoidResult& s, const diffsample::Root& root) {
 
 SourceComparison compare_sources(std::string_view text) {
   SourceComparison result;
-  detail::JsonEvents probe;
+  detail::PreparedEvents probe;
   result.taken = probe.read(text);
 
   const std::string fast = listing(text, true), slow = listing(text, false);

@@ -55,6 +55,13 @@ struct MemberPlan {
     }
   }
 
+  // The same, trying first the member at `hint`: a writer's keys come in the members' order, so
+  // the one after the last key found is the usual next one.
+  std::size_t find(std::string_view key, std::size_t hint) const {
+    if (hint < members.size() && members[hint].key == key) return hint;
+    return find(key);
+  }
+
   // Builds the lookup table over `members`; called once the list is complete and in its final
   // place, as the table points into the keys.
   void index();

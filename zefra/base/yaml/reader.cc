@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -228,23 +229,24 @@ std::optional<std::string> scalar_key_name(const Dynamic& key) {
 }
 
 // Members already given a value in one mapping, so merged mappings ("<<") do not override them.
+// Records of up to 64 members, nearly all, keep the set in one word.
 class MemberSet {
  public:
   explicit MemberSet(std::size_t size) {
-    if (size > 64) large_.resize(size);
+    if (size > 64) large_ = std::make_unique<bool[]>(size);
   }
-  bool has(std::size_t i) const { return large_.empty() ? (small_ >> i & 1) != 0 : large_[i]; }
+  bool has(std::size_t i) const { return large_ ? large_[i] : (small_ >> i & 1) != 0; }
   void add(std::size_t i) {
-    if (large_.empty()) {
-      small_ |= std::uint64_t{1} << i;
-    } else {
+    if (large_) {
       large_[i] = true;
+    } else {
+      small_ |= std::uint64_t{1} << i;
     }
   }
 
  private:
   std::uint64_t small_ = 0;
-  std::vector<bool> large_;
+  std::unique_ptr<bool[]> large_;
 };
 
 // The merge key "<<": its entries join the mapping that holds it without replacing any key the
@@ -344,12 +346,12 @@ VoidResult Decoder::pointer(const Type& t, void* v, const Event& ev, bool& store
     return status;
   }
   // A new pointee, starting as a copy of the old one: the old one may be shared.
-  reflect::Any old = reflect::Any::make(t);
+  reflect::Local old(t);
   t.ops.assign(old.get(), v);
   void* fresh = t.ops.make_pointee(v);
   if (const void* previous = t.ops.deref(old.get())) elem.ops.assign(fresh, previous);
   VoidResult status = value(elem, fresh, ev, stored);
-  if (!status || !stored) t.ops.assign(v, old.get());
+  if (!status || !stored) t.ops.move(v, old.get());
   return status;
 }
 
@@ -423,6 +425,7 @@ VoidResult Decoder::record(const Type& t, void* v) {
 // members that nothing has filled yet; the mapping's own entries always do.
 VoidResult Decoder::record_entries(const MemberPlan& plan, void* base, MemberSet& seen,
                                    bool merged) {
+  std::size_t next = 0;  // the member after the last one found
   for (;;) {
     Event key;
     ZEFRA_TRY(in_.next(key));
@@ -435,7 +438,7 @@ VoidResult Decoder::record_entries(const MemberPlan& plan, void* base, MemberSet
     }
     std::size_t index = plan.members.size();
     if (key.type == EventType::Scalar) {
-      index = plan.find(key.value);
+      index = plan.find(key.value, next);
     } else {
       ZEFRA_TRY(skip(key));  // a collection as key names no member
     }
@@ -446,6 +449,7 @@ VoidResult Decoder::record_entries(const MemberPlan& plan, void* base, MemberSet
       continue;
     }
     seen.add(index);
+    next = index + 1;
     const Member& member = plan.members[index];
     bool stored = true;
     ZEFRA_TRY(value(*member.type, member.locate(base), val, stored));
@@ -457,6 +461,8 @@ VoidResult Decoder::map(const Type& t, void* v, bool merged) {
   if (t.ops.is_null(v)) t.ops.make_map(v);
   const Type& key_type = t.key();
   const Type& value_type = t.elem();
+  // A value no hook can skip is read straight into its entry.
+  const bool aside = may_skip(value_type);
   for (;;) {
     Event key_event;
     ZEFRA_TRY(in_.next(key_event));
@@ -467,7 +473,7 @@ VoidResult Decoder::map(const Type& t, void* v, bool merged) {
       ZEFRA_TRY(merge(val, [&] { return map(t, v, true); }));
       continue;
     }
-    reflect::Any key = reflect::Any::make(key_type);
+    reflect::Local key(key_type);
     bool key_stored = true;
     ZEFRA_TRY(value(key_type, key.get(), key_event, key_stored));
     Event value_event;
@@ -476,14 +482,29 @@ VoidResult Decoder::map(const Type& t, void* v, bool merged) {
       ZEFRA_TRY(skip(value_event));
       continue;
     }
-    // Each entry starts from a zero value, as a new entry would.
-    reflect::Any entry = reflect::Any::make(value_type);
+    const std::size_t before = t.ops.size(v);
+    if (!aside) {
+      void* slot = t.ops.slot(v, key.get());
+      const bool is_new = t.ops.size(v) > before;
+      if (merged && !is_new) {
+        ZEFRA_TRY(skip(value_event));
+        continue;
+      }
+      // Each entry starts from a zero value, as a new entry would.
+      if (!is_new) {
+        value_type.ops.destroy(slot);
+        value_type.ops.construct(slot);
+      }
+      bool stored = true;
+      ZEFRA_TRY(value(value_type, slot, value_event, stored));
+      continue;
+    }
+    reflect::Local entry(value_type);
     bool stored = true;
     ZEFRA_TRY(value(value_type, entry.get(), value_event, stored));
     if (!stored) continue;
-    const std::size_t before = t.ops.size(v);
     void* slot = t.ops.slot(v, key.get());
-    if (!merged || t.ops.size(v) > before) value_type.ops.assign(slot, entry.get());
+    if (!merged || t.ops.size(v) > before) value_type.ops.move(slot, entry.get());
   }
 }
 
@@ -520,9 +541,9 @@ VoidResult Decoder::list(const Type& t, void* v) {
       ZEFRA_TRY(value(elem, t.ops.append(v), ev, stored));
       continue;
     }
-    reflect::Any item = reflect::Any::make(elem);
+    reflect::Local item(elem);
     ZEFRA_TRY(value(elem, item.get(), ev, stored));
-    if (stored) elem.ops.assign(t.ops.append(v), item.get());
+    if (stored) elem.ops.move(t.ops.append(v), item.get());
   }
 }
 
@@ -685,15 +706,15 @@ VoidResult unmarshal(std::string_view text, const Type& type, void* value) {
 }
 
 Document::Document(std::string_view text)
-    : text_(text), json_(std::make_unique<detail::JsonEvents>()) {
-  if (!json_->read(text)) json_.reset();
+    : text_(text), events_(std::make_unique<detail::PreparedEvents>()) {
+  if (!events_->read(text) && !events_->record(text)) events_.reset();
 }
 Document::~Document() = default;
 Document::Document(Document&&) noexcept = default;
 Document& Document::operator=(Document&&) noexcept = default;
 
 VoidResult unmarshal(const Document& document, const Type& type, void* value) {
-  EventStream in(document.text(), document.json_events());
+  EventStream in(document.text(), document.events());
   return unmarshal_from(in, type, value);
 }
 

@@ -42,13 +42,14 @@
 namespace zefra::yaml {
 
 namespace detail {
-class JsonEvents;
+class PreparedEvents;
 }  // namespace detail
 
 // A text prepared once for reading it several times, as a decoder does that first looks for a
-// document's kind and then reads it whole. A JSON text is tokenized here, once, and every read
-// walks its events; any other text is read by libyaml anew each time. Each read gives exactly
-// what reading the text itself gives. `text` must outlive the document.
+// document's kind and then reads it whole. A JSON text is tokenized here, once; any other text is
+// read here by libyaml, once, and its events are kept (about 16 bytes per node beside its texts).
+// Every read walks those events and gives exactly what reading the text itself gives, errors
+// included. `text` must outlive the document.
 class Document {
  public:
   explicit Document(std::string_view text);
@@ -57,12 +58,13 @@ class Document {
   Document& operator=(Document&&) noexcept;
 
   std::string_view text() const { return text_; }
-  // The text's events; null when libyaml reads it.
-  const detail::JsonEvents* json_events() const { return json_.get(); }
+  // The text's events; null when they did not fit the compact form and libyaml reads the text
+  // at every read.
+  const detail::PreparedEvents* events() const { return events_.get(); }
 
  private:
   std::string_view text_;
-  std::unique_ptr<detail::JsonEvents> json_;
+  std::unique_ptr<detail::PreparedEvents> events_;
 };
 
 // The first document of `text` as a generic value; the null value when the text holds no

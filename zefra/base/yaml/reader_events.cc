@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "zefra/base/strconv/utf8.h"
 
@@ -184,28 +185,37 @@ struct EventStream::Parser {
 
 EventStream::EventStream(std::string_view text, bool json_fast_path) {
   if (json_fast_path) {
-    owned_json_ = std::make_unique<JsonEvents>();
-    if (owned_json_->read(text)) {
-      json_ = owned_json_.get();
-      json_next_ = json_->events();
-      json_text_ = text.data();
-      json_decoded_ = json_->decoded();
+    owned_prepared_ = std::make_unique<PreparedEvents>();
+    if (owned_prepared_->read(text)) {
+      use_prepared(text, owned_prepared_.get());
       return;
     }
-    owned_json_.reset();
+    owned_prepared_.reset();
   }
   start_parser(text);
 }
 
-EventStream::EventStream(std::string_view text, const JsonEvents* json) : json_(json) {
-  if (json_ != nullptr) {
-    json_next_ = json_->events();
-    json_text_ = text.data();
-    json_decoded_ = json_->decoded();
+EventStream::EventStream(std::string_view text, const PreparedEvents* prepared) {
+  if (prepared != nullptr) {
+    use_prepared(text, prepared);
     return;
   }
   start_parser(text);
 }
+
+void EventStream::use_prepared(std::string_view text, const PreparedEvents* prepared) {
+  prepared_ = prepared;
+  prepared_next_ = prepared->events();
+  if (prepared->error_stage() == PreparedEvents::Stage::Events) {
+    prepared_stop_ = prepared->events() + prepared->size();
+  }
+  prepared_text_ = text.data();
+  prepared_texts_ = prepared->decoded();
+}
+
+Error EventStream::stop_error() const { return prepared_->error(); }
+
+std::string_view EventStream::tag_of(const PreparedEvent& e) const { return prepared_->tag(e); }
 
 void EventStream::start_parser(std::string_view text) {
   if (auto fixed = join_surrogate_pairs(text)) {
@@ -233,8 +243,9 @@ Error EventStream::syntax_error() const {
 
 VoidResult EventStream::begin_document(bool& found) {
   found = false;
-  if (json_) {
-    found = true;  // a JSON text is one document
+  if (prepared_) {
+    if (prepared_->error_stage() == PreparedEvents::Stage::Begin) return prepared_->error();
+    found = prepared_->found();
     return {};
   }
   if (!parser_->parse()) return syntax_error();
@@ -244,7 +255,10 @@ VoidResult EventStream::begin_document(bool& found) {
 }
 
 VoidResult EventStream::end_document() {
-  if (json_) return {};  // nothing but whitespace follows the value
+  if (prepared_) {
+    if (prepared_->error_stage() == PreparedEvents::Stage::End) return prepared_->error();
+    return {};
+  }
   if (!parser_->parse()) return syntax_error();
   if (parser_->event.type != YAML_DOCUMENT_END_EVENT) {
     return make_error("yaml: line " + std::to_string(parser_->event.start_mark.line + 1) +
@@ -355,6 +369,95 @@ VoidResult EventStream::next_parsed(Event& out) {
     replay_at_ = found->second.first;
     replay_end_ = found->second.second;
   }
+}
+
+}  // namespace zefra::yaml::detail
+
+namespace zefra::yaml::detail {
+
+// Reads a text's first document with libyaml, as the reader would, and keeps what it meets.
+class Recorder {
+ public:
+  explicit Recorder(PreparedEvents& out) : out_(out) {}
+
+  bool run(std::string_view text) {
+    if (text.size() >= kLimit) return false;
+    EventStream in(text, false);
+    bool found = false;
+    if (VoidResult begun = in.begin_document(found); !begun) {
+      return stop(PreparedEvents::Stage::Begin, std::move(begun).error());
+    }
+    out_.found_ = found;
+    if (!found) return true;
+    std::vector<std::size_t> open;  // the start events of the collections not closed yet
+    do {
+      Event e;
+      if (VoidResult got = in.next(e); !got) {
+        // Skipping an unclosed collection lands on the error.
+        for (std::size_t start : open) set_size(start, out_.size_ - 1 - start);
+        return stop(PreparedEvents::Stage::Events, std::move(got).error());
+      }
+      if (!keep(e)) return false;
+      if (e.type == EventType::SequenceStart || e.type == EventType::MappingStart) {
+        open.push_back(out_.size_ - 1);
+      } else if (e.type == EventType::SequenceEnd || e.type == EventType::MappingEnd) {
+        set_size(open.back(), out_.size_ - 1 - open.back());
+        open.pop_back();
+      }
+    } while (!open.empty());
+    if (VoidResult ended = in.end_document(); !ended) {
+      return stop(PreparedEvents::Stage::End, std::move(ended).error());
+    }
+    return true;
+  }
+
+ private:
+  // Offsets, sizes and counts are kept in 32 bits.
+  static constexpr std::size_t kLimit = 0xFFFFFFFF;
+
+  bool stop(PreparedEvents::Stage stage, Error error) {
+    out_.error_stage_ = stage;
+    out_.error_ = std::move(error);
+    return true;
+  }
+
+  void set_size(std::size_t start, std::size_t size) {
+    out_.events_[start].size = static_cast<std::uint32_t>(size);
+  }
+
+  // Appends `text` to the kept texts; false when it no longer fits.
+  bool append(std::string_view text, std::uint32_t& offset) {
+    if (out_.decoded_.size() + text.size() >= kLimit) return false;
+    offset = static_cast<std::uint32_t>(out_.decoded_.size());
+    out_.decoded_.append(text);
+    return true;
+  }
+
+  bool keep(const Event& e) {
+    if (out_.size_ + 1 >= kLimit) return false;
+    PreparedEvent kept{0, 0, static_cast<std::uint32_t>(e.line), e.type, e.plain, true,
+                       !e.tag.empty()};
+    if (e.type == EventType::Scalar) {
+      if (!append(e.value, kept.offset)) return false;
+      kept.size = static_cast<std::uint32_t>(e.value.size());
+    }
+    if (kept.tagged) {
+      PreparedEvents::Tag tag{static_cast<std::uint32_t>(out_.size_), 0,
+                              static_cast<std::uint32_t>(e.tag.size())};
+      if (!append(e.tag, tag.offset)) return false;
+      out_.tags_.push_back(tag);
+    }
+    out_.push(kept);
+    return true;
+  }
+
+  PreparedEvents& out_;
+};
+
+bool PreparedEvents::record(std::string_view text) {
+  clear();
+  found_ = false;
+  return Recorder(*this).run(text);
 }
 
 }  // namespace zefra::yaml::detail

@@ -39,26 +39,27 @@ struct Event {
   std::size_t line = 0;    // 1-based line where the node starts
 };
 
-// An event as the JSON source keeps it: compact, its text in the input or among the decoded
-// texts, by offset.
-struct JsonEvent {
+// An event kept for reading again (json_events.h): compact, its text in the input or among the
+// kept texts, by offset.
+struct PreparedEvent {
   std::uint32_t offset;  // of the scalar text
   std::uint32_t size;    // of the text; for a collection's start, the events up to its end
   std::uint32_t line;    // 1-based line where the node (or the collection's end) starts
   EventType type;
   bool plain;
-  bool decoded;  // the text is among the decoded ones, not in the input
+  bool decoded;  // the text is among the kept ones, not in the input
+  bool tagged;   // the node has an explicit tag (PreparedEvents::tag)
 };
 
-class JsonEvents;
+class PreparedEvents;
 
 class EventStream {
  public:
   // With `json_fast_path` false, libyaml reads every text (so tests can compare the two).
   explicit EventStream(std::string_view text, bool json_fast_path = true);
-  // The events of `text` tokenized already (they must outlive the stream), or libyaml's parser
-  // over the text when `json` is null.
-  EventStream(std::string_view text, const JsonEvents* json);
+  // The events of `text` prepared already (they must outlive the stream), or libyaml's parser
+  // over the text when `prepared` is null.
+  EventStream(std::string_view text, const PreparedEvents* prepared);
   ~EventStream();
   EventStream(const EventStream&) = delete;
   EventStream& operator=(const EventStream&) = delete;
@@ -69,13 +70,16 @@ class EventStream {
 
   // The next node event of the document. The texts it refers to stay valid until the next call.
   VoidResult next(Event& out) {
-    if (json_next_ != nullptr) {
-      // A JSON text has no aliases and its depth is checked already: its events pass as they are.
-      // The reader never asks past the root node's end, which is the last event.
-      const JsonEvent& e = *json_next_++;
+    if (prepared_next_ != nullptr) {
+      // Prepared events have their aliases expanded and their depth checked already: they pass
+      // as they are. The reader never asks past the root node's end, which is the last event,
+      // unless the first reading stopped at an error there.
+      if (prepared_next_ == prepared_stop_) return stop_error();
+      const PreparedEvent& e = *prepared_next_++;
       out.type = e.type;
-      out.value = std::string_view((e.decoded ? json_decoded_ : json_text_) + e.offset, e.size);
-      out.tag = {};
+      out.value =
+          std::string_view((e.decoded ? prepared_texts_ : prepared_text_) + e.offset, e.size);
+      out.tag = e.tagged ? tag_of(e) : std::string_view();
       out.plain = e.plain;
       out.line = e.line;
       return {};
@@ -86,19 +90,19 @@ class EventStream {
   // Passes over the rest of a collection whose start event was the last one read, when the
   // events come from a JSON text; false when the caller must read them.
   bool skip_collection() {
-    if (json_next_ == nullptr) return false;
-    const JsonEvent* start = json_next_ - 1;
-    json_next_ = start + start->size + 1;
+    if (prepared_next_ == nullptr) return false;
+    const PreparedEvent* start = prepared_next_ - 1;
+    prepared_next_ = start + start->size + 1;
     return true;
   }
 
   // The number of nodes in the sequence whose start event was the last one read, counted by
   // skipping over them, when the events come from a JSON text; 0 when unknown.
   std::size_t sequence_length() const {
-    if (json_next_ == nullptr) return 0;
-    const JsonEvent* const end = json_next_ - 1 + json_next_[-1].size;
+    if (prepared_next_ == nullptr) return 0;
+    const PreparedEvent* const end = prepared_next_ - 1 + prepared_next_[-1].size;
     std::size_t length = 0;
-    for (const JsonEvent* e = json_next_; e < end; ++length) {
+    for (const PreparedEvent* e = prepared_next_; e < end; ++length) {
       e += e->type == EventType::Scalar ? 1 : e->size + 1;
     }
     return length;
@@ -124,19 +128,23 @@ class EventStream {
   struct Parser;
 
   VoidResult next_parsed(Event& out);
+  Error stop_error() const;
+  std::string_view tag_of(const PreparedEvent& e) const;
   VoidResult pull_raw(Event& out, std::string_view& anchor, std::string_view& alias);
   VoidResult after_event(const Event& event, std::string_view anchor, bool replayed);
   Error syntax_error() const;
 
   void start_parser(std::string_view text);
+  void use_prepared(std::string_view text, const PreparedEvents* prepared);
 
   std::size_t text_size_ = 0;
   // Either the events of a JSON text (owned or borrowed), or libyaml's parser over the text.
-  std::unique_ptr<JsonEvents> owned_json_;
-  const JsonEvents* json_ = nullptr;
-  const JsonEvent* json_next_ = nullptr;
-  const char* json_text_ = nullptr;
-  const char* json_decoded_ = nullptr;
+  std::unique_ptr<PreparedEvents> owned_prepared_;
+  const PreparedEvents* prepared_ = nullptr;
+  const PreparedEvent* prepared_next_ = nullptr;
+  const PreparedEvent* prepared_stop_ = nullptr;  // where the recorded reading met its error
+  const char* prepared_text_ = nullptr;
+  const char* prepared_texts_ = nullptr;
   std::string fixed_text_;  // the input with surrogate pairs rewritten, when it needed that
   std::unique_ptr<Parser> parser_;
   int depth_ = 0;

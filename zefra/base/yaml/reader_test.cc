@@ -303,6 +303,38 @@ TEST(YamlReader, MapsWithNamedKeysMergeEntries) {
             "yaml: line 1: cannot unmarshal !!seq into yamlsample.Labels");
 }
 
+// A key given again, in the same mapping or an earlier document, starts its entry over from a
+// zero value; a merged mapping adds only keys not given yet.
+TEST(YamlReader, MapEntriesStartFromZero) {
+  using yamlsample::Port;
+  auto port = [](std::string name, reflect::Int number) {
+    Port p;
+    p.Name = std::move(name);
+    p.ContainerPort = number;
+    return p;
+  };
+  struct Row {
+    std::string text;
+    std::map<std::string, Port> want;
+  };
+  const Row rows[] = {
+      {"named: {a: {containerPort: 2}}", {{"a", port("", 2)}, {"keep", port("k", 7)}}},
+      {"{\"named\": {\"b\": {\"name\": \"x\"}, \"b\": {\"containerPort\": 3}}}",
+       {{"a", port("old", 1)}, {"b", port("", 3)}, {"keep", port("k", 7)}}},
+      {"named: {a: {name: own}, <<: {a: {containerPort: 9}, c: {name: m}}}",
+       {{"a", port("own", 0)}, {"c", port("m", 0)}, {"keep", port("k", 7)}}},
+      {"named: {<<: [{keep: {name: merged}}, {d: {name: first}}, {d: {name: second}}]}",
+       {{"a", port("old", 1)}, {"d", port("first", 0)}, {"keep", port("k", 7)}}},
+  };
+  for (const Row& row : rows) {
+    Pod pod;
+    pod.Named = std::map<std::string, Port>{{"a", port("old", 1)}, {"keep", port("k", 7)}};
+    VoidResult status = unmarshal(row.text, pod);
+    ASSERT_TRUE(status) << row.text << ": " << status.error().message;
+    EXPECT_EQ(pod.Named, row.want) << row.text;
+  }
+}
+
 TEST(YamlReader, PointersAllocateAndNeverChangeSharedPointees) {
   Pod pod;
   ASSERT_TRUE(unmarshal("main: {name: a, containerPort: 1}", pod));
@@ -654,6 +686,56 @@ TEST(YamlReader, PlainScalarsResolveByTheTable) {
       case Resolved::String:
         EXPECT_EQ(d, reflect::Dynamic::of_string(std::string(text))) << text;
         break;
+    }
+  }
+}
+
+// A prepared document reads, every time, exactly as its text does: values, errors at the start,
+// inside and at the end of the document, tags, aliases and merges, texts without a document.
+TEST(YamlReader, PreparedDocumentsReadAsTheirTexts) {
+  std::string deep;
+  for (int i = 0; i < 1001; ++i) deep += "[";
+  std::string bomb = "a: &a [x,x,x,x,x,x,x,x,x]\n";
+  for (char level = 'b'; level <= 'i'; ++level) {
+    std::string prev(1, static_cast<char>(level - 1));
+    bomb += std::string(1, level) + ": &" + std::string(1, level) + " [";
+    for (int i = 0; i < 9; ++i) bomb += (i ? ",*" : "*") + prev;
+    bomb += "]\n";
+  }
+  const std::string texts[] = {
+      "",
+      "# only a comment\n",
+      "kind: Pod\nid: x\nlabels: {a: b}\nports: [{containerPort: 80}, {name: web}]\n",
+      "{\"kind\": \"Pod\", \"ports\": [{\"containerPort\": 80}]}",
+      "scalars: {raw: !!binary aGVsbG8=, i: !!int 7, f: !!float 7, s: !custom x}\nid: !!str 12\n",
+      "scalars: {i: !!str 7}\n",
+      "base: &b {name: a, containerPort: 1}\nports: [*b, {<<: *b, containerPort: 2}]\nmain: *b\n",
+      "unknown: {a: [1, 2], b: {c: d}}\nid: after\n",
+      "unknown: {a: [1, 2}\nid: x\n",
+      "ports: [{containerPort: x}]\nid: y\n",
+      "id: a\nports: [{name: 'unclosed}]\n",
+      "id: first\n---\nid: second\n",
+      "id: x\n... \n%YAML 1.1\n--- [\n",
+      "id: x\nkind: y\n  bad: indent\n",
+      "%TAG ! tag:x,1:\n%TAG ! tag:y,1:\n--- a\n",
+      "a: *unknown\n",
+      "a: &x [1, *x]\n",
+      "labels: {a: b}\n- c\n",
+      deep,
+      bomb,
+  };
+  for (const std::string& text : texts) {
+    Pod direct;
+    const VoidResult want = unmarshal(text, direct);
+    const Document document(text);
+    for (int read = 0; read < 2; ++read) {
+      Pod prepared;
+      const VoidResult got = unmarshal(document, prepared);
+      ASSERT_EQ(got.ok(), want.ok()) << text;
+      if (!want) {
+        EXPECT_EQ(got.error().message, want.error().message) << text;
+      }
+      EXPECT_EQ(prepared, direct) << text;
     }
   }
 }

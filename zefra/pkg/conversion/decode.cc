@@ -39,7 +39,11 @@ Result<Any> Scheme::Decode(std::string_view data) const {
 
 VoidResult Scheme::DecodeInto(std::string_view data, const Any& obj) const {
   if (data.empty()) return make_error("empty input");
-  const yaml::Document document(data);
+  return DecodeInto(yaml::Document(data), obj);
+}
+
+VoidResult Scheme::DecodeInto(const yaml::Document& document, const Any& obj) const {
+  if (document.text().empty()) return make_error("empty input");
   ZEFRA_ASSIGN_OR_RETURN(auto dataVersionKind, MetaFactory->InterpretDocument(document));
   ZEFRA_ASSIGN_OR_RETURN(auto objVersionKind, ObjectVersionAndKind(obj));
   auto [dataVersion, dataKind] = std::move(dataVersionKind);

@@ -100,6 +100,10 @@ Result<VersionKind> Scheme::DataVersionAndKind(std::string_view data) const {
   return MetaFactory->Interpret(data);
 }
 
+Result<VersionKind> Scheme::DataVersionAndKind(const yaml::Document& data) const {
+  return MetaFactory->InterpretDocument(data);
+}
+
 VoidResult Scheme::SetVersionAndKind(std::string_view version, std::string_view kind,
                                      const Any& obj) const {
   return MetaFactory->Update(version, kind, obj);

@@ -60,6 +60,8 @@ class Scheme {
   Result<VersionKind> ObjectVersionAndKind(const reflect::Any& obj) const;
   // Version and kind named by serialized data (MetaFactory->Interpret).
   Result<VersionKind> DataVersionAndKind(std::string_view data) const;
+  // The same for data prepared once for several reads (MetaFactory->InterpretDocument).
+  Result<VersionKind> DataVersionAndKind(const yaml::Document& data) const;
   // Writes version and kind into the object (MetaFactory->Update).
   VoidResult SetVersionAndKind(std::string_view version, std::string_view kind,
                                const reflect::Any& obj) const;
@@ -71,6 +73,9 @@ class Scheme {
   Result<reflect::Any> Decode(std::string_view data) const;
   // Fills the object `obj` points to from data, converting from the data's version if needed.
   VoidResult DecodeInto(std::string_view data, const reflect::Any& obj) const;
+  // The same for data prepared once for several reads, such as an embedded object whose kind
+  // was looked up first.
+  VoidResult DecodeInto(const yaml::Document& data, const reflect::Any& obj) const;
 
   // Not read by any operation: encoding always writes compact JSON.
   bool Indent = false;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "zefra/pkg/runtime/embedded.h"
 
+#include "zefra/base/yaml/reader.h"
+
 #include "zefra/pkg/runtime/scheme.h"
 #include "zefra/pkg/runtime/types.h"
 
@@ -59,10 +61,12 @@ conversion::ConversionFunc rawExtensionToEmbeddedObject(const Scheme& scheme) {
           return {};
         }
         Versions versions = fromScope(s);
-        ZEFRA_ASSIGN_OR_RETURN(auto dataVersionKind, scheme.raw().DataVersionAndKind(in->RawJSON));
+        // The data is tokenized once for both reads: its kind, then the object.
+        const yaml::Document document(in->RawJSON);
+        ZEFRA_ASSIGN_OR_RETURN(auto dataVersionKind, scheme.raw().DataVersionAndKind(document));
         const std::string& kind = dataVersionKind.kind;
         ZEFRA_ASSIGN_OR_RETURN(auto inObj, scheme.New(versions.in, kind));
-        ZEFRA_TRY(scheme.DecodeInto(in->RawJSON, inObj));
+        ZEFRA_TRY(scheme.raw().DecodeInto(document, inObj.any()));
         ZEFRA_ASSIGN_OR_RETURN(auto outObj, scheme.New(versions.out, kind));
         ZEFRA_TRY(scheme.Convert(inObj, outObj));
         // Objects in memory carry no kind, a plugin kind included.
