@@ -3,10 +3,8 @@
 
 #include <atomic>
 #include <cmath>
-#include <cstddef>
 #include <limits>
 #include <mutex>
-#include <new>
 #include <optional>
 
 #include "zefra/base/strconv/utf8.h"
@@ -87,31 +85,6 @@ void convert_number(const Type& st, const void* sv, const Type& dt, void* dv) {
       break;
   }
 }
-
-// A zero value of a type in storage of its own, on the stack when it is small: the converted
-// key or value of a map entry before the entry is stored.
-class Scratch {
- public:
-  explicit Scratch(const Type& type) : type_(type) {
-    const bool fits = type.size <= sizeof(buffer_) && type.align <= alignof(std::max_align_t);
-    void* where = fits ? buffer_ : ::operator new(type.size, std::align_val_t(type.align));
-    type.ops.construct(where);
-    value_ = where;
-  }
-  ~Scratch() {
-    type_.ops.destroy(value_);
-    if (value_ != buffer_) ::operator delete(value_, std::align_val_t(type_.align));
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-
-  void* get() const { return value_; }
-
- private:
-  const Type& type_;
-  void* value_ = nullptr;
-  alignas(std::max_align_t) unsigned char buffer_[128];
-};
 
 }  // namespace
 
@@ -474,7 +447,7 @@ VoidResult Converter::walk_map(const Decision& d, const void* sv, void* dv, Scop
   auto entry = [&](const void* k, const void* v) {
     if (!result.ok()) return;
     const void* dest_key = k;
-    std::optional<Scratch> converted_key;
+    std::optional<reflect::Local> converted_key;
     if (!same_key) {
       converted_key.emplace(*key.dt);
       if (!try_whole(key, k, converted_key->get(), scope.flags_)) {
@@ -487,7 +460,7 @@ VoidResult Converter::walk_map(const Decision& d, const void* sv, void* dv, Scop
       write_whole(value, v, dt.ops.slot(dv, dest_key));
       return;
     }
-    Scratch converted(*value.dt);
+    reflect::Local converted(*value.dt);
     result = convert_decided(value, v, converted.get(), scope);
     if (!result.ok()) return;
     value.dt->ops.move(dt.ops.slot(dv, dest_key), converted.get());
