@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "zefra/pkg/conversion/converter.h"
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <optional>
 
 #include "zefra/base/strconv/utf8.h"
 
@@ -23,7 +25,13 @@ std::string source_form(const Any& value) {
   return reflect::go_syntax(*value.type(), value.get());
 }
 
-Error couldnt_copy(const Type& st, const Type& dt) {
+[[gnu::noinline, gnu::cold]] Error not_present(std::string_view name, const char* side,
+                                               const Type& st, const Type& dt) {
+  return make_error(std::string(name) + " not present in " + side + " (" + st.display + " to " +
+                    dt.display + ")");
+}
+
+[[gnu::noinline, gnu::cold]] Error couldnt_copy(const Type& st, const Type& dt) {
   return make_error("Couldn't copy '" + st.display + "' into '" + dt.display + "'");
 }
 
@@ -78,60 +86,128 @@ void convert_number(const Type& st, const void* sv, const Type& dt, void* dv) {
   }
 }
 
-// Resets a walk's tag slots when the walk ends, however it ends.
-class TagFrame {
- public:
-  TagFrame(std::vector<std::string_view>& src, std::vector<std::string_view>& dest)
-      : src_(src), dest_(dest) {
-    src_.emplace_back();
-    dest_.emplace_back();
-  }
-  ~TagFrame() {
-    src_.pop_back();
-    dest_.pop_back();
-  }
-  TagFrame(const TagFrame&) = delete;
-  TagFrame& operator=(const TagFrame&) = delete;
-
- private:
-  std::vector<std::string_view>& src_;
-  std::vector<std::string_view>& dest_;
-};
-
-// A field's location inside a record value; nullptr when an embedded pointer on the way is null
-// and may not be filled.
-void* field_location(const Type& record, const void* value, const FieldPath& path, bool fill) {
-  void* at = const_cast<void*>(value);
-  if (path.indices.size() == 1) return path.field->in(at);
-  return reflect::locate_field(record, at, path, fill);
-}
-
 }  // namespace
 
 // How the fields of one (source record, destination record) pair match, in both walk orders.
 struct Converter::RecordPlan {
+  // One side of a match: a field of the record, or of a record embedded in it.
+  struct Side {
+    FieldPath path;
+    const Type* type;  // resolved once: a description resolves it through a function call
+    std::string_view tag;
+    bool direct;  // a field of the record itself, at `offset`
+    std::size_t offset;
+
+    // The field's location; nullptr when an embedded pointer on the way is null and may not
+    // be filled.
+    void* in(const Type& record, const void* value, bool fill) const {
+      void* at = const_cast<void*>(value);
+      if (direct) return static_cast<char*>(at) + offset;
+      return reflect::locate_field(record, at, path, fill);
+    }
+  };
   struct Match {
     std::string_view name;
-    std::optional<FieldPath> src;
-    std::optional<FieldPath> dest;
+    std::optional<Side> src;
+    std::optional<Side> dest;
+  };
+  // A field of identical records, copied as a whole value.
+  struct Copy {
+    std::size_t src_offset;
+    std::size_t dest_offset;
+    void (*assign)(void* dst, const void* src);
   };
   std::vector<Match> dest_order;
   std::vector<Match> source_order;
-  // Same field names, types, tags and embedding, in the same order: a whole-value conversion.
+  // Same field names, types, tags and embedding, in the same order: a whole-value conversion,
+  // made of these copies.
   bool identical = false;
+  std::vector<Copy> copies;
 };
+
+namespace {
+
+// What the converter does with a pair of types once the function and the name rule have been
+// checked, in the order step_for() tries the possibilities.
+enum class Step : std::uint8_t {
+  Call,        // the registered function
+  Assign,      // the same type: a whole-value copy
+  Number,      // between numeric kinds
+  Text,        // between string and bytes kinds
+  IntText,     // a signed code point into a text
+  UintText,    // an unsigned code point into a text
+  Bool,        // between boolean kinds
+  CopyFields,  // records of the same structure, field by field as whole values
+  Record,      // walked field by field
+  List,        // element by element
+  Map,         // entry by entry
+  Pointer,     // through the pointee
+  CannotCopy,  // no way: "Couldn't copy"
+};
+
+}  // namespace
+
+// Everything convert_decided() needs for one type pair, taken once while the function table and
+// the names stay the same. The decisions of a pair's parts (elements, key, pointee, fields) are
+// linked on first use, so walking a value takes no lock and no table lookup per part.
+struct Converter::Decision {
+  using Link = std::atomic<const Decision*>;
+
+  const Type* st = nullptr;
+  const Type* dt = nullptr;
+  const ConversionFunc* fn = nullptr;
+  bool names_match = false;
+  Step step = Step::CannotCopy;
+  // A list, map or pointer walk, which makes the destination null when the source is null.
+  bool nullable = false;
+  const RecordPlan* plan = nullptr;  // record pairs
+  mutable Link inner{nullptr};       // list elements, map values, pointees
+  mutable Link key{nullptr};         // map keys
+  // Record pairs: one per match of the plan, the dest order's then the source order's.
+  std::unique_ptr<Link[]> fields;
+
+  // True when the step always succeeds and overwrites the whole destination value.
+  bool writes_whole(FieldMatchingFlags flags) const {
+    const bool names_ok = names_match || flags.IsSet(SkipTypeNameCheck);
+    return names_ok && step >= Step::Assign && step <= Step::CopyFields;
+  }
+};
+
+namespace {
+
+Step step_for(const Type& st, const Type& dt, const ConversionFunc* fn, bool identical_records) {
+  if (fn != nullptr) return Step::Call;
+  if (&st == &dt) return Step::Assign;
+  if (is_numeric(st.kind) && is_numeric(dt.kind)) return Step::Number;
+  if (is_text(dt.kind)) {
+    if (is_text(st.kind)) return Step::Text;
+    if (st.kind == Kind::Int) return Step::IntText;
+    if (st.kind == Kind::Uint) return Step::UintText;
+  }
+  if (st.kind == Kind::Bool && dt.kind == Kind::Bool) return Step::Bool;
+  if (st.kind == Kind::Record && dt.kind == Kind::Record) {
+    return identical_records ? Step::CopyFields : Step::Record;
+  }
+  switch (dt.kind) {
+    case Kind::Map:
+      return st.kind == Kind::Map ? Step::Map : Step::CannotCopy;
+    case Kind::Pointer:
+      return st.kind == Kind::Pointer ? Step::Pointer : Step::CannotCopy;
+    case Kind::List:
+      return st.kind == Kind::List ? Step::List : Step::CannotCopy;
+    default:
+      return Step::CannotCopy;
+  }
+}
+
+}  // namespace
 
 std::string ConversionFunc::display() const {
   return "func(*" + in->display + ", *" + out->display + ", conversion.Scope) error";
 }
 
 Scope::Scope(const Converter& converter, const conversion::Meta* meta, FieldMatchingFlags flags)
-    : converter_(converter), meta_(meta), flags_(flags) {
-  src_tags_.reserve(16);
-  dest_tags_.reserve(16);
-  src_tags_.emplace_back();
-  dest_tags_.emplace_back();
-}
+    : converter_(converter), meta_(meta), flags_(flags) {}
 
 VoidResult Scope::Convert(const Any& src, const Any& dest, FieldMatchingFlags flags) {
   return converter_.Convert(src, dest, flags, meta_);
@@ -146,6 +222,7 @@ void Converter::set_name_func(NameFunction name_func) {
 
 void Converter::invalidate() {
   std::unique_lock lock(decisions_mutex_);
+  for (auto& [pair, decision] : decisions_) retired_.push_back(std::move(decision));
   decisions_.clear();
 }
 Converter::~Converter() = default;
@@ -156,7 +233,6 @@ VoidResult Converter::Register(ConversionFunc fn) {
     return make_error("expected func, got: <nil>");
   }
   std::pair<const Type*, const Type*> key{fn.in, fn.out};
-  if (fn.in == fn.out) has_identity_funcs_ = true;
   funcs_.insert_or_assign(key, std::move(fn));
   invalidate();
   return {};
@@ -181,178 +257,273 @@ VoidResult Converter::convert_located(const Type& st, const void* sv, const Type
   if (dv == nullptr) return make_error("Can't write to dest");
   if (sv == nullptr) return make_error("Can't read from src");
   Scope scope(*this, meta, flags);
-  return convert(st, sv, dt, dv, scope);
+  return convert_decided(decide(st, dt), sv, dv, scope);
 }
 
-VoidResult Converter::convert(const Type& st, const void* sv, const Type& dt, void* dv,
-                              Scope& scope) const {
-  return convert_decided(decide(st, dt), st, sv, dt, dv, scope);
+// Converts by a step that cannot fail (see Decision::writes_whole).
+void Converter::write_whole(const Decision& d, const void* sv, void* dv) {
+  const Type& st = *d.st;
+  const Type& dt = *d.dt;
+  switch (d.step) {
+    case Step::Assign:
+      dt.ops.assign(dv, sv);
+      return;
+    case Step::Number:
+      convert_number(st, sv, dt, dv);
+      return;
+    case Step::Text:
+      *dt.ops.text(dv) = *st.ops.text(const_cast<void*>(sv));
+      return;
+    case Step::IntText: {
+      std::int64_t i = st.ops.get_int(sv);
+      *dt.ops.text(dv) = code_point_text(i < 0, static_cast<std::uint64_t>(i));
+      return;
+    }
+    case Step::UintText:
+      *dt.ops.text(dv) = code_point_text(false, st.ops.get_uint(sv));
+      return;
+    case Step::Bool:
+      dt.ops.set_bool(dv, st.ops.get_bool(sv));
+      return;
+    case Step::CopyFields:
+      for (const RecordPlan::Copy& c : d.plan->copies) {
+        c.assign(static_cast<char*>(dv) + c.dest_offset,
+                 static_cast<const char*>(sv) + c.src_offset);
+      }
+      return;
+    default:
+      return;
+  }
 }
 
-VoidResult Converter::convert_decided(const Decision& decision, const Type& st, const void* sv,
-                                      const Type& dt, void* dv, Scope& scope) const {
-  if (decision.fn != nullptr) {
+// Kept out of line, so that the walks' frames stay small.
+[[gnu::noinline, gnu::cold]] Error Converter::names_differ(const Type& st, const Type& dt) const {
+  return make_error("Can't convert " + st.display + " to " + dt.display +
+                    " because type names don't match (" + std::string(NameFunc(st)) + ", " +
+                    std::string(NameFunc(dt)) + ").");
+}
+
+VoidResult Converter::convert_decided(const Decision& d, const void* sv, void* dv,
+                                      Scope& scope) const {
+  if (d.writes_whole(scope.flags_)) {
+    write_whole(d, sv, dv);
+    return {};
+  }
+  const Type& st = *d.st;
+  const Type& dt = *d.dt;
+  if (d.step == Step::Call) {
     if (Debug != nullptr) {
       Debug->Logf("Calling custom conversion of '%s' to '%s'", st.display.c_str(),
                   dt.display.c_str());
     }
-    return decision.fn->call(sv, dv, scope);
+    return d.fn->call(sv, dv, scope);
   }
-
-  if (!decision.names_match && !scope.flags_.IsSet(SkipTypeNameCheck)) {
-    return make_error("Can't convert " + st.display + " to " + dt.display +
-                      " because type names don't match (" + std::string(NameFunc(st)) + ", " +
-                      std::string(NameFunc(dt)) + ").");
-  }
-
-  // Whole-value copies: the same type is assigned; scalars, texts and records of the same
-  // structure are converted.
-  if (&st == &dt) {
-    dt.ops.assign(dv, sv);
-    return {};
-  }
-  if (is_numeric(st.kind) && is_numeric(dt.kind)) {
-    convert_number(st, sv, dt, dv);
-    return {};
-  }
-  if (is_text(dt.kind)) {
-    if (is_text(st.kind)) {
-      *dt.ops.text(dv) = *st.ops.text(const_cast<void*>(sv));
-      return {};
-    }
-    if (st.kind == Kind::Int) {
-      std::int64_t i = st.ops.get_int(sv);
-      *dt.ops.text(dv) = code_point_text(i < 0, static_cast<std::uint64_t>(i));
-      return {};
-    }
-    if (st.kind == Kind::Uint) {
-      *dt.ops.text(dv) = code_point_text(false, st.ops.get_uint(sv));
-      return {};
-    }
-  }
-  if (st.kind == Kind::Bool && dt.kind == Kind::Bool) {
-    dt.ops.set_bool(dv, st.ops.get_bool(sv));
-    return {};
-  }
-  const RecordPlan* plan = decision.plan;
-  if (plan != nullptr) {
-    if (plan->identical) {
-      for (std::size_t i = 0; i < dt.fields.size(); ++i) {
-        const Field& f = dt.fields[i];
-        f.type().ops.assign(f.in(dv), st.fields[i].in(sv));
-      }
-      return {};
-    }
-  }
-
+  if (!d.names_match && !scope.flags_.IsSet(SkipTypeNameCheck)) return names_differ(st, dt);
   if (Debug != nullptr) {
     Debug->Logf("Trying to convert '%s' to '%s'", st.display.c_str(), dt.display.c_str());
   }
-  TagFrame frame(scope.src_tags_, scope.dest_tags_);
-  if (plan != nullptr) return walk_record(*plan, st, sv, dt, dv, scope);
-  return walk(st, sv, dt, dv, scope);
-}
-
-VoidResult Converter::walk(const Type& st, const void* sv, const Type& dt, void* dv,
-                           Scope& scope) const {
-  switch (dt.kind) {
-    case Kind::Map:
-      if (st.kind != Kind::Map) return couldnt_copy(st, dt);
-      return walk_map(st, sv, dt, dv, scope);
-    case Kind::Pointer: {
-      if (st.kind != Kind::Pointer) return couldnt_copy(st, dt);
-      const void* pointee = st.ops.deref(sv);
-      if (pointee == nullptr) {
-        dt.ops.set_null(dv);
-        return {};
-      }
-      void* made = dt.ops.make_pointee(dv);
-      return convert(st.elem(), pointee, dt.elem(), made, scope);
-    }
-    case Kind::List: {
-      if (st.kind != Kind::List) return couldnt_copy(st, dt);
-      if (st.ops.is_null(sv)) {
-        dt.ops.set_null(dv);
-        return {};
-      }
-      std::size_t n = st.ops.size(sv);
-      dt.ops.make_list(dv, n, st.ops.capacity(sv));
-      const Type& se = st.elem();
-      const Type& de = dt.elem();
-      const Decision element = decide(se, de);  // the same for every element
-      for (std::size_t i = 0; i < n; ++i) {
-        ZEFRA_TRY(convert_decided(element, se, st.ops.at(const_cast<void*>(sv), i), de,
-                                  dt.ops.at(dv, i), scope));
-      }
-      return {};
-    }
-    default:  // records of both sides were walked by convert()
+  Scope::TagFrame tags(scope);
+  switch (d.step) {
+    case Step::Record:
+      return walk_record(d, sv, dv, scope, tags);
+    case Step::List:
+      return walk_list(d, sv, dv, scope);
+    case Step::Map:
+      return walk_map(d, sv, dv, scope);
+    case Step::Pointer:
+      return walk_pointer(d, sv, dv, scope);
+    default:
       return couldnt_copy(st, dt);
   }
 }
 
-VoidResult Converter::walk_map(const Type& st, const void* sv, const Type& dt, void* dv,
-                               Scope& scope) const {
+// The hot path of a link: one load once the part has been decided.
+inline const Converter::Decision& Converter::follow(Decision::Link& link, const Type& st,
+                                                    const Type& dt) const {
+  const Decision* d = link.load(std::memory_order_acquire);
+  if (d == nullptr) [[unlikely]]
+    return resolve(link, st, dt);
+  return *d;
+}
+
+const Converter::Decision& Converter::resolve(Decision::Link& link, const Type& st,
+                                              const Type& dt) const {
+  const Decision& d = decide(st, dt);
+  link.store(&d, std::memory_order_release);
+  return d;
+}
+
+// The decision for a list's elements, a map's values or a pointer's pointee. The part types are
+// only looked up when the link is resolved.
+inline const Converter::Decision& Converter::inner_of(const Decision& d) const {
+  const Decision* inner = d.inner.load(std::memory_order_acquire);
+  if (inner == nullptr) [[unlikely]]
+    return resolve(d.inner, d.st->elem(), d.dt->elem());
+  return *inner;
+}
+
+inline const Converter::Decision& Converter::key_of(const Decision& d) const {
+  const Decision* key = d.key.load(std::memory_order_acquire);
+  if (key == nullptr) [[unlikely]]
+    return resolve(d.key, d.st->key(), d.dt->key());
+  return *key;
+}
+
+// Converts a part of a walked value when that takes no walk and cannot fail: by a whole-value
+// step, or a null pointer, list or map that becomes null as its walk would make it (a walk writes
+// a trace line, so not while tracing). The walks' loops call convert_decided() for the others.
+inline bool Converter::try_whole(const Decision& d, const void* sv, void* dv,
+                                 FieldMatchingFlags flags) const {
+  if (d.step == Step::Assign) {  // the commonest, and a type's name always matches itself
+    d.dt->ops.assign(dv, sv);
+    return true;
+  }
+  if (!d.names_match && !flags.IsSet(SkipTypeNameCheck)) return false;
+  if (d.writes_whole(flags)) {
+    write_whole(d, sv, dv);
+    return true;
+  }
+  if (d.nullable && Debug == nullptr && d.st->ops.is_null(sv)) {
+    d.dt->ops.set_null(dv);
+    return true;
+  }
+  return false;
+}
+
+VoidResult Converter::walk_pointer(const Decision& d, const void* sv, void* dv,
+                                   Scope& scope) const {
+  const void* pointee = d.st->ops.deref(sv);
+  if (pointee == nullptr) {
+    d.dt->ops.set_null(dv);
+    return {};
+  }
+  void* made = d.dt->ops.make_pointee(dv);
+  const Decision& inner = inner_of(d);
+  if (try_whole(inner, pointee, made, scope.flags_)) return {};
+  return convert_decided(inner, pointee, made, scope);
+}
+
+VoidResult Converter::walk_list(const Decision& d, const void* sv, void* dv, Scope& scope) const {
+  const Type& st = *d.st;
+  const Type& dt = *d.dt;
+  if (st.ops.is_null(sv)) {
+    dt.ops.set_null(dv);
+    return {};
+  }
+  const std::size_t n = st.ops.size(sv);
+  dt.ops.make_list(dv, n, st.ops.capacity(sv));
+  if (n == 0) return {};
+  const Decision& element = inner_of(d);
+  // Elements are contiguous: step through them by their sizes.
+  const auto* from = static_cast<const char*>(st.ops.at(const_cast<void*>(sv), 0));
+  auto* to = static_cast<char*>(dt.ops.at(dv, 0));
+  const std::size_t from_size = element.st->size;
+  const std::size_t to_size = element.dt->size;
+  for (std::size_t i = 0; i < n; ++i) {
+    const void* s = from + i * from_size;
+    void* t = to + i * to_size;
+    if (!try_whole(element, s, t, scope.flags_)) ZEFRA_TRY(convert_decided(element, s, t, scope));
+  }
+  return {};
+}
+
+VoidResult Converter::walk_map(const Decision& d, const void* sv, void* dv, Scope& scope) const {
+  const Type& st = *d.st;
+  const Type& dt = *d.dt;
   if (st.ops.is_null(sv)) {
     dt.ops.set_null(dv);
     return {};
   }
   dt.ops.make_map(dv);
-  // An entry is stored only once both its key and its value converted.
+  if (st.ops.size(sv) == 0) return {};
+  const Decision& key = key_of(d);
+  const Decision& value = inner_of(d);
+  // A key of the same type is looked up as it is; a value whose conversion cannot fail is
+  // written straight into its slot. Otherwise an entry is stored only once both its key and its
+  // value converted.
+  const bool same_key = key.step == Step::Assign;
+  const bool value_in_place = value.writes_whole(scope.flags_);
   VoidResult result;
-  st.ops.for_each(sv, [&](const void* key, const void* value) {
+  auto entry = [&](const void* k, const void* v) {
     if (!result.ok()) return;
-    Any dest_key = Any::make(dt.key());
-    result = convert(st.key(), key, dt.key(), dest_key.get(), scope);
+    const void* dest_key = k;
+    std::optional<reflect::Local> converted_key;
+    if (!same_key) {
+      converted_key.emplace(*key.dt);
+      if (!try_whole(key, k, converted_key->get(), scope.flags_)) {
+        result = convert_decided(key, k, converted_key->get(), scope);
+        if (!result.ok()) return;
+      }
+      dest_key = converted_key->get();
+    }
+    if (value_in_place) {
+      write_whole(value, v, dt.ops.slot(dv, dest_key));
+      return;
+    }
+    reflect::Local converted(*value.dt);
+    result = convert_decided(value, v, converted.get(), scope);
     if (!result.ok()) return;
-    Any dest_value = Any::make(dt.elem());
-    result = convert(st.elem(), value, dt.elem(), dest_value.get(), scope);
-    if (!result.ok()) return;
-    dt.elem().ops.assign(dt.ops.slot(dv, dest_key.get()), dest_value.get());
-  });
+    value.dt->ops.move(dt.ops.slot(dv, dest_key), converted.get());
+  };
+  // One captured reference keeps the callable inside std::function's own storage.
+  st.ops.for_each(sv, [&entry](const void* k, const void* v) { entry(k, v); });
   return result;
 }
 
-VoidResult Converter::walk_record(const RecordPlan& plan, const Type& st, const void* sv,
-                                  const Type& dt, void* dv, Scope& scope) const {
+VoidResult Converter::walk_record(const Decision& d, const void* sv, void* dv, Scope& scope,
+                                  Scope::TagFrame& tags) const {
+  const RecordPlan& plan = *d.plan;
   const bool source_order = scope.flags_.IsSet(WalkSourceFields);
-  for (const RecordPlan::Match& m : source_order ? plan.source_order : plan.dest_order) {
-    const void* src_at = m.src ? field_location(st, sv, *m.src, false) : nullptr;
-    if (src_at != nullptr) scope.src_tags_.back() = m.src->field->tag;
-    if (m.dest) scope.dest_tags_.back() = m.dest->field->tag;
+  const std::vector<RecordPlan::Match>& matches =
+      source_order ? plan.source_order : plan.dest_order;
+  Decision::Link* links = d.fields.get() + (source_order ? plan.dest_order.size() : 0);
+  const std::size_t n = matches.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const RecordPlan::Match& m = matches[i];
+    const void* src_at = m.src ? m.src->in(*d.st, sv, false) : nullptr;
+    if (src_at != nullptr) tags.src = m.src->tag;
+    if (m.dest) tags.dest = m.dest->tag;
     if (src_at != nullptr && m.dest) {
-      void* dest_at = field_location(dt, dv, *m.dest, true);
-      const Type& sft = m.src->field->type();
-      const Type& dft = m.dest->field->type();
-      // A field of the same type on both sides is assigned, as convert() would do, unless a
-      // function is registered for a type to itself; this skips most of the per-field work.
-      if (&sft == &dft && !has_identity_funcs_) {
-        dft.ops.assign(dest_at, src_at);
-        continue;
+      void* dest_at = m.dest->in(*d.dt, dv, true);
+      const Decision& field = follow(links[i], *m.src->type, *m.dest->type);
+      if (!try_whole(field, src_at, dest_at, scope.flags_)) {
+        ZEFRA_TRY(convert_decided(field, src_at, dest_at, scope));
       }
-      ZEFRA_TRY(convert(sft, src_at, dft, dest_at, scope));
       continue;
     }
     if (scope.flags_.IsSet(SkipMissingFields)) continue;
-    return make_error(std::string(m.name) + " not present in " + (source_order ? "dest" : "src") +
-                      " (" + st.display + " to " + dt.display + ")");
+    return not_present(m.name, source_order ? "dest" : "src", *d.st, *d.dt);
   }
   return {};
 }
 
-Converter::Decision Converter::decide(const Type& st, const Type& dt) const {
+const Converter::Decision& Converter::decide(const Type& st, const Type& dt) const {
   TypePair key{&st, &dt};
   {
     std::shared_lock lock(decisions_mutex_);
-    if (auto it = decisions_.find(key); it != decisions_.end()) return it->second;
+    if (auto it = decisions_.find(key); it != decisions_.end()) return *it->second;
   }
-  Decision d;
-  auto fn = funcs_.find(key);
-  if (fn != funcs_.end()) d.fn = &fn->second;
-  d.names_match = NameFunc(st) == NameFunc(dt);
-  if (st.kind == Kind::Record && dt.kind == Kind::Record) d.plan = &plan_for(st, dt);
+  std::unique_ptr<Decision> d = make_decision(st, dt);
   std::unique_lock lock(decisions_mutex_);
-  decisions_.emplace(key, d);
+  // Another thread may have decided the same pair meanwhile: the first decision stays.
+  auto [it, inserted] = decisions_.try_emplace(key, std::move(d));
+  return *it->second;
+}
+
+std::unique_ptr<Converter::Decision> Converter::make_decision(const Type& st,
+                                                              const Type& dt) const {
+  auto d = std::make_unique<Decision>();
+  d->st = &st;
+  d->dt = &dt;
+  if (auto fn = funcs_.find(TypePair{&st, &dt}); fn != funcs_.end()) d->fn = &fn->second;
+  d->names_match = NameFunc(st) == NameFunc(dt);
+  if (st.kind == Kind::Record && dt.kind == Kind::Record) {
+    d->plan = &plan_for(st, dt);
+    d->fields = std::make_unique<Decision::Link[]>(d->plan->dest_order.size() +
+                                                   d->plan->source_order.size());
+  }
+  d->step = step_for(st, dt, d->fn, d->plan != nullptr && d->plan->identical);
+  d->nullable = d->step == Step::List || d->step == Step::Map || d->step == Step::Pointer;
   return d;
 }
 
@@ -364,13 +535,23 @@ const Converter::RecordPlan& Converter::plan_for(const Type& st, const Type& dt)
     if (it != plans_.end()) return *it->second;
   }
   auto plan = std::make_unique<RecordPlan>();
+  auto side = [](std::optional<FieldPath> path) -> std::optional<RecordPlan::Side> {
+    if (!path) return std::nullopt;
+    const Field& f = *path->field;
+    const bool direct = path->indices.size() == 1;
+    return RecordPlan::Side{std::move(*path), &f.type(), f.tag, direct, f.offset};
+  };
+  auto add = [&side](std::vector<RecordPlan::Match>& order, std::string_view name,
+                     std::optional<FieldPath> src, std::optional<FieldPath> dest) {
+    order.push_back({name, side(std::move(src)), side(std::move(dest))});
+  };
   for (std::size_t i = 0; i < dt.fields.size(); ++i) {
     const Field& f = dt.fields[i];
-    plan->dest_order.push_back({f.name, reflect::find_field(st, f.name), FieldPath{&f, {i}}});
+    add(plan->dest_order, f.name, reflect::find_field(st, f.name), FieldPath{&f, {i}});
   }
   for (std::size_t i = 0; i < st.fields.size(); ++i) {
     const Field& f = st.fields[i];
-    plan->source_order.push_back({f.name, FieldPath{&f, {i}}, reflect::find_field(dt, f.name)});
+    add(plan->source_order, f.name, FieldPath{&f, {i}}, reflect::find_field(dt, f.name));
   }
   plan->identical = st.fields.size() == dt.fields.size();
   for (std::size_t i = 0; plan->identical && i < st.fields.size(); ++i) {
@@ -382,6 +563,12 @@ const Converter::RecordPlan& Converter::plan_for(const Type& st, const Type& dt)
   // Records that serialise themselves without described fields are opaque: never identical.
   if (st.fields.empty() && (st.hooks.marshal_json != nullptr || dt.hooks.marshal_json != nullptr)) {
     plan->identical = false;
+  }
+  if (plan->identical) {
+    for (std::size_t i = 0; i < dt.fields.size(); ++i) {
+      const Field& f = dt.fields[i];
+      plan->copies.push_back({st.fields[i].offset, f.offset, f.type().ops.assign});
+    }
   }
   std::unique_lock lock(plans_mutex_);
   auto [it, inserted] = plans_.try_emplace(key, std::move(plan));

@@ -5,6 +5,7 @@
 // element, maps entry by entry and pointers through their pointee.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -79,19 +80,48 @@ class Scope {
   // The same for pointer-typed values (see Converter::Convert).
   VoidResult Convert(const reflect::Any& src, const reflect::Any& dest, FieldMatchingFlags flags);
 
-  std::string_view DestTag() const { return dest_tags_.back(); }
+  std::string_view DestTag() const { return *dest_tag_; }
   FieldMatchingFlags Flags() const { return flags_; }
   const conversion::Meta* Meta() const { return meta_; }
-  std::string_view SrcTag() const { return src_tags_.back(); }
+  std::string_view SrcTag() const { return *src_tag_; }
 
  private:
   friend class Converter;
 
+  // Gives a walk tag slots of its own, empty until it reaches a field, and gives the enclosing
+  // walk's slots back when it ends, however it ends.
+  class TagFrame {
+   public:
+    explicit TagFrame(Scope& scope)
+        : scope_(scope), outer_src_(scope.src_tag_), outer_dest_(scope.dest_tag_) {
+      scope.src_tag_ = &src;
+      scope.dest_tag_ = &dest;
+    }
+    ~TagFrame() {
+      scope_.src_tag_ = outer_src_;
+      scope_.dest_tag_ = outer_dest_;
+    }
+    TagFrame(const TagFrame&) = delete;
+    TagFrame& operator=(const TagFrame&) = delete;
+
+    std::string_view src;
+    std::string_view dest;
+
+   private:
+    Scope& scope_;
+    std::string_view* outer_src_;
+    std::string_view* outer_dest_;
+  };
+
   const Converter& converter_;
   const conversion::Meta* meta_;
   FieldMatchingFlags flags_;
-  std::vector<std::string_view> src_tags_;
-  std::vector<std::string_view> dest_tags_;
+  // The tags of the record field being converted, held by the innermost walk; the top-level
+  // value has empty ones.
+  std::string_view top_src_tag_;
+  std::string_view top_dest_tag_;
+  std::string_view* src_tag_ = &top_src_tag_;
+  std::string_view* dest_tag_ = &top_dest_tag_;
 };
 
 // A registered conversion function with the types it converts between.
@@ -162,40 +192,43 @@ class Converter {
     }
   };
   struct RecordPlan;
-  // What convert() does for a type pair, looked up once per pair while the function table and
-  // the names stay the same.
-  struct Decision {
-    const ConversionFunc* fn = nullptr;
-    bool names_match = false;
-    const RecordPlan* plan = nullptr;  // record pairs
-  };
+  struct Decision;
   using TypePair = std::pair<const reflect::Type*, const reflect::Type*>;
 
   VoidResult convert_located(const reflect::Type& st, const void* sv, const reflect::Type& dt,
                              void* dv, FieldMatchingFlags flags, const Meta* meta) const;
-  VoidResult convert(const reflect::Type& st, const void* sv, const reflect::Type& dt, void* dv,
-                     Scope& scope) const;
-  VoidResult convert_decided(const Decision& decision, const reflect::Type& st, const void* sv,
-                             const reflect::Type& dt, void* dv, Scope& scope) const;
-  VoidResult walk(const reflect::Type& st, const void* sv, const reflect::Type& dt, void* dv,
-                  Scope& scope) const;
-  VoidResult walk_record(const RecordPlan& plan, const reflect::Type& st, const void* sv,
-                         const reflect::Type& dt, void* dv, Scope& scope) const;
-  VoidResult walk_map(const reflect::Type& st, const void* sv, const reflect::Type& dt, void* dv,
-                      Scope& scope) const;
+  VoidResult convert_decided(const Decision& d, const void* sv, void* dv, Scope& scope) const;
+  bool try_whole(const Decision& d, const void* sv, void* dv, FieldMatchingFlags flags) const;
+  Error names_differ(const reflect::Type& st, const reflect::Type& dt) const;
+  static void write_whole(const Decision& d, const void* sv, void* dv);
+  VoidResult walk_record(const Decision& d, const void* sv, void* dv, Scope& scope,
+                         Scope::TagFrame& tags) const;
+  VoidResult walk_list(const Decision& d, const void* sv, void* dv, Scope& scope) const;
+  VoidResult walk_map(const Decision& d, const void* sv, void* dv, Scope& scope) const;
+  VoidResult walk_pointer(const Decision& d, const void* sv, void* dv, Scope& scope) const;
   const RecordPlan& plan_for(const reflect::Type& st, const reflect::Type& dt) const;
-  Decision decide(const reflect::Type& st, const reflect::Type& dt) const;
+  const Decision& decide(const reflect::Type& st, const reflect::Type& dt) const;
+  std::unique_ptr<Decision> make_decision(const reflect::Type& st, const reflect::Type& dt) const;
+  const Decision& follow(std::atomic<const Decision*>& link, const reflect::Type& st,
+                         const reflect::Type& dt) const;
+  const Decision& inner_of(const Decision& d) const;
+  const Decision& key_of(const Decision& d) const;
+  const Decision& resolve(std::atomic<const Decision*>& link, const reflect::Type& st,
+                          const reflect::Type& dt) const;
 
   NameFunction NameFunc;
   std::unordered_map<TypePair, ConversionFunc, PairHash> funcs_;
-  bool has_identity_funcs_ = false;  // a function converts some type into itself
 
   // Plans (field matches of record pairs) depend on the descriptions alone: made on first use
-  // and kept. Decisions also depend on the functions and the names: dropped when they change.
+  // and kept. Decisions also depend on the functions and the names: a change retires them.
+  // Decisions link to the decisions of their parts, so a walk looks a pair up in the table once
+  // and then follows links. Retired decisions stay alive until the converter dies, since a
+  // conversion running on another thread may still be following their links.
   mutable std::shared_mutex plans_mutex_;
   mutable std::unordered_map<TypePair, std::unique_ptr<RecordPlan>, PairHash> plans_;
   mutable std::shared_mutex decisions_mutex_;
-  mutable std::unordered_map<TypePair, Decision, PairHash> decisions_;
+  mutable std::unordered_map<TypePair, std::unique_ptr<Decision>, PairHash> decisions_;
+  std::vector<std::unique_ptr<Decision>> retired_;
 };
 
 // A pointer-typed value referring to `value` without owning it: `value` must outlive its uses.

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "zefra/base/error/testing.h"
 #include "zefra/pkg/conversion/testing_types.h"
 
@@ -283,6 +287,86 @@ TEST_F(ConverterTest, FailedMapEntryIsNotStored) {
   EXPECT_FALSE(convert(in, out).ok());
   ASSERT_TRUE(out);
   EXPECT_TRUE(out->empty());
+}
+
+TEST_F(ConverterTest, MapEntriesConvertTheirKeysAndValues) {
+  // Keys and values converted as whole values: 1.2 and 1.7 both become 1, and the later entry
+  // wins, as storing the converted entries in order does.
+  Map<double, std::string> numbered =
+      std::map<double, std::string>{{1.2, "a"}, {1.7, "b"}, {3.0, "c"}};
+  Map<Int, ext::Protocol> by_int;
+  ASSERT_TRUE(convert(numbered, by_int, SkipTypeNameCheck).ok());
+  EXPECT_EQ(*by_int, (std::map<Int, ext::Protocol>{{1, "b"}, {3, "c"}}));
+
+  // A key that fails stores nothing of its entry.
+  Map<Int, std::string> keyed = std::map<Int, std::string>{{1, "a"}};
+  Map<std::string, std::string> by_text;
+  EXPECT_EQ(error_text(convert(keyed, by_text)),
+            "Can't convert int to string because type names don't match (int, string).");
+  ASSERT_TRUE(by_text);
+  EXPECT_TRUE(by_text->empty());
+
+  // Converted keys with walked record values.
+  Map<ext::Protocol, ext::Port> ports = std::map<ext::Protocol, ext::Port>{
+      {"TCP", port("web", 80, "TCP")}, {"UDP", port("dns", 53, "UDP")}};
+  Map<internal::Protocol, internal::Port> converted;
+  ASSERT_TRUE(convert(ports, converted).ok());
+  ASSERT_TRUE(converted);
+  ASSERT_EQ(converted->size(), 2u);
+  EXPECT_EQ(converted->at("TCP").Name, "web");
+  EXPECT_EQ(converted->at("UDP").Number, 53);
+}
+
+TEST_F(ConverterTest, LaterFunctionsAndNamesReachPartsAlreadyWalked) {
+  // The first conversion walks every Port field by field and keeps what it decided.
+  const ext::Item in = populated_item();
+  internal::Item out;
+  ASSERT_TRUE(convert(in, out).ok());
+  int calls = 0;
+  ASSERT_TRUE(
+      c.Register(conversion_func([&](const ext::Port* i, internal::Port* o, Scope&) -> VoidResult {
+         ++calls;
+         o->Name = "f:" + i->Name;
+         return {};
+       })).ok());
+  internal::Item again;
+  ASSERT_TRUE(convert(in, again).ok());
+  EXPECT_EQ(calls, 5);  // Main, the two list elements, the pointee and the map value
+  EXPECT_EQ((*again.Ports)[1].Name, "f:b");
+  EXPECT_EQ(again.ByName->at("x").Name, "f:x");
+
+  // A name function that tells the two Protocol types apart fails a field that passed before.
+  Converter plain;
+  const ext::Port web = port("web", 80, "TCP");
+  internal::Port converted;
+  ASSERT_TRUE(plain.Convert(&web, &converted, 0, nullptr).ok());
+  plain.set_name_func([](const reflect::Type& t) -> std::string_view {
+    return t.name == "Protocol" ? std::string_view(t.display) : t.name;
+  });
+  EXPECT_EQ(error_text(plain.Convert(&web, &converted, 0, nullptr)),
+            "Can't convert ext.Protocol to internal.Protocol because type names don't match "
+            "(ext.Protocol, internal.Protocol).");
+}
+
+TEST_F(ConverterTest, ConcurrentConversionsShareDecisions) {
+  // Threads starting together on a converter that has decided nothing yet.
+  Converter fresh;
+  ASSERT_TRUE(fresh.Register(testing::ext_meta_to_internal()).ok());
+  const ext::Item in = populated_item();
+  internal::Item want;
+  ASSERT_TRUE(convert(in, want).ok());
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 50; ++i) {
+        internal::Item out;
+        if (!fresh.Convert(&in, &out, 0, nullptr).ok() || !(out == want)) ++failures;
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(failures.load(), 0);
 }
 
 TEST_F(ConverterTest, TagsSeenByFunctions) {
