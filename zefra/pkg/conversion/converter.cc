@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "zefra/pkg/conversion/converter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -116,9 +117,14 @@ struct Converter::RecordPlan {
     std::size_t src_offset;
     std::size_t dest_offset;
     void (*assign)(void* dst, const void* src);
+    void (*move)(void* dst, void* src);
   };
   std::vector<Match> dest_order;
   std::vector<Match> source_order;
+  // No source field of the destination-order walk lies inside another one (as an embedded
+  // record's promoted field lies inside the record): each source value is read once, so it may
+  // be moved. The source-order walk reads each field of the source itself once.
+  bool dest_order_reads_once = true;
   // Same field names, types, tags and embedding, in the same order: a whole-value conversion,
   // made of these copies.
   bool identical = false;
@@ -240,6 +246,16 @@ VoidResult Converter::Register(ConversionFunc fn) {
 
 VoidResult Converter::Convert(const Any& src, const Any& dest, FieldMatchingFlags flags,
                               const Meta* meta) const {
+  return convert_any(src, dest, flags, meta, false);
+}
+
+VoidResult Converter::convert_consuming(const Any& src, const Any& dest, FieldMatchingFlags flags,
+                                        const Meta* meta) const {
+  return convert_any(src, dest, flags, meta, true);
+}
+
+VoidResult Converter::convert_any(const Any& src, const Any& dest, FieldMatchingFlags flags,
+                                  const Meta* meta, bool consume) const {
   if (dest.empty() || dest.type()->kind != Kind::Pointer) {
     return make_error("Need pointer, but got " + source_form(dest));
   }
@@ -249,30 +265,41 @@ VoidResult Converter::Convert(const Any& src, const Any& dest, FieldMatchingFlag
   const Type& dt = dest.type()->elem();
   const Type& st = src.type()->elem();
   return convert_located(st, src.type()->ops.deref(src.get()), dt,
-                         dest.type()->ops.deref(dest.get()), flags, meta);
+                         dest.type()->ops.deref(dest.get()), flags, meta, consume);
 }
 
 VoidResult Converter::convert_located(const Type& st, const void* sv, const Type& dt, void* dv,
-                                      FieldMatchingFlags flags, const Meta* meta) const {
+                                      FieldMatchingFlags flags, const Meta* meta,
+                                      bool consume) const {
   if (dv == nullptr) return make_error("Can't write to dest");
   if (sv == nullptr) return make_error("Can't read from src");
   Scope scope(*this, meta, flags);
+  // A value converted into itself is never moved from.
+  scope.consume_ = consume && sv != dv;
   return convert_decided(decide(st, dt), sv, dv, scope);
 }
 
 // Converts by a step that cannot fail (see Decision::writes_whole).
-void Converter::write_whole(const Decision& d, const void* sv, void* dv) {
+void Converter::write_whole(const Decision& d, const void* sv, void* dv, bool consume) {
   const Type& st = *d.st;
   const Type& dt = *d.dt;
   switch (d.step) {
     case Step::Assign:
-      dt.ops.assign(dv, sv);
+      if (consume) {
+        dt.ops.move(dv, const_cast<void*>(sv));
+      } else {
+        dt.ops.assign(dv, sv);
+      }
       return;
     case Step::Number:
       convert_number(st, sv, dt, dv);
       return;
     case Step::Text:
-      *dt.ops.text(dv) = *st.ops.text(const_cast<void*>(sv));
+      if (consume) {
+        *dt.ops.text(dv) = std::move(*st.ops.text(const_cast<void*>(sv)));
+      } else {
+        *dt.ops.text(dv) = *st.ops.text(const_cast<void*>(sv));
+      }
       return;
     case Step::IntText: {
       std::int64_t i = st.ops.get_int(sv);
@@ -287,8 +314,13 @@ void Converter::write_whole(const Decision& d, const void* sv, void* dv) {
       return;
     case Step::CopyFields:
       for (const RecordPlan::Copy& c : d.plan->copies) {
-        c.assign(static_cast<char*>(dv) + c.dest_offset,
-                 static_cast<const char*>(sv) + c.src_offset);
+        void* to = static_cast<char*>(dv) + c.dest_offset;
+        const void* from = static_cast<const char*>(sv) + c.src_offset;
+        if (consume) {
+          c.move(to, const_cast<void*>(from));
+        } else {
+          c.assign(to, from);
+        }
       }
       return;
     default:
@@ -306,7 +338,7 @@ void Converter::write_whole(const Decision& d, const void* sv, void* dv) {
 VoidResult Converter::convert_decided(const Decision& d, const void* sv, void* dv,
                                       Scope& scope) const {
   if (d.writes_whole(scope.flags_)) {
-    write_whole(d, sv, dv);
+    write_whole(d, sv, dv, scope.consume_);
     return {};
   }
   const Type& st = *d.st;
@@ -373,14 +405,15 @@ inline const Converter::Decision& Converter::key_of(const Decision& d) const {
 // step, or a null pointer, list or map that becomes null as its walk would make it (a walk writes
 // a trace line, so not while tracing). The walks' loops call convert_decided() for the others.
 inline bool Converter::try_whole(const Decision& d, const void* sv, void* dv,
-                                 FieldMatchingFlags flags) const {
-  if (d.step == Step::Assign) {  // the commonest, and a type's name always matches itself
+                                 const Scope& scope) const {
+  const FieldMatchingFlags flags = scope.flags_;
+  if (d.step == Step::Assign && !scope.consume_) {  // the commonest, and a name matches itself
     d.dt->ops.assign(dv, sv);
     return true;
   }
   if (!d.names_match && !flags.IsSet(SkipTypeNameCheck)) return false;
   if (d.writes_whole(flags)) {
-    write_whole(d, sv, dv);
+    write_whole(d, sv, dv, scope.consume_);
     return true;
   }
   if (d.nullable && Debug == nullptr && d.st->ops.is_null(sv)) {
@@ -399,7 +432,7 @@ VoidResult Converter::walk_pointer(const Decision& d, const void* sv, void* dv,
   }
   void* made = d.dt->ops.make_pointee(dv);
   const Decision& inner = inner_of(d);
-  if (try_whole(inner, pointee, made, scope.flags_)) return {};
+  if (try_whole(inner, pointee, made, scope)) return {};
   return convert_decided(inner, pointee, made, scope);
 }
 
@@ -422,7 +455,7 @@ VoidResult Converter::walk_list(const Decision& d, const void* sv, void* dv, Sco
   for (std::size_t i = 0; i < n; ++i) {
     const void* s = from + i * from_size;
     void* t = to + i * to_size;
-    if (!try_whole(element, s, t, scope.flags_)) ZEFRA_TRY(convert_decided(element, s, t, scope));
+    if (!try_whole(element, s, t, scope)) ZEFRA_TRY(convert_decided(element, s, t, scope));
   }
   return {};
 }
@@ -450,14 +483,14 @@ VoidResult Converter::walk_map(const Decision& d, const void* sv, void* dv, Scop
     std::optional<reflect::Local> converted_key;
     if (!same_key) {
       converted_key.emplace(*key.dt);
-      if (!try_whole(key, k, converted_key->get(), scope.flags_)) {
+      if (!try_whole(key, k, converted_key->get(), scope)) {
         result = convert_decided(key, k, converted_key->get(), scope);
         if (!result.ok()) return;
       }
       dest_key = converted_key->get();
     }
     if (value_in_place) {
-      write_whole(value, v, dt.ops.slot(dv, dest_key));
+      write_whole(value, v, dt.ops.slot(dv, dest_key), scope.consume_);
       return;
     }
     reflect::Local converted(*value.dt);
@@ -474,6 +507,13 @@ VoidResult Converter::walk_record(const Decision& d, const void* sv, void* dv, S
                                   Scope::TagFrame& tags) const {
   const RecordPlan& plan = *d.plan;
   const bool source_order = scope.flags_.IsSet(WalkSourceFields);
+  // A walk that reads a source value twice copies it both times, below this record too.
+  struct KeepSource {
+    Scope& scope;
+    bool was;
+    ~KeepSource() { scope.consume_ = was; }
+  } keep{scope, scope.consume_};
+  if (!source_order && !plan.dest_order_reads_once) scope.consume_ = false;
   const std::vector<RecordPlan::Match>& matches =
       source_order ? plan.source_order : plan.dest_order;
   Decision::Link* links = d.fields.get() + (source_order ? plan.dest_order.size() : 0);
@@ -486,7 +526,7 @@ VoidResult Converter::walk_record(const Decision& d, const void* sv, void* dv, S
     if (src_at != nullptr && m.dest) {
       void* dest_at = m.dest->in(*d.dt, dv, true);
       const Decision& field = follow(links[i], *m.src->type, *m.dest->type);
-      if (!try_whole(field, src_at, dest_at, scope.flags_)) {
+      if (!try_whole(field, src_at, dest_at, scope)) {
         ZEFRA_TRY(convert_decided(field, src_at, dest_at, scope));
       }
       continue;
@@ -553,6 +593,16 @@ const Converter::RecordPlan& Converter::plan_for(const Type& st, const Type& dt)
     const Field& f = st.fields[i];
     add(plan->source_order, f.name, FieldPath{&f, {i}}, reflect::find_field(dt, f.name));
   }
+  for (std::size_t i = 0; i < plan->dest_order.size(); ++i) {
+    for (std::size_t j = 0; j < plan->dest_order.size(); ++j) {
+      const auto& a = plan->dest_order[i].src;
+      const auto& b = plan->dest_order[j].src;
+      if (i == j || !a || !b || a->path.indices.size() > b->path.indices.size()) continue;
+      if (std::equal(a->path.indices.begin(), a->path.indices.end(), b->path.indices.begin())) {
+        plan->dest_order_reads_once = false;
+      }
+    }
+  }
   plan->identical = st.fields.size() == dt.fields.size();
   for (std::size_t i = 0; plan->identical && i < st.fields.size(); ++i) {
     const Field& a = st.fields[i];
@@ -567,7 +617,8 @@ const Converter::RecordPlan& Converter::plan_for(const Type& st, const Type& dt)
   if (plan->identical) {
     for (std::size_t i = 0; i < dt.fields.size(); ++i) {
       const Field& f = dt.fields[i];
-      plan->copies.push_back({st.fields[i].offset, f.offset, f.type().ops.assign});
+      plan->copies.push_back(
+          {st.fields[i].offset, f.offset, f.type().ops.assign, f.type().ops.move});
     }
   }
   std::unique_lock lock(plans_mutex_);

@@ -116,6 +116,8 @@ class Scope {
   const Converter& converter_;
   const conversion::Meta* meta_;
   FieldMatchingFlags flags_;
+  // The source is dropped after the conversion: whole values may be moved out of it.
+  bool consume_ = false;
   // The tags of the record field being converted, held by the innermost walk; the top-level
   // value has empty ones.
   std::string_view top_src_tag_;
@@ -170,6 +172,12 @@ class Converter {
   // Both must hold pointers (reflect::Any of a Ptr<T>); see ptr_to().
   VoidResult Convert(const reflect::Any& src, const reflect::Any& dest, FieldMatchingFlags flags,
                      const Meta* meta) const;
+  // The same for a source that nothing else refers to and that is dropped afterwards, such as
+  // an object just decoded: texts, lists, maps and pointees of the same type on both sides are
+  // moved instead of copied. The source is left valid but unspecified. Registered functions
+  // still see their source whole, and what they convert through their scope is copied.
+  VoidResult convert_consuming(const reflect::Any& src, const reflect::Any& dest,
+                               FieldMatchingFlags flags, const Meta* meta) const;
   template <class In, class Out>
   VoidResult Convert(const In* src, Out* dest, FieldMatchingFlags flags, const Meta* meta) const {
     return convert_located(reflect::type_of<In>(), src, reflect::type_of<Out>(), dest, flags, meta);
@@ -196,11 +204,14 @@ class Converter {
   using TypePair = std::pair<const reflect::Type*, const reflect::Type*>;
 
   VoidResult convert_located(const reflect::Type& st, const void* sv, const reflect::Type& dt,
-                             void* dv, FieldMatchingFlags flags, const Meta* meta) const;
+                             void* dv, FieldMatchingFlags flags, const Meta* meta,
+                             bool consume = false) const;
+  VoidResult convert_any(const reflect::Any& src, const reflect::Any& dest,
+                         FieldMatchingFlags flags, const Meta* meta, bool consume) const;
   VoidResult convert_decided(const Decision& d, const void* sv, void* dv, Scope& scope) const;
-  bool try_whole(const Decision& d, const void* sv, void* dv, FieldMatchingFlags flags) const;
+  bool try_whole(const Decision& d, const void* sv, void* dv, const Scope& scope) const;
   Error names_differ(const reflect::Type& st, const reflect::Type& dt) const;
-  static void write_whole(const Decision& d, const void* sv, void* dv);
+  static void write_whole(const Decision& d, const void* sv, void* dv, bool consume);
   VoidResult walk_record(const Decision& d, const void* sv, void* dv, Scope& scope,
                          Scope::TagFrame& tags) const;
   VoidResult walk_list(const Decision& d, const void* sv, void* dv, Scope& scope) const;

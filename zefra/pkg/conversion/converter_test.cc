@@ -8,7 +8,20 @@
 #include <vector>
 
 #include "zefra/base/error/testing.h"
+#include "zefra/base/reflect/record.h"
 #include "zefra/pkg/conversion/testing_types.h"
+
+namespace convertsample {
+using namespace zefra::reflect::prelude;
+
+#define ZEFRA_RECORDS "zefra/pkg/conversion/converter_test_records.def"
+#include "zefra/base/reflect/declare_records.h"
+
+#define ZEFRA_RECORDS "zefra/pkg/conversion/converter_test_records.def"
+#define ZEFRA_RECORDS_PACKAGE "convertsample"
+#include "zefra/base/reflect/define_records.h"
+
+}  // namespace convertsample
 
 namespace zefra::conversion {
 namespace {
@@ -242,6 +255,39 @@ TEST_F(ConverterTest, ConvertibleValueTable) {
   f = 1e300;  // saturates rather than overflowing
   ASSERT_TRUE(convert(f, i, SkipTypeNameCheck).ok());
   EXPECT_EQ(i, std::numeric_limits<Int64>::max());
+}
+
+// Moving out of a source that is dropped afterwards gives what copying gives: in every kind of
+// value, and where a walk reads one source value twice (a record and a field promoted from it).
+TEST_F(ConverterTest, ConsumingGivesWhatCopyingGives) {
+  ext::Item source = populated_item();
+  internal::Item copied;
+  ASSERT_TRUE(c.Convert(ptr_to(source), ptr_to(copied), 0, nullptr).ok());
+  ext::Item dropped = populated_item();
+  internal::Item moved;
+  ASSERT_TRUE(c.convert_consuming(ptr_to(dropped), ptr_to(moved), 0, nullptr).ok());
+  EXPECT_EQ(moved, copied);
+  EXPECT_EQ(source, populated_item());  // copying leaves the source as it was
+
+  // Texts too long to be stored inline, so that a move would leave them empty.
+  const std::string kind(40, 'k');
+  const std::string label(40, 'v');
+  ext::Item same = populated_item();
+  same.Meta.Kind = kind;
+  same.Labels = std::map<std::string, std::string>{{"app", label}};
+  ext::Item back;
+  ASSERT_TRUE(c.convert_consuming(ptr_to(same), ptr_to(back), 0, nullptr).ok());
+  EXPECT_EQ(back.Meta.Kind, kind);
+  EXPECT_EQ(back.Labels, (std::map<std::string, std::string>{{"app", label}}));
+
+  ext::Item twice = populated_item();
+  twice.Meta.Kind = kind;
+  convertsample::MetaAndKind out;
+  ASSERT_TRUE(c.convert_consuming(ptr_to(twice), ptr_to(out),
+                                  SkipTypeNameCheck | SkipMissingFields, nullptr)
+                  .ok());
+  EXPECT_EQ(out.Meta.Kind, kind);
+  EXPECT_EQ(out.Kind, kind);
 }
 
 TEST_F(ConverterTest, IdenticalRecordsConvertWhole) {

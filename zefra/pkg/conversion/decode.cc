@@ -33,7 +33,8 @@ Result<Any> Scheme::Decode(std::string_view data) const {
 
   ZEFRA_ASSIGN_OR_RETURN(auto objOut, NewObject(InternalVersion, kind));
   Meta meta = generateConvertMeta(version, InternalVersion);
-  ZEFRA_TRY(converter.Convert(obj, objOut, 0, &meta));
+  // The decoded object is dropped afterwards: its values move into the result.
+  ZEFRA_TRY(converter.convert_consuming(obj, objOut, 0, &meta));
   return objOut;
 }
 
@@ -66,7 +67,7 @@ VoidResult Scheme::DecodeInto(const yaml::Document& document, const Any& obj) co
   }
   ZEFRA_TRY(fill(document, *external));
   Meta meta = generateConvertMeta(dataVersion, objVersion);
-  ZEFRA_TRY(converter.Convert(*external, obj, 0, &meta));
+  ZEFRA_TRY(converter.convert_consuming(*external, obj, 0, &meta));
   return SetVersionAndKind("", "", obj);
 }
 
