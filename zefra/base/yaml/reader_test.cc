@@ -496,6 +496,18 @@ TEST(YamlReader, EmptyTextsAndLaterDocuments) {
   EXPECT_EQ(pod.ID, "marked");
 }
 
+// Each level repeats the one before nine times: 9^9 scalars from a few hundred bytes.
+std::string alias_bomb() {
+  std::string bomb = "a: &a [x,x,x,x,x,x,x,x,x]\n";
+  for (char level = 'b'; level <= 'i'; ++level) {
+    std::string prev(1, static_cast<char>(level - 1));
+    bomb += std::string(1, level) + ": &" + std::string(1, level) + " [";
+    for (int i = 0; i < 9; ++i) bomb += (i ? ",*" : "*") + prev;
+    bomb += "]\n";
+  }
+  return bomb;
+}
+
 TEST(YamlReader, AliasesExpandWithinABudget) {
   Pod pod;
   ASSERT_TRUE(
@@ -508,14 +520,7 @@ TEST(YamlReader, AliasesExpandWithinABudget) {
   ASSERT_TRUE(unmarshal("nested: &outer [&inner [1], *inner]\nports: []\n", pod));
   EXPECT_EQ(pod.Nested->size(), 2u);
 
-  // Each level repeats the one before nine times: 9^9 scalars from a few hundred bytes.
-  std::string bomb = "a: &a [x,x,x,x,x,x,x,x,x]\n";
-  for (char level = 'b'; level <= 'i'; ++level) {
-    std::string prev(1, static_cast<char>(level - 1));
-    bomb += std::string(1, level) + ": &" + std::string(1, level) + " [";
-    for (int i = 0; i < 9; ++i) bomb += (i ? ",*" : "*") + prev;
-    bomb += "]\n";
-  }
+  const std::string bomb = alias_bomb();
   EXPECT_EQ(unmarshal(bomb, pod).error().message, "yaml: document contains excessive aliasing");
   EXPECT_EQ(parse_dynamic(bomb).error().message, "yaml: document contains excessive aliasing");
 }
@@ -695,13 +700,7 @@ TEST(YamlReader, PlainScalarsResolveByTheTable) {
 TEST(YamlReader, PreparedDocumentsReadAsTheirTexts) {
   std::string deep;
   for (int i = 0; i < 1001; ++i) deep += "[";
-  std::string bomb = "a: &a [x,x,x,x,x,x,x,x,x]\n";
-  for (char level = 'b'; level <= 'i'; ++level) {
-    std::string prev(1, static_cast<char>(level - 1));
-    bomb += std::string(1, level) + ": &" + std::string(1, level) + " [";
-    for (int i = 0; i < 9; ++i) bomb += (i ? ",*" : "*") + prev;
-    bomb += "]\n";
-  }
+  const std::string bomb = alias_bomb();
   const std::string texts[] = {
       "",
       "# only a comment\n",
