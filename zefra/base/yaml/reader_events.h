@@ -3,8 +3,8 @@
 // text, with aliases expanded (within a budget, so a small text cannot expand into a huge one),
 // nesting bounded, and JSON string escapes that libyaml refuses (UTF-16 surrogate pairs) taken
 // in. Errors carry the reader's "yaml: line N: ..." texts. The events come from libyaml's parser,
-// or, for a text that is plain JSON, from a JSON tokenizer that yields the very same events
-// (json_events.h).
+// or, for a text that is plain JSON, from a JSON tokenizer that yields the very same events, or
+// from a document's events kept from an earlier reading (json_events.h).
 #pragma once
 
 #include <cstddef>
@@ -88,7 +88,7 @@ class EventStream {
   }
 
   // Passes over the rest of a collection whose start event was the last one read, when the
-  // events come from a JSON text; false when the caller must read them.
+  // events are prepared ones; false when the caller must read them.
   bool skip_collection() {
     if (prepared_next_ == nullptr) return false;
     const PreparedEvent* start = prepared_next_ - 1;
@@ -97,7 +97,7 @@ class EventStream {
   }
 
   // The number of nodes in the sequence whose start event was the last one read, counted by
-  // skipping over them, when the events come from a JSON text; 0 when unknown.
+  // skipping over them, when the events are prepared ones; 0 when unknown.
   std::size_t sequence_length() const {
     if (prepared_next_ == nullptr) return 0;
     const PreparedEvent* const end = prepared_next_ - 1 + prepared_next_[-1].size;
@@ -138,7 +138,8 @@ class EventStream {
   void use_prepared(std::string_view text, const PreparedEvents* prepared);
 
   std::size_t text_size_ = 0;
-  // Either the events of a JSON text (owned or borrowed), or libyaml's parser over the text.
+  // Either prepared events (owned, of a JSON text, or borrowed from a document), or libyaml's
+  // parser over the text.
   std::unique_ptr<PreparedEvents> owned_prepared_;
   const PreparedEvents* prepared_ = nullptr;
   const PreparedEvent* prepared_next_ = nullptr;
