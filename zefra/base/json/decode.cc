@@ -2,13 +2,13 @@
 // The reader. The whole text is checked for syntax first (so a syntax error anywhere wins over a
 // type error, and nesting depth is bounded), then decoded straight into the described value
 // without building a document.
-#include <new>
 
 #include "zefra/base/json/json.h"
 #include "zefra/base/json/members.h"
 #include "zefra/base/json/scalars.h"
 #include "zefra/base/json/syntax.h"
 #include "zefra/base/json/text.h"
+#include "zefra/base/reflect/any.h"
 #include "zefra/base/strconv/ascii.h"
 #include "zefra/base/strconv/base64.h"
 #include "zefra/base/strconv/strconv.h"
@@ -57,29 +57,6 @@ Error type_error(std::string_view what, const std::string& type_display) {
 bool is_number_byte(char c) {
   return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
 }
-
-// A zero value of a map's key type, in local storage when it fits.
-class KeyValue {
- public:
-  explicit KeyValue(const Type& type) : type_(type) {
-    storage_ = type.size <= sizeof local_ && type.align <= alignof(std::max_align_t)
-                   ? static_cast<void*>(local_)
-                   : ::operator new(type.size, std::align_val_t(type.align));
-    type.ops.construct(storage_);
-  }
-  ~KeyValue() {
-    type_.ops.destroy(storage_);
-    if (storage_ != local_) ::operator delete(storage_, std::align_val_t(type_.align));
-  }
-  KeyValue(const KeyValue&) = delete;
-  KeyValue& operator=(const KeyValue&) = delete;
-  void* get() { return storage_; }
-
- private:
-  const Type& type_;
-  alignas(std::max_align_t) unsigned char local_[64];
-  void* storage_;
-};
 
 // Decodes text that has passed the syntax check, so it never meets malformed input.
 class Decoder {
@@ -318,7 +295,7 @@ class Decoder {
   // when the key does not fit the key type.
   [[gnu::noinline]] void* entry(const Type& t, void* v) {
     const Type& key_type = t.key();
-    KeyValue k(key_type);
+    reflect::Local k(key_type);
     if (!read_key(key(), key_type, k.get())) return nullptr;
     void* slot = t.ops.slot(v, k.get());
     t.elem().ops.destroy(slot);
