@@ -163,6 +163,36 @@ TEST_F(CommandFaults, BrokenStandardOutputIsNotReported) {
   }
 }
 
+// A reference the engine would clean into another path ends the run before any request: the
+// engine sees no connection at all, even when the refused reference is not the first.
+TEST_F(CommandFaults, RefusedReferenceReachesNoEngine) {
+  for (Transport transport : {Transport::kUnix, Transport::kTcp}) {
+    auto fake = start(transport, [](FakeConnection& c, const FakeRequest&) {
+      c.send(FakeEngine::response(200, kRecord));
+      return true;
+    });
+    struct Case {
+      std::vector<std::string> args;
+      std::string refused;
+    };
+    const Case cases[] = {
+        {{"-json", "web/"}, "web/"},
+        {{"-yaml", "--", "../../containers/xx"}, "../../containers/xx"},
+        {{"-id=p", "-json", "user/web", "web/../web"}, "web/../web"},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.refused + (transport == Transport::kUnix ? " over unix" : " over tcp"));
+      Exit exit = run_zefra({c.args, fake->endpoint()});
+      EXPECT_EQ(exit.status, 1);
+      EXPECT_EQ(exit.out, "");
+      EXPECT_TRUE(is_fatal_line(
+          exit.err, std::regex_replace("failed to inspect image \"" + c.refused + "\": ",
+                                       std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
+                        R"(reference has an empty, "\." or "\.\." path segment)"));
+    }
+    EXPECT_EQ(fake->connections(), 0);
+  }
+}
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;  // the sanitizers reserve far more address space than any limit

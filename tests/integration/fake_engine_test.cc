@@ -209,8 +209,8 @@ TEST_P(OverBothTransports, TargetsReachTheDaemonAsBuilt) {
   });
   Client client = client_for(*fake);
   const std::string references[] = {
-      "user/web",    "redis:2.8", "../../containers/x",   "a/./b", "a?b#c%d e", "tab\there",
-      "\\\"<>^`{|}", "\xc3\xa9",  "user/web@sha256:ab12",
+      "user/web", "redis:2.8", "a?b#c%d e", "tab\there", "\\\"<>^`{|}", "\xc3\xa9",
+      "user/web@sha256:ab12",
   };
   for (const auto& reference : references) {
     ASSERT_TRUE(client.fetch_image_record(reference).ok()) << reference;
@@ -220,6 +220,24 @@ TEST_P(OverBothTransports, TargetsReachTheDaemonAsBuilt) {
   for (size_t i = 0; i < requests.size(); ++i) {
     EXPECT_EQ(requests[i].target, engine::image_record_path(references[i])) << references[i];
   }
+}
+
+// A reference with an empty, "." or ".." segment would be cleaned by the engine into another path
+// (over TCP a redirect to it would even be followed): it never leaves the client.
+TEST_P(OverBothTransports, RefusedReferencesSendNothing) {
+  auto fake = start([](FakeConnection& c, const FakeRequest&) {
+    c.send(FakeEngine::response(200, "{}"));
+    return true;
+  });
+  Client client = client_for(*fake);
+  for (const char* reference : {"../../containers/xx", "web/../web", "web/", "/web", "a//b", "./x",
+                                "a/./b", ""}) {
+    auto record = client.fetch_image_record(reference);
+    ASSERT_FALSE(record.ok()) << reference;
+    EXPECT_EQ(record.error().message, R"(reference has an empty, "." or ".." path segment)");
+  }
+  EXPECT_EQ(fake->connections(), 0);
+  EXPECT_EQ(fake->requests().size(), 0u);
 }
 
 TEST_P(OverBothTransports, RequestHeadAndConnectionUse) {

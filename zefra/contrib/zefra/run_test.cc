@@ -268,6 +268,16 @@ TEST(Run, FailuresLeaveStandardOutputEmpty) {
        1,
        R"(failed to parse port "web": strconv.ParseInt: parsing "web": invalid syntax)",
        ""},
+      {{"-json", "web/"},
+       host,
+       1,
+       R"(failed to inspect image "web/": reference has an empty, "." or ".." path segment)",
+       ""},
+      {{"-json", "web/"},
+       "bogus",
+       1,
+       R"(failed to connect to "bogus": invalid endpoint)",
+       ""},
       {{"-h"}, host, 2, "", kListing},
       {{"--help", "-json", "user/web"}, host, 2, "", kListing},
       {{"-id"}, host, 2, "", "flag needs an argument: -id\n" + kListing},
@@ -312,6 +322,32 @@ TEST(Run, FirstFailingReferenceStopsTheLoop) {
   Outcome outcome = command.run({"-id=p", "-yaml", "user/web", "user/none", "user/dns"});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(command.asked, (std::vector<std::string>{"user/web", "user/none"}));
+}
+
+// A reference the engine would clean into another path is refused before the first request, even
+// when it stands after references that are fine: the engine is asked about nothing.
+TEST(Run, RefusedReferenceMeansNoRequestAtAll) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string refused;
+  };
+  const Case cases[] = {
+      {{"-json", "--", "../../containers/xx"}, "../../containers/xx"},
+      {{"-id=p", "-yaml", "user/web", "user/dns", "web/../web"}, "web/../web"},
+      {{"-id=p", "-json", "user/web", "a//b", "./x"}, "a//b"},
+      {{"-id=p", "-json", "user/web", ""}, ""},
+  };
+  for (const Case& c : cases) {
+    Command command;
+    Outcome outcome = command.run(c.args);
+    std::string where = ::testing::PrintToString(c.args);
+    EXPECT_EQ(outcome.status, 1) << where;
+    EXPECT_EQ(outcome.standard_output, "") << where;
+    EXPECT_EQ(outcome.fatal, "failed to inspect image \"" + c.refused +
+                                 R"(": reference has an empty, "." or ".." path segment)")
+        << where;
+    EXPECT_EQ(command.asked, std::vector<std::string>{}) << where;
+  }
 }
 
 }  // namespace

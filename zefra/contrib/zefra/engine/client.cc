@@ -38,6 +38,7 @@ Result<http::Response> Client::exchange(const std::string& path) {
 }
 
 Result<std::string> Client::fetch_image_record(std::string_view reference) {
+  ZEFRA_TRY(check_reference(reference));
   ZEFRA_ASSIGN_OR_RETURN(auto response, exchange(image_record_path(reference)));
 
   int status = response.status;

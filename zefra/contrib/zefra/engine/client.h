@@ -26,6 +26,7 @@ class Client {
   const Endpoint& endpoint() const { return endpoint_; }
 
   // GET /images/<reference>/json and returns the raw image record for a status from 200 to 399.
+  // A reference that check_reference refuses fails with its error before any request is sent.
   // Status 404 fails with "no such image", any other status below 200 or from 400 upwards with
   // "API error (<status>): <whole body>". A TCP connection the daemon refuses fails with "cannot
   // connect to Docker endpoint"; other transport failures carry the transport's error text.
