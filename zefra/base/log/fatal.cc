@@ -3,8 +3,9 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
+
+#include "zefra/base/io/write_all.h"
 
 namespace zefra::log {
 
@@ -28,17 +29,8 @@ std::string fatal_line(std::string_view message) {
 }
 
 void write_fatal_line(std::string_view message) {
-  const std::string line = fatal_line(message);
-  // One write keeps the line whole next to other writers; the loop only finishes a short write.
-  std::string_view rest = line;
-  while (!rest.empty()) {
-    const ssize_t written = ::write(STDERR_FILENO, rest.data(), rest.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;  // nowhere left to report the failure
-    }
-    rest.remove_prefix(static_cast<std::size_t>(written));
-  }
+  // The result is not examined: with standard error gone there is nowhere left to report to.
+  static_cast<void>(io::write_all(STDERR_FILENO, fatal_line(message)));
 }
 
 }  // namespace zefra::log

@@ -16,7 +16,7 @@ std::string fatal_line(std::string_view message);
 // The same with a given broken-down local time.
 std::string fatal_line(std::string_view message, const std::tm& local_time);
 
-// Writes fatal_line(message) to standard error with a single write.
+// Writes fatal_line(message) to standard error, whole.
 void write_fatal_line(std::string_view message);
 
 }  // namespace zefra::log
