@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "zefra/base/error/error.h"
+
 namespace zefra::http {
 
 struct ProxySettings {
@@ -13,8 +15,11 @@ struct ProxySettings {
   std::string no_proxy;  // NO_PROXY (or no_proxy): comma-separated exceptions
 
   // Reads the variables, upper case first. HTTP_PROXY serves https endpoints too: it is the one
-  // proxy variable the engine client honours.
-  static ProxySettings from_environment();
+  // proxy variable the engine client honours. A proxy URL holding a control byte is refused, since
+  // libcurl would drop such a proxy without a word and connect directly: `invalid proxy URL in
+  // <variable>: control character in user name` (in the part before "@"), or `... control
+  // character in URL` (anywhere else).
+  static Result<ProxySettings> from_environment();
 
   // The proxy URL for a request to host:port (host without IPv6 brackets, port the effective
   // decimal port), or "" to go direct. Loopback hosts and localhost are always direct. NO_PROXY

@@ -24,9 +24,9 @@ Result<http::Response> Client::exchange(const std::string& path) {
     return http::unix_get(endpoint_.socket_path, path, user_agent());
   }
   if (!curl_) {
+    ZEFRA_ASSIGN_OR_RETURN(auto proxies, http::ProxySettings::from_environment());
     ZEFRA_ASSIGN_OR_RETURN(auto curl,
-                           http::CurlClient::create(std::string(user_agent()),
-                                                    http::ProxySettings::from_environment()));
+                           http::CurlClient::create(std::string(user_agent()), std::move(proxies)));
     curl_.emplace(std::move(curl));
   }
   auto response = curl_->get(endpoint_.base_url + path);
