@@ -240,6 +240,19 @@ TEST_P(OverBothTransports, RefusedReferencesSendNothing) {
   EXPECT_EQ(fake->requests().size(), 0u);
 }
 
+// A header larger than the transport accepts is named as such, not as running out of memory.
+TEST_P(OverBothTransports, OversizedHeader) {
+  auto fake = start([](FakeConnection& c, const FakeRequest&) {
+    c.send("HTTP/1.1 200 OK\r\nX-Big: " + std::string(300 << 10, 'a') + "\r\n\r\n{}");
+    return false;
+  });
+  auto record = client_for(*fake).fetch_image_record("user/web");
+  ASSERT_FALSE(record.ok());
+  EXPECT_EQ(record.error().message,
+            expected(*fake, "malformed HTTP response: too many header bytes seen; overflow detected",
+                     "response header too large"));
+}
+
 TEST_P(OverBothTransports, RequestHeadAndConnectionUse) {
   auto fake = start([](FakeConnection& c, const FakeRequest&) {
     c.send(FakeEngine::response(200, "{}"));
