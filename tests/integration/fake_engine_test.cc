@@ -60,6 +60,10 @@ TEST_P(OverBothTransports, StatusDecidesBetweenRecordAndError) {
     std::string body =
         status == "404" ? "{\"message\":\"No such image\"}" : "body " + status + "\n";
     if (status == "500") body = "boom\n";
+    if (status == "101") {  // a final 101 has no body: the connection would be another protocol's
+      c.send("HTTP/1.1 101 Switching Protocols\r\nConnection: Upgrade\r\nUpgrade: x\r\n\r\n");
+      return false;
+    }
     c.send(FakeEngine::response(std::stoi(status), status == "204" ? "" : body));
     return true;
   });
@@ -75,6 +79,7 @@ TEST_P(OverBothTransports, StatusDecidesBetweenRecordAndError) {
       {"404", false, "no such image"},
       {"500", false, "API error (500): boom\n"},
       {"400", false, "API error (400): body 400\n"},
+      {"101", false, "API error (101): "},
   };
   Client client = client_for(*fake);
   for (const auto& c : cases) {
@@ -339,6 +344,22 @@ class RefusingPort {
   int fd_;
   int port_;
 };
+
+// Host spellings of the loopback engine, upper-case hex digits included.
+TEST(FakeEngineTcp, EndpointSpellingsReachTheEngine) {
+  auto fake = FakeEngine::on_tcp([](FakeConnection& c, const FakeRequest&) {
+    c.send(FakeEngine::response(200, "{}"));
+    return true;
+  });
+  const std::string port = std::to_string(fake->port());
+  for (const std::string& endpoint :
+       {"tcp://127.0.0.1:" + port, "tcp://[::FFFF:127.0.0.1]:" + port,
+        "TCP://[::ffff:7F00:1]:" + port}) {
+    auto record = Client::create(endpoint)->fetch_image_record("user/web");
+    ASSERT_TRUE(record.ok()) << endpoint << ": " << record.error().message;
+  }
+  EXPECT_EQ(fake->requests().size(), 3u);
+}
 
 TEST(FakeEngineTcp, RefusedConnection) {
   RefusingPort refusing;

@@ -153,6 +153,11 @@ Result<Response> CurlClient::get(const std::string& url) {
       // without a word: a header block still open when it gave up names that cause.
       return request_error(current, s.headers.open ? "response header too large" : "out of memory");
     }
+    // A final 101 ends HTTP on the connection; libcurl waits for another status line and then
+    // finds the connection closed. The status is the answer, with no body.
+    if (code == CURLE_GOT_NOTHING && s.headers.last_status == 101 && !s.headers.open) {
+      return Response{101, std::string()};
+    }
     if (code != CURLE_OK) {
       long os_errno = 0;
       c.easy_getinfo(s.handle, CURLINFO_OS_ERRNO, &os_errno);
