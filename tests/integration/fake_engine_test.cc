@@ -3,7 +3,6 @@
 // Unix socket and on 127.0.0.1.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -382,46 +381,70 @@ TEST(CurlTransport, RefusedConnectionCarriesItsCause) {
   EXPECT_EQ(response.error().message, "Get \"" + url + "\": connection refused");
 }
 
-// Proxy choice is ours: remote hosts go through HTTP_PROXY, loopback never does.
-class ProxyEnvironment : public ::testing::Test {
- protected:
-  void TearDown() override {
-    for (const char* name : {"HTTP_PROXY", "http_proxy", "NO_PROXY", "no_proxy"}) unsetenv(name);
-  }
-};
+// Proxy choice is ours: remote hosts go through HTTP_PROXY, loopback never does. The variables
+// come from the environment the client is given, never from the process's.
+http::EnvironmentLookup environment(std::map<std::string, std::string> variables) {
+  return [variables = std::move(variables)](std::string_view name) -> std::optional<std::string> {
+    auto it = variables.find(std::string(name));
+    if (it == variables.end()) return std::nullopt;
+    return it->second;
+  };
+}
 
-TEST_F(ProxyEnvironment, RemoteHostGoesThroughTheProxy) {
+TEST(ProxyEnvironment, RemoteHostGoesThroughTheProxy) {
   auto proxy = FakeEngine::on_tcp([](FakeConnection& c, const FakeRequest&) {
     c.send(FakeEngine::response(200, "{\"via\":\"proxy\"}"));
     return true;
   });
-  setenv("HTTP_PROXY", ("http://127.0.0.1:" + std::to_string(proxy->port())).c_str(), 1);
-  setenv("NO_PROXY", "other.invalid", 1);
-  auto record = Client::create("tcp://engine.invalid:2375")->fetch_image_record("user/web");
+  auto client = Client::create(
+      "tcp://engine.invalid:2375",
+      environment({{"HTTP_PROXY", "http://127.0.0.1:" + std::to_string(proxy->port())},
+                   {"NO_PROXY", "other.invalid"}}));
+  auto record = client->fetch_image_record("user/web");
   ASSERT_TRUE(record.ok()) << record.error().message;
   EXPECT_EQ(*record, "{\"via\":\"proxy\"}");
   ASSERT_EQ(proxy->requests().size(), 1u);
   EXPECT_EQ(proxy->requests()[0].target, "http://engine.invalid:2375/images/user/web/json");
 }
 
-TEST_F(ProxyEnvironment, LoopbackIsReachedDirectly) {
+TEST(ProxyEnvironment, LoopbackIsReachedDirectly) {
   RefusingPort dead_proxy;
-  setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(dead_proxy.port())).c_str(), 1);
   auto fake = FakeEngine::on_tcp([](FakeConnection& c, const FakeRequest&) {
     c.send(FakeEngine::response(200, "{}"));
     return true;
   });
-  auto record = Client::create(fake->endpoint())->fetch_image_record("user/web");
+  auto client = Client::create(
+      fake->endpoint(),
+      environment({{"http_proxy", "http://127.0.0.1:" + std::to_string(dead_proxy.port())}}));
+  auto record = client->fetch_image_record("user/web");
   ASSERT_TRUE(record.ok()) << record.error().message;
   EXPECT_EQ(fake->requests().size(), 1u);
 }
 
-TEST_F(ProxyEnvironment, RefusingProxyReadsAsCannotConnect) {
+TEST(ProxyEnvironment, RefusingProxyReadsAsCannotConnect) {
   RefusingPort dead_proxy;
-  setenv("HTTP_PROXY", ("http://127.0.0.1:" + std::to_string(dead_proxy.port())).c_str(), 1);
-  auto record = Client::create("tcp://engine.invalid:2375")->fetch_image_record("user/web");
+  auto client = Client::create(
+      "tcp://engine.invalid:2375",
+      environment({{"HTTP_PROXY", "http://127.0.0.1:" + std::to_string(dead_proxy.port())}}));
+  auto record = client->fetch_image_record("user/web");
   ASSERT_FALSE(record.ok());
   EXPECT_EQ(record.error().message, "cannot connect to Docker endpoint");
+}
+
+// A proxy URL libcurl would skip in silence fails the inspection instead of going direct.
+TEST(ProxyEnvironment, RefusedProxySettingFailsTheInspection) {
+  auto fake = FakeEngine::on_tcp([](FakeConnection& c, const FakeRequest&) {
+    c.send(FakeEngine::response(200, "{}"));
+    return true;
+  });
+  auto client = Client::create(
+      "tcp://engine.invalid:2375",
+      environment({{"HTTP_PROXY", "http://us\x01er@127.0.0.1:" + std::to_string(fake->port())}}));
+  auto record = client->fetch_image_record("user/web");
+  ASSERT_FALSE(record.ok());
+  EXPECT_EQ(record.error().message,
+            "invalid proxy URL in HTTP_PROXY: control character in user name");
+  EXPECT_EQ(fake->connections(), 0);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -20,14 +19,11 @@ struct Variable {
   std::string value;
 };
 
-Variable env_either_case(const char* upper, const char* lower) {
-  const char* name = upper;
-  const char* value = std::getenv(upper);
-  if (value == nullptr || *value == '\0') {
-    name = lower;
-    value = std::getenv(lower);
-  }
-  return {name, value == nullptr ? std::string() : std::string(value)};
+Variable env_either_case(const EnvironmentLookup& getenv, const char* upper, const char* lower) {
+  if (!getenv) return {upper, std::string()};
+  std::optional<std::string> value = getenv(upper);
+  if (value && !value->empty()) return {upper, std::move(*value)};
+  return {lower, getenv(lower).value_or(std::string())};
 }
 
 bool is_control(char c) {
@@ -148,10 +144,11 @@ bool entry_matches(std::string_view entry, const std::string& host,
 
 }  // namespace
 
-Result<ProxySettings> ProxySettings::from_environment() {
-  Variable proxy = env_either_case("HTTP_PROXY", "http_proxy");
+Result<ProxySettings> ProxySettings::from_environment(const EnvironmentLookup& getenv) {
+  Variable proxy = env_either_case(getenv, "HTTP_PROXY", "http_proxy");
   ZEFRA_TRY(check_proxy_url(proxy));
-  return ProxySettings{std::move(proxy.value), env_either_case("NO_PROXY", "no_proxy").value};
+  return ProxySettings{std::move(proxy.value),
+                       env_either_case(getenv, "NO_PROXY", "no_proxy").value};
 }
 
 std::string ProxySettings::proxy_for(std::string_view host_text, std::string_view port) const {

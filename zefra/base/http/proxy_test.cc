@@ -2,10 +2,20 @@
 #include "zefra/base/http/proxy.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
+
+#include <map>
 
 namespace zefra::http {
 namespace {
+
+// An environment of its own: the process's is never touched.
+EnvironmentLookup environment(std::map<std::string, std::string> variables) {
+  return [variables = std::move(variables)](std::string_view name) -> std::optional<std::string> {
+    auto it = variables.find(std::string(name));
+    if (it == variables.end()) return std::nullopt;
+    return it->second;
+  };
+}
 
 struct ProxyCase {
   std::string no_proxy;
@@ -65,26 +75,34 @@ TEST(ProxySettings, NoProxyConfiguredMeansDirect) {
 }
 
 TEST(ProxySettings, ReadsEitherCaseUpperFirst) {
-  setenv("http_proxy", "http://lower:1", 1);
-  setenv("no_proxy", "lower.example", 1);
-  unsetenv("HTTP_PROXY");
-  unsetenv("NO_PROXY");
-  auto lower = ProxySettings::from_environment();
-  ASSERT_TRUE(lower.ok());
-  EXPECT_EQ(lower->proxy, "http://lower:1");
-  EXPECT_EQ(lower->no_proxy, "lower.example");
-
-  setenv("HTTP_PROXY", "http://upper:1", 1);
-  setenv("NO_PROXY", "upper.example", 1);
-  auto upper = ProxySettings::from_environment();
-  ASSERT_TRUE(upper.ok());
-  EXPECT_EQ(upper->proxy, "http://upper:1");
-  EXPECT_EQ(upper->no_proxy, "upper.example");
-
-  // An empty upper-case variable does not hide the lower-case one.
-  setenv("HTTP_PROXY", "", 1);
-  EXPECT_EQ(ProxySettings::from_environment()->proxy, "http://lower:1");
-  for (const char* name : {"http_proxy", "no_proxy", "HTTP_PROXY", "NO_PROXY"}) unsetenv(name);
+  struct Case {
+    std::map<std::string, std::string> variables;
+    std::string proxy, no_proxy;
+  };
+  const Case cases[] = {
+      {{{"http_proxy", "http://lower:1"}, {"no_proxy", "lower.example"}},
+       "http://lower:1",
+       "lower.example"},
+      {{{"http_proxy", "http://lower:1"},
+        {"no_proxy", "lower.example"},
+        {"HTTP_PROXY", "http://upper:1"},
+        {"NO_PROXY", "upper.example"}},
+       "http://upper:1",
+       "upper.example"},
+      // An empty upper-case variable does not hide the lower-case one.
+      {{{"http_proxy", "http://lower:1"}, {"HTTP_PROXY", ""}}, "http://lower:1", ""},
+      {{}, "", ""},
+  };
+  for (const auto& c : cases) {
+    auto settings = ProxySettings::from_environment(environment(c.variables));
+    ASSERT_TRUE(settings.ok()) << settings.error().message;
+    EXPECT_EQ(settings->proxy, c.proxy);
+    EXPECT_EQ(settings->no_proxy, c.no_proxy);
+  }
+  // No lookup at all reads nothing.
+  auto none = ProxySettings::from_environment(EnvironmentLookup());
+  ASSERT_TRUE(none.ok());
+  EXPECT_EQ(none->proxy, "");
 }
 
 // libcurl skips a proxy whose URL holds a control byte and connects directly, without a word:
@@ -111,10 +129,7 @@ TEST(ProxySettings, RefusesControlBytesInTheProxyURL) {
       {"HTTP_PROXY", "http://us\xc3\xa9r@proxy.example:3128", ""},
   };
   for (const auto& c : cases) {
-    for (const char* name : {"http_proxy", "HTTP_PROXY"}) unsetenv(name);
-    setenv(c.variable, c.url.c_str(), 1);
-    auto settings = ProxySettings::from_environment();
-    unsetenv(c.variable);
+    auto settings = ProxySettings::from_environment(environment({{c.variable, c.url}}));
     if (c.error.empty()) {
       ASSERT_TRUE(settings.ok()) << c.url << ": " << settings.error().message;
       EXPECT_EQ(settings->proxy, c.url);

@@ -51,7 +51,7 @@ Outcome run(flag::Set& set, const Options& options, std::string_view program,
   std::optional<std::string> dockerHost = env.getenv("DOCKER_HOST");
   if (!dockerHost || dockerHost->empty()) return fatal("DOCKER_HOST is not set");
 
-  auto engine = env.connect(*dockerHost);
+  auto engine = env.connect(*dockerHost, env.getenv);
   if (!engine) {
     return fatal("failed to connect to " + strconv::quote(*dockerHost) + ": " +
                  engine.error().message);

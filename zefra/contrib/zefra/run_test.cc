@@ -38,6 +38,7 @@ struct Command {
   std::optional<std::string> docker_host = "unix:///var/run/docker.sock";
   std::vector<std::string> asked;
   std::string connected_to;
+  std::optional<std::string> proxy_seen;  // HTTP_PROXY as the engine client would read it
 
   Outcome run(std::vector<std::string> args) {
     flag::Set set;
@@ -47,10 +48,13 @@ struct Command {
     Environment env;
     env.getenv = [this](std::string_view name) -> std::optional<std::string> {
       if (name == "DOCKER_HOST") return docker_host;
+      if (name == "HTTP_PROXY") return "http://proxy.example:3128";
       return std::nullopt;
     };
-    env.connect = [this](std::string_view endpoint) -> Result<std::unique_ptr<Engine>> {
+    env.connect = [this](std::string_view endpoint, const http::EnvironmentLookup& environment)
+        -> Result<std::unique_ptr<Engine>> {
       connected_to = std::string(endpoint);
+      proxy_seen = environment("HTTP_PROXY");
       if (endpoint == "bogus") return Error{"invalid endpoint"};
       return std::unique_ptr<Engine>(std::make_unique<TableEngine>(images, &asked));
     };
@@ -158,6 +162,7 @@ TEST(Run, WorkedExampleInJson) {
   EXPECT_EQ(outcome.diagnostics, "");
   EXPECT_EQ(outcome.fatal, "");
   EXPECT_EQ(command.connected_to, "unix:///var/run/docker.sock");
+  EXPECT_EQ(command.proxy_seen, "http://proxy.example:3128") << "the run's environment, handed down";
   EXPECT_EQ(command.asked, (std::vector<std::string>{"user/web"}));
 }
 
