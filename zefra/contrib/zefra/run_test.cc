@@ -244,7 +244,8 @@ struct FailureRow {
 };
 
 TEST(Run, FailuresLeaveStandardOutputEmpty) {
-  const std::string usage(kUsage);
+  const std::string usage =
+      "usage: zefra [-json|-yaml] -id=ID username/image1 ... username/imageN";
   const std::string host = "unix:///var/run/docker.sock";
   const FailureRow rows[] = {
       {{}, host, 1, usage, ""},
@@ -311,6 +312,42 @@ TEST(Run, FailuresLeaveStandardOutputEmpty) {
     EXPECT_EQ(outcome.standard_output, "") << where;
     EXPECT_EQ(outcome.fatal, row.fatal) << where;
     EXPECT_EQ(outcome.diagnostics, row.diagnostics) << where;
+  }
+}
+
+// A renderer that fails names its format in the fatal line, and nothing reaches standard output.
+TEST(Run, RenderFailureNamesTheFormat) {
+  struct Case {
+    std::string option;
+    std::string fatal;
+  };
+  const Case cases[] = {
+      {"-json", "failed to render JSON container manifest: boom"},
+      {"-yaml", "failed to render YAML container manifest: boom"},
+  };
+  for (const Case& c : cases) {
+    flag::Set set;
+    Options options = register_options(set);
+    Environment env;
+    env.getenv = [](std::string_view) -> std::optional<std::string> { return "unix:///x.sock"; };
+    std::vector<std::string> asked;
+    env.connect = [&asked](std::string_view, const http::EnvironmentLookup&)
+        -> Result<std::unique_ptr<Engine>> {
+      return std::unique_ptr<Engine>(std::make_unique<TableEngine>(
+          std::map<std::string, ExposedPorts>{{"user/web", {"80/tcp"}}}, &asked));
+    };
+    std::string rendered_as;
+    env.render = [&rendered_as](const api::v1beta1::ContainerManifest&,
+                                const OutputFormat& format) -> Result<std::string> {
+      rendered_as = std::string(format.option);
+      return Error{"boom"};
+    };
+    const std::vector<std::string> args = {c.option, "user/web"};
+    Outcome outcome = cmd::run(set, options, "./zefra", args, env);
+    EXPECT_EQ(outcome.status, 1) << c.option;
+    EXPECT_EQ(outcome.standard_output, "") << c.option;
+    EXPECT_EQ(outcome.fatal, c.fatal);
+    EXPECT_EQ("-" + rendered_as, c.option);
   }
 }
 
