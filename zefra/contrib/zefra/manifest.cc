@@ -2,17 +2,13 @@
 #include "zefra/contrib/zefra/manifest.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
-#include <cwchar>
 #include <memory>
 #include <tuple>
 #include <utility>
 
-#include <locale.h>
-#include <wctype.h>
-
 #include "zefra/base/strconv/strconv.h"
+#include "zefra/base/strconv/unicode_case.h"
 
 namespace zefra::cmd {
 
@@ -41,52 +37,6 @@ PortKey split_port_key(std::string_view key) {
     split.protocol = rest.substr(0, rest.find('/'));
   }
   return split;
-}
-
-// The C library's case tables under a UTF-8 character type. C.UTF-8 is built into the C library
-// (and shipped by Debian's libc before that), so it is present on every machine; were it missing,
-// the plain C locale would upper-case ASCII letters only.
-locale_t utf8_ctype() {
-  static const locale_t locale = [] {
-    locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
-    return utf8 ? utf8 : newlocale(LC_CTYPE_MASK, "C", locale_t{});
-  }();
-  return locale;
-}
-
-// Every letter to its simple upper case (one code point for one: a letter without a
-// one-character upper case, such as "ß", stays). Bytes that are not valid UTF-8 stay as they are.
-std::string to_upper(std::string_view text) {
-  const locale_t locale = utf8_ctype();
-  // The multibyte conversions read the calling thread's locale only; it is switched for this
-  // call alone, so no other output of the process sees it.
-  const locale_t previous = uselocale(locale);
-  std::string upper;
-  upper.reserve(text.size());
-  std::mbstate_t state{};
-  for (std::size_t pos = 0; pos < text.size();) {
-    wchar_t rune = 0;
-    std::size_t length = std::mbrtowc(&rune, text.data() + pos, text.size() - pos, &state);
-    // The C library also decodes forms beyond U+10FFFF, which UTF-8 does not have.
-    if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2) ||
-        static_cast<std::uint32_t>(rune) > 0x10FFFF) {
-      upper.push_back(text[pos++]);
-      state = std::mbstate_t{};
-      continue;
-    }
-    if (length == 0) length = 1;  // a NUL byte
-    const wint_t mapped = towupper_l(static_cast<wint_t>(rune), locale);
-    if (mapped == static_cast<wint_t>(rune)) {
-      upper.append(text.substr(pos, length));
-    } else {
-      char bytes[MB_LEN_MAX];
-      std::mbstate_t out_state{};
-      upper.append(bytes, std::wcrtomb(bytes, static_cast<wchar_t>(mapped), &out_state));
-    }
-    pos += length;
-  }
-  uselocale(previous);
-  return upper;
 }
 
 }  // namespace
@@ -119,7 +69,7 @@ Result<v1beta1::Container> assemble_container(std::string_view imageName, std::s
     v1beta1::Port port;
     port.Name = container.Name + "-" + std::string(key.protocol) + "-" + std::string(key.port);
     port.ContainerPort = key.number;
-    port.Protocol = to_upper(key.protocol);
+    port.Protocol = strconv::to_upper(key.protocol);
     if (!container.Ports) container.Ports.emplace();
     container.Ports->push_back(std::move(port));
   }

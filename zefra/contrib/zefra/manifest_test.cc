@@ -66,6 +66,7 @@ TEST(AssembleContainer, ProtocolLettersOfEveryScriptAreUpperCased) {
       {"stra\u00dfe", "STRA\u00dfE"},
       {"\u0149", "\u0149"},                      // ŉ: none either
       {"\u01c6", "\u01c4"},                      // ǆ to Ǆ, not the title case ǅ
+      {"\u01c6\u00e9", "\u01c4\u00c9"},          // ǆé: the same on a host without locale files
       {"\u0131", "I"},                            // dotless ı: two bytes become one
       {"\u017f", "S"},                            // long s
       {"\u2c65", "\u023a"},                      // ⱥ: three bytes become two
