@@ -9,7 +9,10 @@
 #   engine.sh stop DIR    stops both services and removes DIR
 #
 # Images: user/web (80/tcp), user/dns (80/tcp, 53/udp), user/plain (no ports),
-# user/redis:2.8 (6379/tcp). Everything lives under DIR; nothing touches the host's own storage.
+# user/redis:2.8 (6379/tcp); and the images the Docker Engine tests make the same way
+# (docker_engine.sh) where podman can: user/upper (EXPOSE 53/UDP) and localhost:5000/team/web:1.2
+# (user/web's ports). (podman's EXPOSE takes neither sctp nor a port range.)
+# Everything lives under DIR; nothing touches the host's own storage.
 set -euo pipefail
 
 usage() {
@@ -77,11 +80,14 @@ start() {
 
   echo "zefra test image" >"$dir/rootfs/README"
   tar -C "$dir/rootfs" -cf "$dir/rootfs.tar" .
+  # Chained with &&: a failed import must stop the start (inside `{ } ||`, set -e does not).
   {
-    (podman_here import --change 'EXPOSE 80/tcp' "$dir/rootfs.tar" user/web)
-    (podman_here import --change 'EXPOSE 80/tcp' --change 'EXPOSE 53/udp' "$dir/rootfs.tar" user/dns)
-    (podman_here import "$dir/rootfs.tar" user/plain)
-    (podman_here import --change 'EXPOSE 6379/tcp' "$dir/rootfs.tar" user/redis:2.8)
+    (podman_here import --change 'EXPOSE 80/tcp' "$dir/rootfs.tar" user/web) &&
+      (podman_here import --change 'EXPOSE 80/tcp' --change 'EXPOSE 53/udp' "$dir/rootfs.tar" user/dns) &&
+      (podman_here import "$dir/rootfs.tar" user/plain) &&
+      (podman_here import --change 'EXPOSE 6379/tcp' "$dir/rootfs.tar" user/redis:2.8) &&
+      (podman_here import --change 'EXPOSE 53/UDP' "$dir/rootfs.tar" user/upper) &&
+      (podman_here tag user/web localhost:5000/team/web:1.2)
   } >"$dir/import.log" 2>&1 || {
     cat "$dir/import.log" >&2
     exit 1
