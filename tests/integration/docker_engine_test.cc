@@ -58,8 +58,8 @@ std::string json_manifest(const std::string& id, const std::vector<ExpectedConta
       for (size_t j = 0; j < c.ports.size(); ++j) {
         const auto& p = c.ports[j];
         out << (j > 0 ? ",\n" : "") << "        {\n          \"name\": \"" << p.name
-            << "\",\n          \"containerPort\": " << p.number
-            << ",\n          \"protocol\": \"" << p.protocol << "\"\n        }";
+            << "\",\n          \"containerPort\": " << p.number << ",\n          \"protocol\": \""
+            << p.protocol << "\"\n        }";
       }
       out << "\n      ],\n";
     }
@@ -240,15 +240,15 @@ TEST_F(DockerEngine, ManifestsOverBothTransportsAndFormats) {
   std::vector<Case> cases = shared_cases();
   // EXPOSE 9000/udp 53/sctp 8080 443/tcp 53/udp 80/sctp 7/tcp 123/udp 10000/sctp: the engine
   // lists its keys in text order ("10000/sctp" first); zefra by number, then protocol.
-  cases.push_back({"nine ports out of order",
-                   {"user/nine"},
-                   "nine-pod",
-                   {{"nine",
-                     "user/nine",
-                     {port("nine", 7, "tcp"), port("nine", 53, "sctp"), port("nine", 53, "udp"),
-                      port("nine", 80, "sctp"), port("nine", 123, "udp"), port("nine", 443, "tcp"),
-                      port("nine", 8080, "tcp"), port("nine", 9000, "udp"),
-                      port("nine", 10000, "sctp")}}}});
+  cases.push_back(
+      {"nine ports out of order",
+       {"user/nine"},
+       "nine-pod",
+       {{"nine",
+         "user/nine",
+         {port("nine", 7, "tcp"), port("nine", 53, "sctp"), port("nine", 53, "udp"),
+          port("nine", 80, "sctp"), port("nine", 123, "udp"), port("nine", 443, "tcp"),
+          port("nine", 8080, "tcp"), port("nine", 9000, "udp"), port("nine", 10000, "sctp")}}}});
   cases.push_back({"a range the engine expands",
                    {"user/range"},
                    "range-pod",
@@ -258,8 +258,8 @@ TEST_F(DockerEngine, ManifestsOverBothTransportsAndFormats) {
                       port("range", 8002, "tcp"), port("range", 8003, "tcp")}}}});
   // Records only a hand-made archive holds: no configuration at all; a key without protocol
   // (read as tcp) and one with a third part (ignored).
-  cases.push_back({"Config null", {"user/noconfig"}, "noconfig-pod",
-                   {{"noconfig", "user/noconfig", {}}}});
+  cases.push_back(
+      {"Config null", {"user/noconfig"}, "noconfig-pod", {{"noconfig", "user/noconfig", {}}}});
   cases.push_back({"odd port keys",
                    {"user/oddkeys"},
                    "oddkeys-pod",
@@ -270,12 +270,11 @@ TEST_F(DockerEngine, ManifestsOverBothTransportsAndFormats) {
   const std::string id = docker_client({"image", "inspect", "--format", "{{.Id}}", "user/oddkeys"});
   ASSERT_EQ(id.rfind("sha256:", 0), 0u) << id;
   for (const std::string& reference : {id, id.substr(7, 12)}) {
-    cases.push_back({"by id " + reference,
-                     {reference},
-                     reference + "-pod",
-                     {{reference,
-                       reference,
-                       {port(reference, 8080, "tcp"), port(reference, 9090, "udp")}}}});
+    cases.push_back(
+        {"by id " + reference,
+         {reference},
+         reference + "-pod",
+         {{reference, reference, {port(reference, 8080, "tcp"), port(reference, 9090, "udp")}}}});
   }
   // 400 ports (1000+i, protocol tcp, udp, sctp by i mod 3) and a 200 KB label: the engine sends
   // the record chunked.
@@ -354,8 +353,9 @@ TEST_F(DockerEngine, ReferencesLeavingImagesAreRefusedBeforeAnyRequest) {
 
 TEST_F(DockerEngine, SocketTheUserMayNotOpen) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to run zefra as the user nobody";
-  ChildExit exit = zefra(unix_, {"-json", "user/web"},
-                         {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
+  ChildExit exit =
+      zefra(unix_, {"-json", "user/web"},
+            {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
   EXPECT_EQ(exit.status, 1);
   EXPECT_EQ(exit.out, "");
   EXPECT_EQ(fatal_message(exit.err), "failed to inspect image \"user/web\": dial unix " +
