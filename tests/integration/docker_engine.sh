@@ -39,43 +39,19 @@ shift 2
 marker=.zefra-docker-engine
 # Another docker client may come first on PATH; this one belongs to the daemon below.
 docker_cli=/usr/bin/docker
+# shellcheck source=engine_common.sh
+source "$(dirname "$0")/engine_common.sh"
 
 client() {
   DOCKER_CONFIG="$dir/cli" DOCKER_BUILDKIT=0 "$docker_cli" -H "unix://$dir/docker.sock" "$@"
-}
-
-ping_engine() {
-  curl --silent --fail --noproxy '*' --max-time 2 "$@" >/dev/null
-}
-
-# True when pid $1 is a process whose command line names this directory (so it is ours).
-ours() {
-  local pid=$1
-  [[ $pid =~ ^[0-9]+$ ]] && grep -qa -- "$dir" "/proc/$pid/cmdline" 2>/dev/null
-}
-
-# Stops the process whose pid file is $1, if that process is ours.
-stop_pidfile() {
-  local pidfile=$1 pid
-  [[ -f $pidfile ]] || return 0
-  pid=$(cat "$pidfile")
-  if ours "$pid"; then
-    kill "$pid" 2>/dev/null || true
-    for _ in $(seq 1 150); do
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill -KILL "$pid" 2>/dev/null || true
-  fi
 }
 
 stop_daemon() {
   # dockerd stops the containerd it started; the second call catches one left after a KILL.
   stop_pidfile "$dir/docker.pid"
   stop_pidfile "$dir/x/containerd/containerd.pid"
-  # vfs keeps no mounts, but the daemon may leave its own bind of the exec root behind.
-  grep -q " $dir/" /proc/self/mounts 2>/dev/null &&
-    awk -v d="$dir/" 'index($2, d) == 1 { print $2 }' /proc/self/mounts | sort -r |
+  # The daemon binds its data root onto itself; a daemon that was killed leaves that behind.
+  awk -v d="$dir/" 'index($2, d) == 1 { print $2 }' /proc/self/mounts | sort -r |
     xargs -r -n1 umount -l 2>/dev/null || true
 }
 

@@ -23,6 +23,8 @@ usage() {
 action=$1
 dir=$2
 marker=.zefra-engine
+# shellcheck source=engine_common.sh
+source "$(dirname "$0")/engine_common.sh"
 
 # Runs podman on this directory's storage. exec: a service started in the background with it is
 # the podman process itself, so its pid is the one to stop.
@@ -31,11 +33,6 @@ podman_here() {
     CONTAINERS_REGISTRIES_CONF="$dir/registries.conf" \
     exec podman --root "$dir/root" --runroot "$dir/runroot" --storage-driver=vfs \
     --cgroup-manager=cgroupfs --events-backend=file --tmpdir "$dir/tmp" "$@"
-}
-
-# Answers once the service behind the given curl address options replies to a ping.
-ping_engine() {
-  curl --silent --fail --noproxy '*' --max-time 2 "$@" >/dev/null
 }
 
 # Waits for the service with pid $1 to answer; fails if it exits first or takes too long.
@@ -51,19 +48,7 @@ wait_ready() {
 }
 
 stop_service() {
-  local pidfile=$dir/$1.pid pid
-  [[ -f $pidfile ]] || return 0
-  pid=$(cat "$pidfile")
-  # Only the service we started: the pid must still be a podman serving from this directory.
-  if grep -qa -- "$dir" "/proc/$pid/cmdline" 2>/dev/null; then
-    kill "$pid" 2>/dev/null || true
-    for _ in $(seq 1 100); do
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill -KILL "$pid" 2>/dev/null || true
-  fi
-  rm -f "$pidfile"
+  stop_pidfile "$dir/$1.pid"
 }
 
 start() {
