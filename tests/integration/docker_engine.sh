@@ -122,8 +122,9 @@ start() {
   # Others may pass through, as on a host: the socket's own mode decides who may use the daemon.
   chmod 0711 "$dir"
   touch "$dir/$marker"
-  # An empty configuration file: the host's own daemon.json must not apply.
-  echo '{}' >"$dir/daemon.json"
+  # Our own configuration file, so the host's daemon.json does not apply, and the daemon's key is
+  # kept here rather than in /etc/docker.
+  echo '{"deprecated-key-path": "'"$dir"'/key.json"}' >"$dir/daemon.json"
   mkdir -p "$dir/cli"
 
   # A random port; another process may hold it, so try a few.
