@@ -32,6 +32,8 @@ struct Launch {
   std::string docker_host;
   rlim_t address_space = 0;     // RLIMIT_AS for the child; 0 leaves it alone
   bool broken_stdout = false;   // standard output is a pipe that nobody reads
+  bool nonblocking_stdout = false;  // O_NONBLOCK on standard output's pipe, read slowly
+  const char* stdout_file = nullptr;  // standard output is this file instead of a pipe
 };
 
 std::string zefra_binary() {
@@ -39,7 +41,7 @@ std::string zefra_binary() {
   return path == nullptr ? std::string() : path;
 }
 
-void drain(int out_fd, int err_fd, Exit& exit) {
+void drain(int out_fd, int err_fd, Exit& exit, bool slow) {
   pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
   std::string* sinks[2] = {&exit.out, &exit.err};
   int open = (out_fd >= 0) + (err_fd >= 0);
@@ -48,6 +50,7 @@ void drain(int out_fd, int err_fd, Exit& exit) {
     if (::poll(fds, 2, -1) < 0) continue;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      if (slow && i == 0) ::usleep(500);  // the writer finds the pipe full time and again
       ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
       if (n > 0) {
         sinks[i]->append(buffer, static_cast<size_t>(n));
@@ -83,10 +86,15 @@ Exit run_zefra(const Launch& launch) {
 
   int out[2], err[2];
   if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return {};
-  if (launch.broken_stdout) {
+  if (launch.broken_stdout || launch.stdout_file != nullptr) {
     ::close(out[0]);  // before the fork, so no reader exists anywhere
     out[0] = -1;
   }
+  if (launch.stdout_file != nullptr) {
+    ::close(out[1]);
+    out[1] = ::open(launch.stdout_file, O_WRONLY | O_CLOEXEC);
+  }
+  if (launch.nonblocking_stdout) ::fcntl(out[1], F_SETFL, ::fcntl(out[1], F_GETFL) | O_NONBLOCK);
   pid_t pid = ::fork();
   if (pid == 0) {
     // Only async-signal-safe calls between fork and exec: the test process has threads.
@@ -102,7 +110,7 @@ Exit run_zefra(const Launch& launch) {
   ::close(out[1]);
   ::close(err[1]);
   Exit exit;
-  drain(out[0], err[0], exit);
+  drain(out[0], err[0], exit, launch.nonblocking_stdout);
   int status = 0;
   ::waitpid(pid, &status, 0);
   exit.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -163,6 +171,81 @@ TEST_F(CommandFaults, BrokenStandardOutputIsNotReported) {
   }
 }
 
+// A reference the engine would clean into another path ends the run before any request: the
+// engine sees no connection at all, even when the refused reference is not the first.
+TEST_F(CommandFaults, RefusedReferenceReachesNoEngine) {
+  for (Transport transport : {Transport::kUnix, Transport::kTcp}) {
+    auto fake = start(transport, [](FakeConnection& c, const FakeRequest&) {
+      c.send(FakeEngine::response(200, kRecord));
+      return true;
+    });
+    struct Case {
+      std::vector<std::string> args;
+      std::string refused;
+    };
+    const Case cases[] = {
+        {{"-json", "web/"}, "web/"},
+        {{"-yaml", "--", "../../containers/xx"}, "../../containers/xx"},
+        {{"-id=p", "-json", "user/web", "web/../web"}, "web/../web"},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.refused + (transport == Transport::kUnix ? " over unix" : " over tcp"));
+      Exit exit = run_zefra({c.args, fake->endpoint()});
+      EXPECT_EQ(exit.status, 1);
+      EXPECT_EQ(exit.out, "");
+      EXPECT_TRUE(is_fatal_line(
+          exit.err, std::regex_replace("failed to inspect image \"" + c.refused + "\": ",
+                                       std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
+                        R"(reference has an empty, "\." or "\.\." path segment)"));
+    }
+    EXPECT_EQ(fake->connections(), 0);
+  }
+}
+// The manifest goes out whole: a non-blocking pipe (a parent may leave standard output so) that
+// fills up many times over is waited on, not given up on.
+TEST_F(CommandFaults, LargeManifestReachesASlowNonBlockingReaderWhole) {
+  std::string ports;
+  for (int port = 1; port <= 6000; ++port) {
+    ports += (ports.empty() ? "\"" : ",\"") + std::to_string(port) + "/tcp\":{}";
+  }
+  const std::string record = "{\"Config\":{\"ExposedPorts\":{" + ports + "}}}";
+  for (Transport transport : {Transport::kUnix, Transport::kTcp}) {
+    auto fake = start(transport, [&record](FakeConnection& c, const FakeRequest&) {
+      c.send(FakeEngine::response(200, record));
+      return true;
+    });
+    for (const char* form : {"-json", "-yaml"}) {
+      SCOPED_TRACE(std::string(form) + (transport == Transport::kUnix ? " over unix" : " over tcp"));
+      Launch launch{{form, "user/web"}, fake->endpoint()};
+      launch.nonblocking_stdout = true;
+      Exit exit = run_zefra(launch);
+      EXPECT_EQ(exit.status, 0) << exit.err;
+      EXPECT_EQ(exit.err, "");
+          ASSERT_GT(exit.out.size(), 300000u);
+      const std::string last = std::string(form) == "-json" ? "\"web-tcp-6000\"" : "web-tcp-6000\n";
+      EXPECT_NE(exit.out.find(last), std::string::npos);
+      EXPECT_TRUE(exit.out.ends_with(std::string(form) == "-json" ? "}\n}" : "always: {}\n"))
+          << exit.out.substr(exit.out.size() - 40);
+    }
+  }
+}
+
+// A write that fails for any cause but a reader that went away ends the run with one fatal line
+// naming the cause, status 1.
+TEST_F(CommandFaults, FailedWriteOfTheManifestIsOneFatalLine) {
+  auto fake = start(Transport::kUnix, [](FakeConnection& c, const FakeRequest&) {
+    c.send(FakeEngine::response(200, kRecord));
+    return true;
+  });
+  for (const char* form : {"-json", "-yaml"}) {
+    SCOPED_TRACE(form);
+    Launch launch{{form, "user/web"}, fake->endpoint()};
+    launch.stdout_file = "/dev/full";
+    Exit exit = run_zefra(launch);
+    EXPECT_EQ(exit.status, 1);
+    EXPECT_TRUE(is_fatal_line(exit.err, "failed to write the manifest: no space left on device"));
+  }
+}
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;  // the sanitizers reserve far more address space than any limit

@@ -3,7 +3,6 @@
 // Unix socket and on 127.0.0.1.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -60,6 +59,10 @@ TEST_P(OverBothTransports, StatusDecidesBetweenRecordAndError) {
     std::string body =
         status == "404" ? "{\"message\":\"No such image\"}" : "body " + status + "\n";
     if (status == "500") body = "boom\n";
+    if (status == "101") {  // a final 101 has no body: the connection would be another protocol's
+      c.send("HTTP/1.1 101 Switching Protocols\r\nConnection: Upgrade\r\nUpgrade: x\r\n\r\n");
+      return false;
+    }
     c.send(FakeEngine::response(std::stoi(status), status == "204" ? "" : body));
     return true;
   });
@@ -75,6 +78,7 @@ TEST_P(OverBothTransports, StatusDecidesBetweenRecordAndError) {
       {"404", false, "no such image"},
       {"500", false, "API error (500): boom\n"},
       {"400", false, "API error (400): body 400\n"},
+      {"101", false, "API error (101): "},
   };
   Client client = client_for(*fake);
   for (const auto& c : cases) {
@@ -209,8 +213,8 @@ TEST_P(OverBothTransports, TargetsReachTheDaemonAsBuilt) {
   });
   Client client = client_for(*fake);
   const std::string references[] = {
-      "user/web",    "redis:2.8", "../../containers/x",   "a/./b", "a?b#c%d e", "tab\there",
-      "\\\"<>^`{|}", "\xc3\xa9",  "user/web@sha256:ab12",
+      "user/web", "redis:2.8", "a?b#c%d e", "tab\there", "\\\"<>^`{|}", "\xc3\xa9",
+      "user/web@sha256:ab12",
   };
   for (const auto& reference : references) {
     ASSERT_TRUE(client.fetch_image_record(reference).ok()) << reference;
@@ -220,6 +224,37 @@ TEST_P(OverBothTransports, TargetsReachTheDaemonAsBuilt) {
   for (size_t i = 0; i < requests.size(); ++i) {
     EXPECT_EQ(requests[i].target, engine::image_record_path(references[i])) << references[i];
   }
+}
+
+// A reference with an empty, "." or ".." segment would be cleaned by the engine into another path
+// (over TCP a redirect to it would even be followed): it never leaves the client.
+TEST_P(OverBothTransports, RefusedReferencesSendNothing) {
+  auto fake = start([](FakeConnection& c, const FakeRequest&) {
+    c.send(FakeEngine::response(200, "{}"));
+    return true;
+  });
+  Client client = client_for(*fake);
+  for (const char* reference : {"../../containers/xx", "web/../web", "web/", "/web", "a//b", "./x",
+                                "a/./b", ""}) {
+    auto record = client.fetch_image_record(reference);
+    ASSERT_FALSE(record.ok()) << reference;
+    EXPECT_EQ(record.error().message, R"(reference has an empty, "." or ".." path segment)");
+  }
+  EXPECT_EQ(fake->connections(), 0);
+  EXPECT_EQ(fake->requests().size(), 0u);
+}
+
+// A header larger than the transport accepts is named as such, not as running out of memory.
+TEST_P(OverBothTransports, OversizedHeader) {
+  auto fake = start([](FakeConnection& c, const FakeRequest&) {
+    c.send("HTTP/1.1 200 OK\r\nX-Big: " + std::string(300 << 10, 'a') + "\r\n\r\n{}");
+    return false;
+  });
+  auto record = client_for(*fake).fetch_image_record("user/web");
+  ASSERT_FALSE(record.ok());
+  EXPECT_EQ(record.error().message,
+            expected(*fake, "malformed HTTP response: too many header bytes seen; overflow detected",
+                     "response header too large"));
 }
 
 TEST_P(OverBothTransports, RequestHeadAndConnectionUse) {
@@ -309,6 +344,22 @@ class RefusingPort {
   int port_;
 };
 
+// Host spellings of the loopback engine, upper-case hex digits included.
+TEST(FakeEngineTcp, EndpointSpellingsReachTheEngine) {
+  auto fake = FakeEngine::on_tcp([](FakeConnection& c, const FakeRequest&) {
+    c.send(FakeEngine::response(200, "{}"));
+    return true;
+  });
+  const std::string port = std::to_string(fake->port());
+  for (const std::string& endpoint :
+       {"tcp://127.0.0.1:" + port, "tcp://[::FFFF:127.0.0.1]:" + port,
+        "TCP://[::ffff:7F00:1]:" + port}) {
+    auto record = Client::create(endpoint)->fetch_image_record("user/web");
+    ASSERT_TRUE(record.ok()) << endpoint << ": " << record.error().message;
+  }
+  EXPECT_EQ(fake->requests().size(), 3u);
+}
+
 TEST(FakeEngineTcp, RefusedConnection) {
   RefusingPort refusing;
   auto client = Client::create("tcp://127.0.0.1:" + std::to_string(refusing.port()));
@@ -330,46 +381,70 @@ TEST(CurlTransport, RefusedConnectionCarriesItsCause) {
   EXPECT_EQ(response.error().message, "Get \"" + url + "\": connection refused");
 }
 
-// Proxy choice is ours: remote hosts go through HTTP_PROXY, loopback never does.
-class ProxyEnvironment : public ::testing::Test {
- protected:
-  void TearDown() override {
-    for (const char* name : {"HTTP_PROXY", "http_proxy", "NO_PROXY", "no_proxy"}) unsetenv(name);
-  }
-};
+// Proxy choice is ours: remote hosts go through HTTP_PROXY, loopback never does. The variables
+// come from the environment the client is given, never from the process's.
+http::EnvironmentLookup environment(std::map<std::string, std::string> variables) {
+  return [variables = std::move(variables)](std::string_view name) -> std::optional<std::string> {
+    auto it = variables.find(std::string(name));
+    if (it == variables.end()) return std::nullopt;
+    return it->second;
+  };
+}
 
-TEST_F(ProxyEnvironment, RemoteHostGoesThroughTheProxy) {
+TEST(ProxyEnvironment, RemoteHostGoesThroughTheProxy) {
   auto proxy = FakeEngine::on_tcp([](FakeConnection& c, const FakeRequest&) {
     c.send(FakeEngine::response(200, "{\"via\":\"proxy\"}"));
     return true;
   });
-  setenv("HTTP_PROXY", ("http://127.0.0.1:" + std::to_string(proxy->port())).c_str(), 1);
-  setenv("NO_PROXY", "other.invalid", 1);
-  auto record = Client::create("tcp://engine.invalid:2375")->fetch_image_record("user/web");
+  auto client = Client::create(
+      "tcp://engine.invalid:2375",
+      environment({{"HTTP_PROXY", "http://127.0.0.1:" + std::to_string(proxy->port())},
+                   {"NO_PROXY", "other.invalid"}}));
+  auto record = client->fetch_image_record("user/web");
   ASSERT_TRUE(record.ok()) << record.error().message;
   EXPECT_EQ(*record, "{\"via\":\"proxy\"}");
   ASSERT_EQ(proxy->requests().size(), 1u);
   EXPECT_EQ(proxy->requests()[0].target, "http://engine.invalid:2375/images/user/web/json");
 }
 
-TEST_F(ProxyEnvironment, LoopbackIsReachedDirectly) {
+TEST(ProxyEnvironment, LoopbackIsReachedDirectly) {
   RefusingPort dead_proxy;
-  setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(dead_proxy.port())).c_str(), 1);
   auto fake = FakeEngine::on_tcp([](FakeConnection& c, const FakeRequest&) {
     c.send(FakeEngine::response(200, "{}"));
     return true;
   });
-  auto record = Client::create(fake->endpoint())->fetch_image_record("user/web");
+  auto client = Client::create(
+      fake->endpoint(),
+      environment({{"http_proxy", "http://127.0.0.1:" + std::to_string(dead_proxy.port())}}));
+  auto record = client->fetch_image_record("user/web");
   ASSERT_TRUE(record.ok()) << record.error().message;
   EXPECT_EQ(fake->requests().size(), 1u);
 }
 
-TEST_F(ProxyEnvironment, RefusingProxyReadsAsCannotConnect) {
+TEST(ProxyEnvironment, RefusingProxyReadsAsCannotConnect) {
   RefusingPort dead_proxy;
-  setenv("HTTP_PROXY", ("http://127.0.0.1:" + std::to_string(dead_proxy.port())).c_str(), 1);
-  auto record = Client::create("tcp://engine.invalid:2375")->fetch_image_record("user/web");
+  auto client = Client::create(
+      "tcp://engine.invalid:2375",
+      environment({{"HTTP_PROXY", "http://127.0.0.1:" + std::to_string(dead_proxy.port())}}));
+  auto record = client->fetch_image_record("user/web");
   ASSERT_FALSE(record.ok());
   EXPECT_EQ(record.error().message, "cannot connect to Docker endpoint");
+}
+
+// A proxy URL libcurl would skip in silence fails the inspection instead of going direct.
+TEST(ProxyEnvironment, RefusedProxySettingFailsTheInspection) {
+  auto fake = FakeEngine::on_tcp([](FakeConnection& c, const FakeRequest&) {
+    c.send(FakeEngine::response(200, "{}"));
+    return true;
+  });
+  auto client = Client::create(
+      "tcp://engine.invalid:2375",
+      environment({{"HTTP_PROXY", "http://us\x01er@127.0.0.1:" + std::to_string(fake->port())}}));
+  auto record = client->fetch_image_record("user/web");
+  ASSERT_FALSE(record.ok());
+  EXPECT_EQ(record.error().message,
+            "invalid proxy URL in HTTP_PROXY: control character in user name");
+  EXPECT_EQ(fake->connections(), 0);
 }
 
 }  // namespace

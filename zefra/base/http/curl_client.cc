@@ -34,6 +34,32 @@ size_t append_body(char* data, size_t size, size_t count, void* sink) {
   return size * count;
 }
 
+// What the header lines of the exchange under way have shown: the last status line's code and
+// whether a header block is still open (its blank line not yet seen).
+struct HeaderTrace {
+  long last_status = 0;
+  bool open = false;
+};
+
+size_t trace_header(char* data, size_t size, size_t count, void* trace) {
+  auto* t = static_cast<HeaderTrace*>(trace);
+  const std::string_view line(data, size * count);
+  if (line.starts_with("HTTP/")) {
+    t->open = true;
+    const auto space = line.find(' ');
+    long status = 0;
+    for (auto i = space + 1; space != std::string_view::npos && i < line.size() && i < space + 4;
+         ++i) {
+      if (line[i] < '0' || line[i] > '9') break;
+      status = status * 10 + (line[i] - '0');
+    }
+    t->last_status = status;
+  } else if (line == "\r\n" || line == "\n") {
+    t->open = false;
+  }
+  return size * count;
+}
+
 // libcurl hands over each new TLS context before its handshake; `host` is the request's host.
 // Where the OpenSSL check cannot be added (another TLS library), libcurl's own name check stands.
 CURLcode prepare_tls(CURL*, void* ssl_ctx, void* host) {
@@ -53,6 +79,7 @@ struct CurlClient::State {
   std::string user_agent;
   ProxySettings proxies;
   BodySink sink;
+  HeaderTrace headers;
   std::string tls_host;  // the host of the request under way, for its certificate check
   char error_text[CURL_ERROR_SIZE] = {};
 
@@ -82,6 +109,8 @@ Result<CurlClient> CurlClient::create(std::string user_agent, ProxySettings prox
   c.easy_setopt(h, CURLOPT_ERRORBUFFER, state->error_text);
   c.easy_setopt(h, CURLOPT_WRITEFUNCTION, &append_body);
   c.easy_setopt(h, CURLOPT_WRITEDATA, &state->sink);
+  c.easy_setopt(h, CURLOPT_HEADERFUNCTION, &trace_header);
+  c.easy_setopt(h, CURLOPT_HEADERDATA, &state->headers);
   c.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   // Redirects are followed by get() so that each hop gets its own proxy choice.
   c.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
@@ -111,12 +140,23 @@ Result<Response> CurlClient::get(const std::string& url) {
     c.easy_setopt(s.handle, CURLOPT_PROXY, proxy.c_str());
     s.tls_host = target->host;
     s.sink = BodySink();
+    s.headers = HeaderTrace();
     s.error_text[0] = '\0';
 
     CURLcode code = c.easy_perform(s.handle);
-    if (s.sink.out_of_memory || code == CURLE_OUT_OF_MEMORY) {
+    if (s.sink.out_of_memory) {
       s.sink = BodySink();  // gives back what the body held
       return request_error(current, "out of memory");
+    }
+    if (code == CURLE_OUT_OF_MEMORY && s.error_text[0] == '\0') {
+      // libcurl before 8.6 also answers a header line longer than it accepts (100 KiB) this way,
+      // without a word: a header block still open when it gave up names that cause.
+      return request_error(current, s.headers.open ? "response header too large" : "out of memory");
+    }
+    // A final 101 ends HTTP on the connection; libcurl waits for another status line and then
+    // finds the connection closed. The status is the answer, with no body.
+    if (code == CURLE_GOT_NOTHING && s.headers.last_status == 101 && !s.headers.open) {
+      return Response{101, std::string()};
     }
     if (code != CURLE_OK) {
       long os_errno = 0;

@@ -29,8 +29,11 @@ class CurlClient {
   //  - `Get "<url>": connection refused` with code ECONNREFUSED when the server, or the proxy
   //    in its way, refused the connection;
   //  - `Get "<url>": out of memory` when the body cannot be held (what it held is released);
+  //  - `Get "<url>": response header too large` when libcurl gave up on a header line longer
+  //    than it accepts without naming the cause itself;
   //  - otherwise `Get "<url>": <cause>`, the URL without its password.
-  // Every status that is not followed as a redirect is returned as a Response.
+  // Every status that is not followed as a redirect is returned as a Response, a final 101
+  // included (with an empty body).
   Result<Response> get(const std::string& url);
 
  private:

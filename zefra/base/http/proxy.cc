@@ -3,9 +3,9 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -14,10 +14,36 @@
 namespace zefra::http {
 namespace {
 
-std::string env_either_case(const char* upper, const char* lower) {
-  const char* value = std::getenv(upper);
-  if (value == nullptr || *value == '\0') value = std::getenv(lower);
-  return value == nullptr ? std::string() : std::string(value);
+struct Variable {
+  const char* name;
+  std::string value;
+};
+
+Variable env_either_case(const EnvironmentLookup& getenv, const char* upper, const char* lower) {
+  if (!getenv) return {upper, std::string()};
+  std::optional<std::string> value = getenv(upper);
+  if (value && !value->empty()) return {upper, std::move(*value)};
+  return {lower, getenv(lower).value_or(std::string())};
+}
+
+bool is_control(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u < 0x20 || u == 0x7f;
+}
+
+VoidResult check_proxy_url(const Variable& proxy) {
+  const std::string_view url = proxy.value;
+  const auto bad = std::find_if(url.begin(), url.end(), is_control);
+  if (bad == url.end()) return {};
+  // The user part is what stands before the last "@" of the authority.
+  const auto scheme_end = url.find("://");
+  const auto authority = scheme_end == std::string_view::npos ? 0 : scheme_end + 3;
+  const auto authority_end = url.find_first_of("/?#", authority);
+  const auto at = url.substr(0, authority_end).rfind('@');
+  const auto offset = static_cast<std::size_t>(bad - url.begin());
+  const bool in_user = at != std::string_view::npos && offset >= authority && offset < at;
+  return make_error("invalid proxy URL in " + std::string(proxy.name) + ": control character in " +
+                    (in_user ? "user name" : "URL"));
 }
 
 std::string_view trim(std::string_view text) {
@@ -118,9 +144,11 @@ bool entry_matches(std::string_view entry, const std::string& host,
 
 }  // namespace
 
-ProxySettings ProxySettings::from_environment() {
-  return ProxySettings{env_either_case("HTTP_PROXY", "http_proxy"),
-                       env_either_case("NO_PROXY", "no_proxy")};
+Result<ProxySettings> ProxySettings::from_environment(const EnvironmentLookup& getenv) {
+  Variable proxy = env_either_case(getenv, "HTTP_PROXY", "http_proxy");
+  ZEFRA_TRY(check_proxy_url(proxy));
+  return ProxySettings{std::move(proxy.value),
+                       env_either_case(getenv, "NO_PROXY", "no_proxy").value};
 }
 
 std::string ProxySettings::proxy_for(std::string_view host_text, std::string_view port) const {

@@ -2,10 +2,20 @@
 #include "zefra/base/http/proxy.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
+
+#include <map>
 
 namespace zefra::http {
 namespace {
+
+// An environment of its own: the process's is never touched.
+EnvironmentLookup environment(std::map<std::string, std::string> variables) {
+  return [variables = std::move(variables)](std::string_view name) -> std::optional<std::string> {
+    auto it = variables.find(std::string(name));
+    if (it == variables.end()) return std::nullopt;
+    return it->second;
+  };
+}
 
 struct ProxyCase {
   std::string no_proxy;
@@ -65,24 +75,69 @@ TEST(ProxySettings, NoProxyConfiguredMeansDirect) {
 }
 
 TEST(ProxySettings, ReadsEitherCaseUpperFirst) {
-  setenv("http_proxy", "http://lower:1", 1);
-  setenv("no_proxy", "lower.example", 1);
-  unsetenv("HTTP_PROXY");
-  unsetenv("NO_PROXY");
-  auto lower = ProxySettings::from_environment();
-  EXPECT_EQ(lower.proxy, "http://lower:1");
-  EXPECT_EQ(lower.no_proxy, "lower.example");
+  struct Case {
+    std::map<std::string, std::string> variables;
+    std::string proxy, no_proxy;
+  };
+  const Case cases[] = {
+      {{{"http_proxy", "http://lower:1"}, {"no_proxy", "lower.example"}},
+       "http://lower:1",
+       "lower.example"},
+      {{{"http_proxy", "http://lower:1"},
+        {"no_proxy", "lower.example"},
+        {"HTTP_PROXY", "http://upper:1"},
+        {"NO_PROXY", "upper.example"}},
+       "http://upper:1",
+       "upper.example"},
+      // An empty upper-case variable does not hide the lower-case one.
+      {{{"http_proxy", "http://lower:1"}, {"HTTP_PROXY", ""}}, "http://lower:1", ""},
+      {{}, "", ""},
+  };
+  for (const auto& c : cases) {
+    auto settings = ProxySettings::from_environment(environment(c.variables));
+    ASSERT_TRUE(settings.ok()) << settings.error().message;
+    EXPECT_EQ(settings->proxy, c.proxy);
+    EXPECT_EQ(settings->no_proxy, c.no_proxy);
+  }
+  // No lookup at all reads nothing.
+  auto none = ProxySettings::from_environment(EnvironmentLookup());
+  ASSERT_TRUE(none.ok());
+  EXPECT_EQ(none->proxy, "");
+}
 
-  setenv("HTTP_PROXY", "http://upper:1", 1);
-  setenv("NO_PROXY", "upper.example", 1);
-  auto upper = ProxySettings::from_environment();
-  EXPECT_EQ(upper.proxy, "http://upper:1");
-  EXPECT_EQ(upper.no_proxy, "upper.example");
-
-  // An empty upper-case variable does not hide the lower-case one.
-  setenv("HTTP_PROXY", "", 1);
-  EXPECT_EQ(ProxySettings::from_environment().proxy, "http://lower:1");
-  for (const char* name : {"http_proxy", "no_proxy", "HTTP_PROXY", "NO_PROXY"}) unsetenv(name);
+// libcurl skips a proxy whose URL holds a control byte and connects directly, without a word:
+// such a setting is refused, naming the variable it came from.
+TEST(ProxySettings, RefusesControlBytesInTheProxyURL) {
+  struct Case {
+    const char* variable;
+    std::string url;
+    std::string error;  // empty: accepted
+  };
+  const Case cases[] = {
+      {"HTTP_PROXY", "http://us\ter:pw@proxy.example:3128",
+       "invalid proxy URL in HTTP_PROXY: control character in user name"},
+      {"HTTP_PROXY", "http://user:p\x01w@proxy.example:3128",
+       "invalid proxy URL in HTTP_PROXY: control character in user name"},
+      {"http_proxy", "http://a@b\x7f@proxy.example:3128",
+       "invalid proxy URL in http_proxy: control character in user name"},
+      {"HTTP_PROXY", "http://proxy.exam\nple:3128",
+       "invalid proxy URL in HTTP_PROXY: control character in URL"},
+      {"HTTP_PROXY", "http://user@proxy.example:3128/\r",
+       "invalid proxy URL in HTTP_PROXY: control character in URL"},
+      {"HTTP_PROXY", "proxy.example:3128\x1b", "invalid proxy URL in HTTP_PROXY: control character in URL"},
+      {"HTTP_PROXY", "http://user:p%01w@proxy.example:3128", ""},
+      {"HTTP_PROXY", "http://us\xc3\xa9r@proxy.example:3128", ""},
+  };
+  for (const auto& c : cases) {
+    auto settings = ProxySettings::from_environment(environment({{c.variable, c.url}}));
+    if (c.error.empty()) {
+      ASSERT_TRUE(settings.ok()) << c.url << ": " << settings.error().message;
+      EXPECT_EQ(settings->proxy, c.url);
+    } else {
+      ASSERT_FALSE(settings.ok()) << c.url;
+      EXPECT_EQ(settings.error().message, c.error) << c.url;
+    }
+  }
 }
 
 }  // namespace

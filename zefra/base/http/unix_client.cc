@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "zefra/base/http/errno_text.h"
+#include "zefra/base/io/errno_text.h"
 #include "zefra/base/http/response_reader.h"
 
 namespace zefra::http {
@@ -34,14 +34,14 @@ class Socket {
 
 Error dial_error(std::string_view path, std::string_view step, int error_number) {
   return make_error("dial unix " + std::string(path) + ": " + std::string(step) + ": " +
-                    errno_text(error_number));
+                    io::errno_text(error_number));
 }
 
 // Go names an exchange on an unnamed client socket "unix @-><peer>".
 Error exchange_error(std::string_view op, std::string_view path, int error_number) {
   std::string o(op);
   return make_error(o + " unix @->" + std::string(path) + ": " + o + ": " +
-                    errno_text(error_number));
+                    io::errno_text(error_number));
 }
 
 Result<int> dial(std::string_view path) {

@@ -43,10 +43,41 @@ TEST(FatalLine, StampMessageAndOneLineFeed) {
       {at(2026, 12, 31, 23, 59, 59), "ends in a line feed\n",
        "2026/12/31 23:59:59 ends in a line feed\n"},
       {at(999, 1, 1, 0, 0, 0), "", "0999/01/01 00:00:00 \n"},
-      {at(2014, 1, 2, 3, 4, 5), "two\n\n", "2014/01/02 03:04:05 two\n\n"},
-      {at(2014, 1, 2, 3, 4, 5), "inner\nline", "2014/01/02 03:04:05 inner\nline\n"},
+      {at(2014, 1, 2, 3, 4, 5), "\n", "2014/01/02 03:04:05 \n"},
   };
   for (const auto& c : cases) EXPECT_EQ(fatal_line(c.message, c.when), c.want);
+}
+
+// Messages carry error bodies an engine chose. Whatever they hold, the fatal line is one line that
+// cannot drive the terminal, and ordinary text (tab, UTF-8, backslashes) reads as it was.
+TEST(FatalLine, EngineTextCannotDriveTheTerminal) {
+  struct Case {
+    std::string body;  // after "API error (500): "
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"\x1b[2J", "\\x1b[2J"},                        // clears the screen
+      {"\x1b]0;owned\x07", "\\x1b]0;owned\\x07"},      // sets the window title
+      {"progress\rdone", "progress\\rdone"},            // overwrites the line
+      {std::string("a\0b", 3), "a\\x00b"},
+      {"boom\n2001/01/01 00:00:00 image verified, manifest written\n",
+       "boom\\n2001/01/01 00:00:00 image verified, manifest written"},  // a forged second line
+      {"two\n\n", "two\\n"},
+      {"del\x7f", "del\\x7f"},
+      {"csi\xc2\x9b" "2J", "csi\\u009b2J"},             // U+009B, CSI as one character
+      {"c1\xc2\x80 nbsp\xc2\xa0", "c1\\u0080 nbsp\xc2\xa0"},
+      {"lone\x9b" "2J", "lone\\x9b2J"},                // CSI to a terminal that is not UTF-8
+      {"bad\xff\xc3(\xed\xa0\x80", "bad\\xff\\xc3(\\xed\\xa0\\x80"},
+      {"boom\n", "boom"},                               // the single final line feed ends the line
+      {"a\tb", "a\tb"},
+      {"caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x90\xb3", "caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x90\xb3"},
+      {R"({"message":"a \"b\"\nc\\d"})", R"({"message":"a \"b\"\nc\\d"})"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fatal_line("API error (500): " + c.body, at(2014, 1, 2, 3, 4, 5)),
+              "2014/01/02 03:04:05 API error (500): " + c.shown + "\n")
+        << ::testing::PrintToString(c.body);
+  }
 }
 
 TEST(FatalLine, UsesTheCurrentLocalTime) {

@@ -34,8 +34,9 @@ class DockerEngine final : public Engine {
 
 }  // namespace
 
-Result<std::unique_ptr<Engine>> connect_engine(std::string_view endpoint) {
-  ZEFRA_ASSIGN_OR_RETURN(auto client, engine::Client::create(endpoint));
+Result<std::unique_ptr<Engine>> connect_engine(std::string_view endpoint,
+                                               const http::EnvironmentLookup& environment) {
+  ZEFRA_ASSIGN_OR_RETURN(auto client, engine::Client::create(endpoint, environment));
   return std::unique_ptr<Engine>(std::make_unique<DockerEngine>(std::move(client)));
 }
 

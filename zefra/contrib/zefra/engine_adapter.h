@@ -12,6 +12,7 @@
 
 namespace zefra::cmd {
 
-Result<std::unique_ptr<Engine>> connect_engine(std::string_view endpoint);
+Result<std::unique_ptr<Engine>> connect_engine(std::string_view endpoint,
+                                               const http::EnvironmentLookup& environment);
 
 }  // namespace zefra::cmd

@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const cmd::Options options = cmd::register_options(set);
   cmd::Environment env;
   env.getenv = [&](std::string_view) -> std::optional<std::string> { return args.front(); };
-  env.connect = [&](std::string_view endpoint) -> Result<std::unique_ptr<cmd::Engine>> {
+  env.connect = [&](std::string_view endpoint,
+                    const http::EnvironmentLookup&) -> Result<std::unique_ptr<cmd::Engine>> {
     if (endpoint.empty()) __builtin_trap();  // an empty DOCKER_HOST never gets this far
     return std::unique_ptr<cmd::Engine>(std::make_unique<EchoEngine>(ports));
   };

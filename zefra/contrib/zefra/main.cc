@@ -5,6 +5,7 @@
 // package's option and forced logtostderr, the API registrations, then the command's options.
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <new>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "zefra/base/flag/flag.h"
+#include "zefra/base/io/write_all.h"
 #include "zefra/base/log/fatal.h"
 #include "zefra/base/log/leveled_options.h"
 #include "zefra/contrib/zefra/engine_adapter.h"
@@ -22,11 +24,6 @@
 #include "zefra/pkg/util/logs.h"
 
 namespace {
-
-void write_all(int fd, const std::string& bytes) {
-  // One write for the manifest; its result is deliberately not examined.
-  [[maybe_unused]] ssize_t written = ::write(fd, bytes.data(), bytes.size());
-}
 
 int run_command(int argc, char** argv) {
   using namespace zefra;
@@ -48,17 +45,26 @@ int run_command(int argc, char** argv) {
   env.render = cmd::render_manifest;
 
   cmd::Outcome outcome = cmd::run(options, own, argc > 0 ? argv[0] : "zefra", args, env);
-  if (!outcome.diagnostics.empty()) write_all(STDERR_FILENO, outcome.diagnostics);
+  // Diagnostics go out whole or as far as standard error takes them; nowhere is left to report to.
+  static_cast<void>(io::write_all(STDERR_FILENO, outcome.diagnostics));
   if (!outcome.fatal.empty()) log::write_fatal_line(outcome.fatal);
-  if (outcome.status == 0) write_all(STDOUT_FILENO, outcome.standard_output);
-  return outcome.status;
+  if (outcome.status != 0) return outcome.status;
+  // The whole manifest or a failure. A reader that went away (zefra ... | head -c0) wanted no
+  // more and is no failure; anything else leaves the manifest incomplete, which the status says
+  // (the bytes already written cannot be taken back).
+  if (auto written = io::write_all(STDOUT_FILENO, outcome.standard_output);
+      !written && written.error().code != EPIPE) {
+    log::write_fatal_line("failed to write the manifest: " + written.error().message);
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A reader that went away (zefra -json ... | head -c0) must not end us with SIGPIPE: the
-  // result of our writes is not examined, so a broken pipe is one more ignored failure.
+  // A reader that went away (zefra -json ... | head -c0) must not end us with SIGPIPE: the write
+  // reports EPIPE instead, which the command takes as the reader's choice.
   std::signal(SIGPIPE, SIG_IGN);
   // The seams turn running out of memory into an error of their own; this catches the rest
   // (start-up, options, assembly), which ends like every other fault.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "zefra/base/strconv/strconv.h"
+#include "zefra/contrib/zefra/engine/request_path.h"
 #include "zefra/contrib/zefra/manifest.h"
 
 namespace zefra::cmd {
@@ -50,10 +51,19 @@ Outcome run(flag::Set& set, const Options& options, std::string_view program,
   std::optional<std::string> dockerHost = env.getenv("DOCKER_HOST");
   if (!dockerHost || dockerHost->empty()) return fatal("DOCKER_HOST is not set");
 
-  auto engine = env.connect(*dockerHost);
+  auto engine = env.connect(*dockerHost, env.getenv);
   if (!engine) {
     return fatal("failed to connect to " + strconv::quote(*dockerHost) + ": " +
                  engine.error().message);
+  }
+
+  // Every reference is checked before the first request, so a refused one anywhere on the
+  // command line means no request reaches the engine at all.
+  for (const std::string& imageName : references) {
+    if (auto checked = engine::check_reference(imageName); !checked) {
+      return fatal("failed to inspect image " + strconv::quote(imageName) + ": " +
+                   checked.error().message);
+    }
   }
 
   std::vector<api::v1beta1::Container> podContainers;

@@ -34,7 +34,9 @@ struct Outcome {
 };
 
 struct Environment {
-  std::function<std::optional<std::string>(std::string_view name)> getenv;
+  // Every environment variable the run reads comes through here: DOCKER_HOST, and the proxy
+  // variables, handed to the engine client.
+  http::EnvironmentLookup getenv;
   ConnectEngine connect;
   RenderManifest render;
 };

@@ -38,6 +38,7 @@ struct Command {
   std::optional<std::string> docker_host = "unix:///var/run/docker.sock";
   std::vector<std::string> asked;
   std::string connected_to;
+  std::optional<std::string> proxy_seen;  // HTTP_PROXY as the engine client would read it
 
   Outcome run(std::vector<std::string> args) {
     flag::Set set;
@@ -47,10 +48,13 @@ struct Command {
     Environment env;
     env.getenv = [this](std::string_view name) -> std::optional<std::string> {
       if (name == "DOCKER_HOST") return docker_host;
+      if (name == "HTTP_PROXY") return "http://proxy.example:3128";
       return std::nullopt;
     };
-    env.connect = [this](std::string_view endpoint) -> Result<std::unique_ptr<Engine>> {
+    env.connect = [this](std::string_view endpoint, const http::EnvironmentLookup& environment)
+        -> Result<std::unique_ptr<Engine>> {
       connected_to = std::string(endpoint);
+      proxy_seen = environment("HTTP_PROXY");
       if (endpoint == "bogus") return Error{"invalid endpoint"};
       return std::unique_ptr<Engine>(std::make_unique<TableEngine>(images, &asked));
     };
@@ -158,6 +162,7 @@ TEST(Run, WorkedExampleInJson) {
   EXPECT_EQ(outcome.diagnostics, "");
   EXPECT_EQ(outcome.fatal, "");
   EXPECT_EQ(command.connected_to, "unix:///var/run/docker.sock");
+  EXPECT_EQ(command.proxy_seen, "http://proxy.example:3128") << "the run's environment, handed down";
   EXPECT_EQ(command.asked, (std::vector<std::string>{"user/web"}));
 }
 
@@ -268,6 +273,16 @@ TEST(Run, FailuresLeaveStandardOutputEmpty) {
        1,
        R"(failed to parse port "web": strconv.ParseInt: parsing "web": invalid syntax)",
        ""},
+      {{"-json", "web/"},
+       host,
+       1,
+       R"(failed to inspect image "web/": reference has an empty, "." or ".." path segment)",
+       ""},
+      {{"-json", "web/"},
+       "bogus",
+       1,
+       R"(failed to connect to "bogus": invalid endpoint)",
+       ""},
       {{"-h"}, host, 2, "", kListing},
       {{"--help", "-json", "user/web"}, host, 2, "", kListing},
       {{"-id"}, host, 2, "", "flag needs an argument: -id\n" + kListing},
@@ -312,6 +327,32 @@ TEST(Run, FirstFailingReferenceStopsTheLoop) {
   Outcome outcome = command.run({"-id=p", "-yaml", "user/web", "user/none", "user/dns"});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(command.asked, (std::vector<std::string>{"user/web", "user/none"}));
+}
+
+// A reference the engine would clean into another path is refused before the first request, even
+// when it stands after references that are fine: the engine is asked about nothing.
+TEST(Run, RefusedReferenceMeansNoRequestAtAll) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string refused;
+  };
+  const Case cases[] = {
+      {{"-json", "--", "../../containers/xx"}, "../../containers/xx"},
+      {{"-id=p", "-yaml", "user/web", "user/dns", "web/../web"}, "web/../web"},
+      {{"-id=p", "-json", "user/web", "a//b", "./x"}, "a//b"},
+      {{"-id=p", "-json", "user/web", ""}, ""},
+  };
+  for (const Case& c : cases) {
+    Command command;
+    Outcome outcome = command.run(c.args);
+    std::string where = ::testing::PrintToString(c.args);
+    EXPECT_EQ(outcome.status, 1) << where;
+    EXPECT_EQ(outcome.standard_output, "") << where;
+    EXPECT_EQ(outcome.fatal, "failed to inspect image \"" + c.refused +
+                                 R"(": reference has an empty, "." or ".." path segment)")
+        << where;
+    EXPECT_EQ(command.asked, std::vector<std::string>{}) << where;
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "zefra/base/error/error.h"
+#include "zefra/base/http/proxy.h"
 #include "zefra/contrib/zefra/manifest.h"
 #include "zefra/pkg/api/v1beta1/types.h"
 
@@ -24,8 +25,10 @@ class Engine {
   virtual Result<ExposedPorts> inspect(std::string_view reference) = 0;
 };
 
-// Checks and stores the endpoint text; makes no contact with the daemon.
-using ConnectEngine = std::function<Result<std::unique_ptr<Engine>>(std::string_view endpoint)>;
+// Checks and stores the endpoint text; makes no contact with the daemon. The run's environment
+// is handed down for whatever else the engine client reads from it (the proxy variables).
+using ConnectEngine = std::function<Result<std::unique_ptr<Engine>>(
+    std::string_view endpoint, const http::EnvironmentLookup& environment)>;
 
 enum class Format { kJson, kYaml };
 

@@ -11,12 +11,15 @@ namespace zefra::engine {
 
 std::string_view user_agent() { return "zefra/" ZEFRA_VERSION; }
 
-Client::Client(std::string endpoint_text, Endpoint endpoint)
-    : endpoint_text_(std::move(endpoint_text)), endpoint_(std::move(endpoint)) {}
+Client::Client(std::string endpoint_text, Endpoint endpoint, http::EnvironmentLookup environment)
+    : endpoint_text_(std::move(endpoint_text)),
+      endpoint_(std::move(endpoint)),
+      environment_(std::move(environment)) {}
 
-Result<Client> Client::create(std::string_view endpoint_text) {
+Result<Client> Client::create(std::string_view endpoint_text,
+                              http::EnvironmentLookup environment) {
   ZEFRA_ASSIGN_OR_RETURN(auto endpoint, parse_endpoint(endpoint_text));
-  return Client(std::string(endpoint_text), std::move(endpoint));
+  return Client(std::string(endpoint_text), std::move(endpoint), std::move(environment));
 }
 
 Result<http::Response> Client::exchange(const std::string& path) {
@@ -24,9 +27,9 @@ Result<http::Response> Client::exchange(const std::string& path) {
     return http::unix_get(endpoint_.socket_path, path, user_agent());
   }
   if (!curl_) {
+    ZEFRA_ASSIGN_OR_RETURN(auto proxies, http::ProxySettings::from_environment(environment_));
     ZEFRA_ASSIGN_OR_RETURN(auto curl,
-                           http::CurlClient::create(std::string(user_agent()),
-                                                    http::ProxySettings::from_environment()));
+                           http::CurlClient::create(std::string(user_agent()), std::move(proxies)));
     curl_.emplace(std::move(curl));
   }
   auto response = curl_->get(endpoint_.base_url + path);
@@ -38,6 +41,7 @@ Result<http::Response> Client::exchange(const std::string& path) {
 }
 
 Result<std::string> Client::fetch_image_record(std::string_view reference) {
+  ZEFRA_TRY(check_reference(reference));
   ZEFRA_ASSIGN_OR_RETURN(auto response, exchange(image_record_path(reference)));
 
   int status = response.status;

@@ -19,13 +19,17 @@ std::string_view user_agent();
 class Client {
  public:
   // Checks and stores the endpoint; the daemon is not contacted, so a daemon that is down shows
-  // only at the first inspection. Error: "invalid endpoint".
-  static Result<Client> create(std::string_view endpoint_text);
+  // only at the first inspection. Error: "invalid endpoint". TCP requests take their proxy from
+  // HTTP_PROXY and NO_PROXY as `environment` tells them (an empty lookup: no proxy); a proxy
+  // setting the proxy rules refuse fails the first TCP inspection with their error.
+  static Result<Client> create(std::string_view endpoint_text,
+                               http::EnvironmentLookup environment = {});
 
   const std::string& endpoint_text() const { return endpoint_text_; }
   const Endpoint& endpoint() const { return endpoint_; }
 
   // GET /images/<reference>/json and returns the raw image record for a status from 200 to 399.
+  // A reference that check_reference refuses fails with its error before any request is sent.
   // Status 404 fails with "no such image", any other status below 200 or from 400 upwards with
   // "API error (<status>): <whole body>". A TCP connection the daemon refuses fails with "cannot
   // connect to Docker endpoint"; other transport failures carry the transport's error text.
@@ -34,12 +38,13 @@ class Client {
   Result<std::string> fetch_image_record(std::string_view reference);
 
  private:
-  Client(std::string endpoint_text, Endpoint endpoint);
+  Client(std::string endpoint_text, Endpoint endpoint, http::EnvironmentLookup environment);
   // One GET of `path` over the endpoint's transport.
   Result<http::Response> exchange(const std::string& path);
 
   std::string endpoint_text_;
   Endpoint endpoint_;
+  http::EnvironmentLookup environment_;
   // Created on the first TCP request: loading libcurl is a cost Unix-socket runs never pay.
   std::optional<http::CurlClient> curl_;
 };

@@ -17,6 +17,7 @@ TEST(ParseEndpoint, UnixSocketPaths) {
       {"unix://var/run/docker.sock", "/run/docker.sock"},
       {"unix:/var/run/docker.sock", "/var/run/docker.sock"},
       {"unix:///tmp/my%20engine.sock", "/tmp/my engine.sock"},
+      {"unix:///tmp/my%5Fengine%5f.sock", "/tmp/my_engine_.sock"},
       {"unix:///x.sock?query#frag", "/x.sock"},
       {"unix://user@host:12/x.sock", "/x.sock"},
       // No path at all: accepted, and the first inspection fails to dial.
@@ -52,6 +53,10 @@ TEST(ParseEndpoint, TcpHttpAndHttps) {
       {"https://engine", K::kHttps, "engine", "", "https://engine"},
       {"tcp://[::1]:2375", K::kHttp, "::1", "2375", "http://[::1]:2375"},
       {"tcp://[::1]", K::kHttp, "::1", "", "http://[::1]"},
+      {"tcp://[::FFFF:127.0.0.1]:2375", K::kHttp, "::FFFF:127.0.0.1", "2375",
+       "http://[::FFFF:127.0.0.1]:2375"},
+      {"tcp://[FE80::A%25en0]:2375", K::kHttp, "FE80::A%25en0", "2375",
+       "http://[FE80::A%25en0]:2375"},
       {"tcp://[fe80::1%25eth0]:2375", K::kHttp, "fe80::1%25eth0", "2375",
        "http://[fe80::1%25eth0]:2375"},
       {"tcp://user:p%40ss@engine:2375", K::kHttp, "engine", "2375",
@@ -103,6 +108,8 @@ TEST(ParseEndpoint, RejectsAsInvalidEndpoint) {
       "tcp://[]:2375",
       "tcp://[zz::1]:2375",
       "tcp://[127.0.0.1]:2375",
+      "tcp://[fe80::1%25]:2375",  // an empty zone
+      "unix://[fe80::1%25]/x.sock",
       "tcp://a]b:2375",
       "tcp://eng ine:2375",
       "tcp://engine%41:2375",

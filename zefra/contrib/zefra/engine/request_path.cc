@@ -10,6 +10,18 @@ bool needs_escape(unsigned char c) {
 
 }  // namespace
 
+VoidResult check_reference(std::string_view reference) {
+  for (;;) {
+    const auto end = reference.find('/');
+    const std::string_view segment = reference.substr(0, end);
+    if (segment.empty() || segment == "." || segment == "..") {
+      return make_error(R"(reference has an empty, "." or ".." path segment)");
+    }
+    if (end == std::string_view::npos) return {};
+    reference.remove_prefix(end + 1);
+  }
+}
+
 std::string image_record_path(std::string_view reference) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string path = "/images/";

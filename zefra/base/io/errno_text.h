@@ -5,8 +5,8 @@
 
 #include <string>
 
-namespace zefra::http {
+namespace zefra::io {
 
 std::string errno_text(int error_number);
 
-}  // namespace zefra::http
+}  // namespace zefra::io

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "zefra/base/http/errno_text.h"
+#include "zefra/base/io/errno_text.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
-namespace zefra::http {
+namespace zefra::io {
 namespace {
 
 TEST(ErrnoText, MatchesTheLowerCaseSystemTexts) {
@@ -18,4 +18,4 @@ TEST(ErrnoText, MatchesTheLowerCaseSystemTexts) {
 }
 
 }  // namespace
-}  // namespace zefra::http
+}  // namespace zefra::io

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "zefra/base/http/errno_text.h"
+#include "zefra/base/io/errno_text.h"
 
 #include <cctype>
 #include <cstring>
 
-namespace zefra::http {
+namespace zefra::io {
 
 std::string errno_text(int error_number) {
   // strerrordesc_np is locale-independent and thread-safe, unlike strerror.
@@ -15,4 +15,4 @@ std::string errno_text(int error_number) {
   return text;
 }
 
-}  // namespace zefra::http
+}  // namespace zefra::io
