@@ -8,7 +8,7 @@
 #                                       images; prints the two endpoints, one per line:
 #                                       unix://DIR/docker.sock  and  tcp://127.0.0.1:PORT
 #   docker_engine.sh client DIR ARG...  runs the docker client against that daemon
-#   docker_engine.sh stop DIR           stops the daemon and its containerd, removes DIR
+#   docker_engine.sh stop DIR           stops the daemon and its own containerd, removes DIR
 #
 # The daemon runs with --debug, so DIR/dockerd.log names every request that reached it.
 # Nothing here touches the host's own daemon, /var/lib/docker or /var/run/docker.sock.
@@ -47,9 +47,8 @@ client() {
 }
 
 stop_daemon() {
-  # dockerd stops the containerd it started; the second call catches one left after a KILL.
   stop_pidfile "$dir/docker.pid"
-  stop_pidfile "$dir/x/containerd/containerd.pid"
+  stop_pidfile "$dir/containerd.pid"
   # The daemon binds its data root onto itself; a daemon that was killed leaves that behind.
   awk -v d="$dir/" 'index($2, d) == 1 { print $2 }' /proc/self/mounts | sort -r |
     xargs -r -n1 umount -l 2>/dev/null || true
@@ -127,11 +126,36 @@ start() {
   echo '{"deprecated-key-path": "'"$dir"'/key.json"}' >"$dir/daemon.json"
   mkdir -p "$dir/cli"
 
+  # Our own containerd: left to itself, dockerd would use the host's when that one is running.
+  cat >"$dir/containerd.toml" <<EOT
+version = 2
+root = "$dir/containerd"
+state = "$dir/x/cd"
+disabled_plugins = ["io.containerd.grpc.v1.cri"]
+[grpc]
+  address = "$dir/x/cd.sock"
+[plugins."io.containerd.internal.v1.opt"]
+  path = "$dir/containerd/opt"
+EOT
+  mkdir -p "$dir/x"
+  containerd --config "$dir/containerd.toml" </dev/null >"$dir/containerd.log" 2>&1 &
+  echo $! >"$dir/containerd.pid"
+  for _ in $(seq 1 100); do
+    [[ -S $dir/x/cd.sock ]] && break
+    sleep 0.1
+  done
+  if [[ ! -S $dir/x/cd.sock ]]; then
+    echo "$0: containerd did not start:" >&2
+    tail -n 20 "$dir/containerd.log" >&2
+    exit 1
+  fi
+
   # A random port; another process may hold it, so try a few.
   local port started=""
   for _ in 1 2 3 4; do
     port=$((20000 + RANDOM % 40000))
-    dockerd --config-file "$dir/daemon.json" --data-root "$dir/data" --exec-root "$dir/x" \
+    dockerd --config-file "$dir/daemon.json" --containerd "$dir/x/cd.sock" \
+      --data-root "$dir/data" --exec-root "$dir/x" \
       --pidfile "$dir/docker.pid" -H "unix://$dir/docker.sock" -H "tcp://127.0.0.1:$port" \
       --debug --storage-driver vfs --iptables=false --ip-masq=false --ip6tables=false \
       --bridge=none </dev/null >"$dir/dockerd.log" 2>&1 &
@@ -147,7 +171,7 @@ start() {
     done
     [[ -n $started ]] && break
     echo "$pid" >"$dir/docker.pid"
-    stop_daemon
+    stop_pidfile "$dir/docker.pid"
     grep -q 'address already in use' "$dir/dockerd.log" || break
   done
   if [[ -z $started ]]; then
