@@ -20,7 +20,7 @@ for purpose in "$@"; do
   case $purpose in
     build) packages+=("${build[@]}") ;;
     package) packages+=("${build[@]}" "${package[@]}") ;;
-    test) packages+=("${build[@]}" "${package[@]}" "${engine[@]}" libgtest-dev openssl
+    test) packages+=("${build[@]}" "${package[@]}" "${engine[@]}" docker.io libgtest-dev openssl
       clang libclang-rt-14-dev groff-base pkgconf) ;;
     bench) packages+=("${build[@]}" "${engine[@]}" libbenchmark-dev nlohmann-json3-dev
       libyaml-cpp-dev hyperfine) ;;

@@ -9,7 +9,10 @@
 #   engine.sh stop DIR    stops both services and removes DIR
 #
 # Images: user/web (80/tcp), user/dns (80/tcp, 53/udp), user/plain (no ports),
-# user/redis:2.8 (6379/tcp). Everything lives under DIR; nothing touches the host's own storage.
+# user/redis:2.8 (6379/tcp); and the images the Docker Engine tests make the same way
+# (docker_engine.sh) where podman can: user/upper (EXPOSE 53/UDP) and localhost:5000/team/web:1.2
+# (user/web's ports). (podman's EXPOSE takes neither sctp nor a port range.)
+# Everything lives under DIR; nothing touches the host's own storage.
 set -euo pipefail
 
 usage() {
@@ -20,6 +23,8 @@ usage() {
 action=$1
 dir=$2
 marker=.zefra-engine
+# shellcheck source=engine_common.sh
+source "$(dirname "$0")/engine_common.sh"
 
 # Runs podman on this directory's storage. exec: a service started in the background with it is
 # the podman process itself, so its pid is the one to stop.
@@ -28,11 +33,6 @@ podman_here() {
     CONTAINERS_REGISTRIES_CONF="$dir/registries.conf" \
     exec podman --root "$dir/root" --runroot "$dir/runroot" --storage-driver=vfs \
     --cgroup-manager=cgroupfs --events-backend=file --tmpdir "$dir/tmp" "$@"
-}
-
-# Answers once the service behind the given curl address options replies to a ping.
-ping_engine() {
-  curl --silent --fail --noproxy '*' --max-time 2 "$@" >/dev/null
 }
 
 # Waits for the service with pid $1 to answer; fails if it exits first or takes too long.
@@ -48,19 +48,7 @@ wait_ready() {
 }
 
 stop_service() {
-  local pidfile=$dir/$1.pid pid
-  [[ -f $pidfile ]] || return 0
-  pid=$(cat "$pidfile")
-  # Only the service we started: the pid must still be a podman serving from this directory.
-  if grep -qa -- "$dir" "/proc/$pid/cmdline" 2>/dev/null; then
-    kill "$pid" 2>/dev/null || true
-    for _ in $(seq 1 100); do
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill -KILL "$pid" 2>/dev/null || true
-  fi
-  rm -f "$pidfile"
+  stop_pidfile "$dir/$1.pid"
 }
 
 start() {
@@ -77,11 +65,14 @@ start() {
 
   echo "zefra test image" >"$dir/rootfs/README"
   tar -C "$dir/rootfs" -cf "$dir/rootfs.tar" .
+  # Chained with &&: a failed import must stop the start (inside `{ } ||`, set -e does not).
   {
-    (podman_here import --change 'EXPOSE 80/tcp' "$dir/rootfs.tar" user/web)
-    (podman_here import --change 'EXPOSE 80/tcp' --change 'EXPOSE 53/udp' "$dir/rootfs.tar" user/dns)
-    (podman_here import "$dir/rootfs.tar" user/plain)
-    (podman_here import --change 'EXPOSE 6379/tcp' "$dir/rootfs.tar" user/redis:2.8)
+    (podman_here import --change 'EXPOSE 80/tcp' "$dir/rootfs.tar" user/web) &&
+      (podman_here import --change 'EXPOSE 80/tcp' --change 'EXPOSE 53/udp' "$dir/rootfs.tar" user/dns) &&
+      (podman_here import "$dir/rootfs.tar" user/plain) &&
+      (podman_here import --change 'EXPOSE 6379/tcp' "$dir/rootfs.tar" user/redis:2.8) &&
+      (podman_here import --change 'EXPOSE 53/UDP' "$dir/rootfs.tar" user/upper) &&
+      (podman_here tag user/web localhost:5000/team/web:1.2)
   } >"$dir/import.log" 2>&1 || {
     cat "$dir/import.log" >&2
     exit 1
