@@ -57,6 +57,33 @@ install(TARGETS ${zefra_libraries} EXPORT zefraTargets
 install(EXPORT zefraTargets NAMESPACE zefra:: DESTINATION ${ZEFRA_CMAKE_DIR}
   COMPONENT development)
 
+# A stripped install (cpack, cmake --install --strip) also drops the compiler's version notes, the
+# .comment sections, from the command and from every object of the static libraries.
+function(zefra_install_drop_comments component)
+  set(files "")
+  foreach(target ${ARGN})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      set(destination ${CMAKE_INSTALL_BINDIR})
+    elseif(type STREQUAL "STATIC_LIBRARY")
+      set(destination ${CMAKE_INSTALL_LIBDIR})
+    else()
+      continue()
+    endif()
+    string(APPEND files " \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${destination}/$<TARGET_FILE_NAME:${target}>\"")
+  endforeach()
+  install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  foreach(file ${files})
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section .comment \"\${file}\"
+      COMMAND_ERROR_IS_FATAL ANY)
+  endforeach()
+endif()" COMPONENT ${component})
+endfunction()
+if(CMAKE_OBJCOPY)
+  zefra_install_drop_comments(runtime zefra)
+  zefra_install_drop_comments(development ${zefra_libraries})
+endif()
+
 configure_package_config_file(cmake/zefraConfig.cmake.in
   ${PROJECT_BINARY_DIR}/zefraConfig.cmake
   INSTALL_DESTINATION ${ZEFRA_CMAKE_DIR})

@@ -66,5 +66,7 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   endif()
 endif()
 ]=])
+# The ar headers of the .deb files take their modes from the umask; set them to one value.
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb_member_modes.cmake)
 
 include(CPack)

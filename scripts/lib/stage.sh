@@ -1,5 +1,5 @@
-# shellcheck shell=bash
 # SPDX-License-Identifier: Apache-2.0
+# shellcheck shell=bash
 # Stages of the set-up scripts, sourced by them. Each stage shows as one line with its time while
 # everything it prints goes to one log file; when a stage fails, the log's last lines are shown
 # and the script stops with the stage's status.

@@ -118,6 +118,14 @@ case ${1:-} in
     if grep -Eq '_test|bench_|fuzz_' <<<"$runtime_files$development_files"; then
       fail "a package holds a test, benchmark or fuzzing program"
     fi
+    # The stripped command and libraries carry no compiler version notes.
+    for member in "$runtime ./usr/bin/zefra" "$development ./usr/$ZEFRA_LIBDIR/libzefra_api.a"; do
+      read -r package path <<<"$member"
+      dpkg-deb --fsys-tarfile "$package" | tar -xO "$path" >"$work/deb/member"
+      if readelf -S -W "$work/deb/member" | grep -q ' \.comment '; then
+        fail "$path in $(basename "$package") has a .comment section"
+      fi
+    done
     echo "zefra Depends: $depends"
     echo "libzefra-dev Depends: $(field "$development" Depends)"
     ;;
@@ -128,6 +136,7 @@ case ${1:-} in
     }
     unset SOURCE_DATE_EPOCH
     rm -rf "$work/reproducible"
+    umask 022
     for run in first second; do
       # A second later and under another umask: neither may reach the packages.
       if [ "$run" = second ]; then
