@@ -143,7 +143,10 @@ case ${1:-} in
         sleep 1
         umask 002
       fi
-      (cd "$build" && cpack -G DEB -B "$work/reproducible/$run" >"$work/reproducible-$run.log" 2>&1) ||
+      # gzip, as above: xz would take minutes over this build's libraries and their debug
+      # information, and the times, modes and order of the members are the compressor's input.
+      (cd "$build" && cpack -G DEB -B "$work/reproducible/$run" -D CPACK_DEBIAN_COMPRESSION_TYPE=gzip \
+        >"$work/reproducible-$run.log" 2>&1) ||
         { cat "$work/reproducible-$run.log"; fail "cpack ($run)"; }
     done
     for package in "$work/reproducible/first"/*.deb; do
