@@ -30,6 +30,7 @@ fi
 echo
 echo "\$ DOCKER_HOST=$DOCKER_HOST zefra -json ${images[*]}"
 "$zefra" -json "${images[@]}"
+echo  # the JSON form ends without a newline
 echo
 echo "\$ DOCKER_HOST=$DOCKER_HOST zefra -yaml ${images[*]}"
 "$zefra" -yaml "${images[@]}"
