@@ -26,8 +26,14 @@ add_custom_command(OUTPUT ${zefra_man}
 add_custom_target(zefra_man ALL DEPENDS ${zefra_man})
 install(FILES ${zefra_man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
 
+# Folders the install creates get the usual modes whatever the umask of the one installing, so
+# packages built on different machines hold the same modes.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
 # Each package's doc folder holds its copyright file and changelog, as Debian expects of every
-# package; the command's also holds the licence text and the README.
+# package, and the README, which describes both the command and the library; the command's also
+# holds the licence text and the changelog in its long form.
 set(zefra_docs_of_runtime ${CMAKE_INSTALL_DATAROOTDIR}/doc/zefra)
 set(zefra_docs_of_development ${CMAKE_INSTALL_DATAROOTDIR}/doc/libzefra-dev)
 configure_file(packaging/copyright ${PROJECT_BINARY_DIR}/doc/copyright COPYONLY)
@@ -38,11 +44,10 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/doc/changelog.gz
   VERBATIM)
 add_custom_target(zefra_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/doc/changelog.gz)
 foreach(component runtime development)
-  install(FILES ${PROJECT_BINARY_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz
+  install(FILES ${PROJECT_BINARY_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz README.md
     DESTINATION ${zefra_docs_of_${component}} COMPONENT ${component})
 endforeach()
-install(FILES LICENSE README.md CHANGELOG.md
-  DESTINATION ${zefra_docs_of_runtime} COMPONENT runtime)
+install(FILES LICENSE CHANGELOG.md DESTINATION ${zefra_docs_of_runtime} COMPONENT runtime)
 
 # ---- development ----
 get_property(zefra_libraries GLOBAL PROPERTY ZEFRA_INSTALLED_LIBRARIES)
@@ -51,6 +56,33 @@ install(TARGETS ${zefra_libraries} EXPORT zefraTargets
   FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 install(EXPORT zefraTargets NAMESPACE zefra:: DESTINATION ${ZEFRA_CMAKE_DIR}
   COMPONENT development)
+
+# A stripped install (cpack, cmake --install --strip) also drops the compiler's version notes, the
+# .comment sections, from the command and from every object of the static libraries.
+function(zefra_install_drop_comments component)
+  set(files "")
+  foreach(target ${ARGN})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      set(destination ${CMAKE_INSTALL_BINDIR})
+    elseif(type STREQUAL "STATIC_LIBRARY")
+      set(destination ${CMAKE_INSTALL_LIBDIR})
+    else()
+      continue()
+    endif()
+    string(APPEND files " \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${destination}/$<TARGET_FILE_NAME:${target}>\"")
+  endforeach()
+  install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  foreach(file ${files})
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section .comment \"\${file}\"
+      COMMAND_ERROR_IS_FATAL ANY)
+  endforeach()
+endif()" COMPONENT ${component})
+endfunction()
+if(CMAKE_OBJCOPY)
+  zefra_install_drop_comments(runtime zefra)
+  zefra_install_drop_comments(development ${zefra_libraries})
+endif()
 
 configure_package_config_file(cmake/zefraConfig.cmake.in
   ${PROJECT_BINARY_DIR}/zefraConfig.cmake

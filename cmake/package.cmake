@@ -51,4 +51,22 @@ and encodes and decodes them as JSON or YAML.
 This package holds the headers, the static libraries, the CMake package
 (find_package(zefra)) and the pkg-config file.")
 
+# Reproducible packages: CPack's DEB generator gives every member of the archives the time
+# SOURCE_DATE_EPOCH names. When it is not set, cpack takes the time of the source tree's last
+# commit (the file below runs in cpack before each package is made); outside a git checkout the
+# members keep the time of packaging.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackSourceDate.cmake)
+file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} @ONLY CONTENT [=[
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  execute_process(COMMAND git -C "@PROJECT_SOURCE_DIR@" log -1 --format=%ct
+    OUTPUT_VARIABLE zefra_commit_time OUTPUT_STRIP_TRAILING_WHITESPACE
+    RESULT_VARIABLE zefra_git_status ERROR_QUIET)
+  if(zefra_git_status EQUAL 0 AND zefra_commit_time MATCHES "^[0-9]+$")
+    set(ENV{SOURCE_DATE_EPOCH} "${zefra_commit_time}")
+  endif()
+endif()
+]=])
+# The ar headers of the .deb files take their modes from the umask; set them to one value.
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb_member_modes.cmake)
+
 include(CPack)

@@ -5,22 +5,50 @@
 # themselves), the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and a short
 # fuzzing smoke. Each flavour is configured and compiled once; ccache keeps the compiles for the
 # next run on the same machine.
+# Each stage shows as one line with its time as it ends; what the stages print goes to
+# build-logs/test.log. The last lines are the summary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh test
+source scripts/lib/stage.sh
+stage_begin test
+echo "stages log to $stage_log"
 jobs=$(nproc)
 
-echo "== build and test"
-scripts/build.sh build
-ctest --test-dir build --output-on-failure -j "$jobs"
+# Runs one flavour's tests; the log keeps ctest's whole output, the console its summary line
+# and the reason of every skipped test.
+run_tests() {
+  local build=$1
+  shift
+  ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
+}
+test_summary() {
+  local build=$1 line
+  line=$(grep -E '^[0-9]+% tests passed' "$stage_log" | tail -n 1)
+  echo "    $line"
+  scripts/skip-reasons.sh "$build" | sed 's/^/    /'
+  tested+=("${line##* out of } $2")
+}
+tested=()
 
-echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
-scripts/build.sh build-asan -DZEFRA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" --label-exclude package
+stage "installing what the tests need" scripts/install-deps.sh test
 
-echo "== fuzzing smoke"
-CC=clang CXX=clang++ scripts/build.sh build-fuzz -DZEFRA_FUZZ=ON -DZEFRA_TESTS=OFF
-scripts/fuzz-smoke.sh build-fuzz "${FUZZ_SECONDS:-15}"
-command -v ccache >/dev/null && ccache --show-stats | sed -n '1,6p'
-echo "== all tests passed"
+stage "building the plain flavour" scripts/build.sh build
+stage "testing the plain flavour" run_tests build
+test_summary build "tests plain"
+
+stage "building with AddressSanitizer and UndefinedBehaviorSanitizer" \
+  scripts/build.sh build-asan -DZEFRA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+stage "testing with AddressSanitizer and UndefinedBehaviorSanitizer" \
+  run_tests build-asan --label-exclude package
+test_summary build-asan "under the sanitizers"
+
+CC=clang CXX=clang++ stage "building the fuzzing targets" \
+  scripts/build.sh build-fuzz -DZEFRA_FUZZ=ON -DZEFRA_TESTS=OFF
+echo "fuzzing smoke, ${FUZZ_SECONDS:-15} s per target:"
+scripts/fuzz-smoke.sh build-fuzz "${FUZZ_SECONDS:-15}" | tee build-fuzz/fuzz-smoke.txt | sed 's/^/    /'
+tested+=("$(grep -c ' runs, ' build-fuzz/fuzz-smoke.txt) fuzz targets")
+
+summary=$(printf '%s, ' "${tested[@]}")
+echo "all tests passed in $(stage_elapsed $((SECONDS - stage_started))): ${summary%, }"
+

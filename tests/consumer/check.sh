@@ -7,6 +7,8 @@
 #   check.sh subdirectory  a project adding zefra with add_subdirectory gets zefra:: targets, none
 #                          of zefra's tests, and nothing of zefra built unless it links it
 #   check.sh deb           cpack -G DEB gives the two packages with the expected fields and files
+#   check.sh reproducible  two packagings, in two folders, at two times, under two umasks, give
+#                          the same .deb files byte for byte (the time being the last commit's)
 #   check.sh hardening     the installed command passes Debian's hardening-check
 #   check.sh man           the manual page passes groff's warnings check
 #   check.sh readme        the README's library example is the consumer's source, verbatim
@@ -109,14 +111,52 @@ case ${1:-} in
     for entry in ./usr/include/zefra/pkg/api/v1beta1/types.h ./usr/include/zefra/version.h \
       "./usr/$ZEFRA_LIBDIR/libzefra_api.a" "./usr/$ZEFRA_LIBDIR/cmake/zefra/zefraConfig.cmake" \
       "./usr/$ZEFRA_LIBDIR/cmake/zefra/zefraConfigVersion.cmake" \
-      "./usr/$ZEFRA_LIBDIR/pkgconfig/zefra.pc" ./usr/share/doc/libzefra-dev/copyright; do
+      "./usr/$ZEFRA_LIBDIR/pkgconfig/zefra.pc" ./usr/share/doc/libzefra-dev/copyright \
+      ./usr/share/doc/libzefra-dev/README.md; do
       grep -q " $entry$" <<<"$development_files" || fail "libzefra-dev lacks $entry"
     done
     if grep -Eq '_test|bench_|fuzz_' <<<"$runtime_files$development_files"; then
       fail "a package holds a test, benchmark or fuzzing program"
     fi
+    # The stripped command and libraries carry no compiler version notes.
+    for member in "$runtime ./usr/bin/zefra" "$development ./usr/$ZEFRA_LIBDIR/libzefra_api.a"; do
+      read -r package path <<<"$member"
+      dpkg-deb --fsys-tarfile "$package" | tar -xO "$path" >"$work/deb/member"
+      if readelf -S -W "$work/deb/member" | grep -q ' \.comment '; then
+        fail "$path in $(basename "$package") has a .comment section"
+      fi
+    done
     echo "zefra Depends: $depends"
     echo "libzefra-dev Depends: $(field "$development" Depends)"
+    ;;
+  reproducible)
+    git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1 || {
+      echo "the source tree is not a git checkout: no commit time to package with"
+      exit 77
+    }
+    unset SOURCE_DATE_EPOCH
+    rm -rf "$work/reproducible"
+    umask 022
+    for run in first second; do
+      # A second later and under another umask: neither may reach the packages.
+      if [ "$run" = second ]; then
+        sleep 1
+        umask 002
+      fi
+      # gzip, as above: xz would take minutes over this build's libraries and their debug
+      # information, and the times, modes and order of the members are the compressor's input.
+      (cd "$build" && cpack -G DEB -B "$work/reproducible/$run" -D CPACK_DEBIAN_COMPRESSION_TYPE=gzip \
+        >"$work/reproducible-$run.log" 2>&1) ||
+        { cat "$work/reproducible-$run.log"; fail "cpack ($run)"; }
+    done
+    for package in "$work/reproducible/first"/*.deb; do
+      name=$(basename "$package")
+      if ! cmp "$package" "$work/reproducible/second/$name"; then
+        diff <(dpkg-deb -c "$package") <(dpkg-deb -c "$work/reproducible/second/$name") >&2 || true
+        fail "$name differs between two packagings of the same tree"
+      fi
+      echo "$(sha256sum "$package" | cut -d' ' -f1)  $name, twice"
+    done
     ;;
   hardening)
     # Control-flow protection is not required: Debian's C start files carry no IBT/SHSTK note, so
@@ -138,7 +178,7 @@ case ${1:-} in
     echo "README.md shows tests/consumer/project/main.cc verbatim"
     ;;
   *)
-    echo "usage: $0 install|cmake-config|pkg-config|subdirectory|deb|hardening|man|readme" >&2
+    echo "usage: $0 install|cmake-config|pkg-config|subdirectory|deb|reproducible|hardening|man|readme" >&2
     exit 2
     ;;
 esac
