@@ -123,21 +123,21 @@ TEST(SimpleUpper, MapsLettersByTheTableAndLeavesTheirNeighbours) {
       {U'z', U'Z'},
       {U'{', U'{'},
       {U'A', U'A'},
-      {0x00DF, 0x00DF},    // ß: its upper case is two letters, so none here
-      {0x00FF, 0x0178},    // ÿ to Ÿ
-      {0x0100, 0x0100},    // Ā between ā and ă, where capital and small alternate
+      {0x00DF, 0x00DF},  // ß: its upper case is two letters, so none here
+      {0x00FF, 0x0178},  // ÿ to Ÿ
+      {0x0100, 0x0100},  // Ā between ā and ă, where capital and small alternate
       {0x0101, 0x0100},
       {0x012F, 0x012E},
-      {0x0130, 0x0130},    // İ
-      {0x0131, U'I'},      // dotless ı
-      {0x01C4, 0x01C4},    // Ǆ
-      {0x01C5, 0x01C4},    // the title case ǅ
-      {0x01C6, 0x01C4},    // ǆ
-      {0x0345, 0x0399},    // combining ypogegrammeni to capital iota
-      {0x1F80, 0x1F88},    // ᾀ to ᾈ: one letter, where the full mapping gives two
-      {0x1F88, 0x1F88},    // ᾈ: title case with no simple upper case
-      {0x1FB3, 0x1FBC},    // ᾳ to ᾼ
-      {0x10D0, 0x1C90},    // Georgian small an to its capital
+      {0x0130, 0x0130},  // İ
+      {0x0131, U'I'},    // dotless ı
+      {0x01C4, 0x01C4},  // Ǆ
+      {0x01C5, 0x01C4},  // the title case ǅ
+      {0x01C6, 0x01C4},  // ǆ
+      {0x0345, 0x0399},  // combining ypogegrammeni to capital iota
+      {0x1F80, 0x1F88},  // ᾀ to ᾈ: one letter, where the full mapping gives two
+      {0x1F88, 0x1F88},  // ᾈ: title case with no simple upper case
+      {0x1FB3, 0x1FBC},  // ᾳ to ᾼ
+      {0x10D0, 0x1C90},  // Georgian small an to its capital
       {0xFFFD, 0xFFFD},
       {0x1E922, 0x1E900},  // Adlam, the last run of the table
       {0x1E943, 0x1E921},
@@ -157,27 +157,27 @@ TEST(ToUpper, UpperCasesEachCodePointAndKeepsBytesThatAreNotUtf8) {
       {"tcp", "TCP"},
       {"Udp-6.1_x/y", "UDP-6.1_X/Y"},
       {"0123456789 !#$%&*+,-.:;<=>?@[\\]^`{|}~", "0123456789 !#$%&*+,-.:;<=>?@[\\]^`{|}~"},
-      {"\u00e9", "\u00c9"},                            // é
-      {"\u01c6\u00e9", "\u01c4\u00c9"},                // ǆé
-      {"\u01c5", "\u01c4"},                            // ǅ
-      {"stra\u00dfe", "STRA\u00dfE"},                  // ß stays
-      {"\u0149", "\u0149"},                            // ŉ: no one-letter upper case either
+      {"\u00e9", "\u00c9"},              // é
+      {"\u01c6\u00e9", "\u01c4\u00c9"},  // ǆé
+      {"\u01c5", "\u01c4"},              // ǅ
+      {"stra\u00dfe", "STRA\u00dfE"},    // ß stays
+      {"\u0149", "\u0149"},              // ŉ: no one-letter upper case either
       {"\u03b1\u03c3\u03c2\u03ac", "\u0391\u03a3\u03a3\u0386"},  // Greek, final sigma included
       {"\u0431\u0443\u043a\u0432\u0430\u0451", "\u0411\u0423\u041a\u0412\u0410\u0401"},  // Cyrillic
-      {"\u0131\u2c65", "I\u023a"},                     // fewer bytes: ı to I, ⱥ to Ⱥ
+      {"\u0131\u2c65", "I\u023a"},                       // fewer bytes: ı to I, ⱥ to Ⱥ
       {"\U00010428\U0001e922", "\U00010400\U0001e900"},  // Deseret and Adlam, four bytes
-      {"\u4e2d\u2168\u00bd", "\u4e2d\u2168\u00bd"},    // no case: a CJK letter, Ⅸ, ½
-      {"\xef\xbf\xbd" "a"s, "\xef\xbf\xbd" "A"s},      // a real U+FFFD
+      {"\u4e2d\u2168\u00bd", "\u4e2d\u2168\u00bd"},      // no case: a CJK letter, Ⅸ, ½
+      {"\ufffda", "\ufffdA"},                            // a real U+FFFD
       {"\xff"s, "\xff"s},
       {"tcp\xfe\u00e9"s, "TCP\xfe\u00c9"s},
-      {"\xc3"s, "\xc3"s},                              // cut short at the end
-      {"\xc3t"s, "\xc3T"s},                            // cut short before a letter
-      {"\xe2\x82" "\xc3\xa9"s, "\xe2\x82" "\xc3\x89"s},  // cut short before a letter of two bytes
-      {"\xc3\xa9\xa9"s, "\xc3\x89\xa9"s},              // a stray continuation byte
-      {"\xc1\xa1"s, "\xc1\xa1"s},                      // overlong "a" stays small
-      {"\xe0\x81\xa1"s, "\xe0\x81\xa1"s},              // the same in three bytes
-      {"\xed\xa0\x80" "a"s, "\xed\xa0\x80" "A"s},      // a surrogate
-      {"\xf4\x90\x80\x80"s, "\xf4\x90\x80\x80"s},      // above U+10FFFF
+      {"\xc3"s, "\xc3"s},                                  // cut short at the end
+      {"\xc3t"s, "\xc3T"s},                                // cut short before a letter
+      {"\xe2\x82\u00e9"s, "\xe2\x82\u00c9"s},              // cut short before a letter of two bytes
+      {"\xc3\xa9\xa9"s, "\xc3\x89\xa9"s},                  // a stray continuation byte
+      {"\xc1\xa1"s, "\xc1\xa1"s},                          // overlong "a" stays small
+      {"\xe0\x81\xa1"s, "\xe0\x81\xa1"s},                  // the same in three bytes
+      {"\xed\xa0\x80-a"s, "\xed\xa0\x80-A"s},              // a surrogate
+      {"\xf4\x90\x80\x80"s, "\xf4\x90\x80\x80"s},          // above U+10FFFF
       {"\xf8\x88\x80\x80\x80"s, "\xf8\x88\x80\x80\x80"s},  // five-byte form
       {"a\0b"s, "A\0B"s},
   };
