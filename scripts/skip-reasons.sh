@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Apache-2.0
 # Lists the test cases the last ctest run in BUILD_DIR skipped, one line each with its reason:
-#   skipped: NAME: REASON
+#   skipped: NAME: REASON           (sorted by name)
 # ctest shows a skipped test as "(Skipped)" only; the reason GoogleTest printed
 # (GTEST_SKIP() << reason) is kept in ctest's log of the run, Testing/Temporary/LastTest.log.
 # A program run as one test (not case by case) names the case in brackets after the test.
@@ -23,4 +23,4 @@ awk '
     next
   }
   open && NF { reason = (reason == "" ? "" : reason " ") $0 }
-' "$log"
+' "$log" | LC_ALL=C sort

@@ -130,11 +130,14 @@ case ${1:-} in
     echo "libzefra-dev Depends: $(field "$development" Depends)"
     ;;
   reproducible)
-    git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1 || {
-      echo "the source tree is not a git checkout: no commit time to package with"
+    # The default, the last commit's time, is what is checked; outside a git checkout only a
+    # time given in SOURCE_DATE_EPOCH can make the packages the same.
+    if git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1; then
+      unset SOURCE_DATE_EPOCH
+    elif [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+      echo "neither a git checkout nor SOURCE_DATE_EPOCH: no time to package with"
       exit 77
-    }
-    unset SOURCE_DATE_EPOCH
+    fi
     rm -rf "$work/reproducible"
     umask 022
     for run in first second; do
