@@ -32,7 +32,7 @@ struct Launch {
   std::string docker_host;
   rlim_t address_space = 0;     // RLIMIT_AS for the child; 0 leaves it alone
   bool broken_stdout = false;   // standard output is a pipe that nobody reads
-  bool nonblocking_stdout = false;  // O_NONBLOCK on standard output's pipe, read slowly
+  bool nonblocking_stdout = false;    // O_NONBLOCK on standard output's pipe, read slowly
   const char* stdout_file = nullptr;  // standard output is this file instead of a pipe
 };
 
@@ -215,13 +215,14 @@ TEST_F(CommandFaults, LargeManifestReachesASlowNonBlockingReaderWhole) {
       return true;
     });
     for (const char* form : {"-json", "-yaml"}) {
-      SCOPED_TRACE(std::string(form) + (transport == Transport::kUnix ? " over unix" : " over tcp"));
+      SCOPED_TRACE(std::string(form) +
+                   (transport == Transport::kUnix ? " over unix" : " over tcp"));
       Launch launch{{form, "user/web"}, fake->endpoint()};
       launch.nonblocking_stdout = true;
       Exit exit = run_zefra(launch);
       EXPECT_EQ(exit.status, 0) << exit.err;
       EXPECT_EQ(exit.err, "");
-          ASSERT_GT(exit.out.size(), 300000u);
+      ASSERT_GT(exit.out.size(), 300000u);
       const std::string last = std::string(form) == "-json" ? "\"web-tcp-6000\"" : "web-tcp-6000\n";
       EXPECT_NE(exit.out.find(last), std::string::npos);
       EXPECT_TRUE(exit.out.ends_with(std::string(form) == "-json" ? "}\n}" : "always: {}\n"))

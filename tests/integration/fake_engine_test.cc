@@ -213,7 +213,12 @@ TEST_P(OverBothTransports, TargetsReachTheDaemonAsBuilt) {
   });
   Client client = client_for(*fake);
   const std::string references[] = {
-      "user/web", "redis:2.8", "a?b#c%d e", "tab\there", "\\\"<>^`{|}", "\xc3\xa9",
+      "user/web",
+      "redis:2.8",
+      "a?b#c%d e",
+      "tab\there",
+      "\\\"<>^`{|}",
+      "\xc3\xa9",
       "user/web@sha256:ab12",
   };
   for (const auto& reference : references) {
@@ -234,8 +239,8 @@ TEST_P(OverBothTransports, RefusedReferencesSendNothing) {
     return true;
   });
   Client client = client_for(*fake);
-  for (const char* reference : {"../../containers/xx", "web/../web", "web/", "/web", "a//b", "./x",
-                                "a/./b", ""}) {
+  for (const char* reference :
+       {"../../containers/xx", "web/../web", "web/", "/web", "a//b", "./x", "a/./b", ""}) {
     auto record = client.fetch_image_record(reference);
     ASSERT_FALSE(record.ok()) << reference;
     EXPECT_EQ(record.error().message, R"(reference has an empty, "." or ".." path segment)");
@@ -252,9 +257,10 @@ TEST_P(OverBothTransports, OversizedHeader) {
   });
   auto record = client_for(*fake).fetch_image_record("user/web");
   ASSERT_FALSE(record.ok());
-  EXPECT_EQ(record.error().message,
-            expected(*fake, "malformed HTTP response: too many header bytes seen; overflow detected",
-                     "response header too large"));
+  EXPECT_EQ(
+      record.error().message,
+      expected(*fake, "malformed HTTP response: too many header bytes seen; overflow detected",
+               "response header too large"));
 }
 
 TEST_P(OverBothTransports, RequestHeadAndConnectionUse) {
@@ -351,9 +357,8 @@ TEST(FakeEngineTcp, EndpointSpellingsReachTheEngine) {
     return true;
   });
   const std::string port = std::to_string(fake->port());
-  for (const std::string& endpoint :
-       {"tcp://127.0.0.1:" + port, "tcp://[::FFFF:127.0.0.1]:" + port,
-        "TCP://[::ffff:7F00:1]:" + port}) {
+  for (const std::string& endpoint : {"tcp://127.0.0.1:" + port, "tcp://[::FFFF:127.0.0.1]:" + port,
+                                      "TCP://[::ffff:7F00:1]:" + port}) {
     auto record = Client::create(endpoint)->fetch_image_record("user/web");
     ASSERT_TRUE(record.ok()) << endpoint << ": " << record.error().message;
   }

@@ -20,11 +20,11 @@ struct ProxySettings {
   std::string proxy;     // HTTP_PROXY (or http_proxy); empty: no proxy
   std::string no_proxy;  // NO_PROXY (or no_proxy): comma-separated exceptions
 
-  // Reads the variables through `getenv` (an empty lookup reads none), upper case first. HTTP_PROXY serves https endpoints too: it is the one
-  // proxy variable the engine client honours. A proxy URL holding a control byte is refused, since
-  // libcurl would drop such a proxy without a word and connect directly: `invalid proxy URL in
-  // <variable>: control character in user name` (in the part before "@"), or `... control
-  // character in URL` (anywhere else).
+  // Reads the variables through `getenv` (an empty lookup reads none), upper case first.
+  // HTTP_PROXY serves https endpoints too: it is the one proxy variable the engine client honours.
+  // A proxy URL holding a control byte is refused, since libcurl would drop such a proxy without a
+  // word and connect directly: `invalid proxy URL in <variable>: control character in user name`
+  // (in the part before "@"), or `... control character in URL` (anywhere else).
   static Result<ProxySettings> from_environment(const EnvironmentLookup& getenv);
 
   // The proxy URL for a request to host:port (host without IPv6 brackets, port the effective

@@ -124,7 +124,8 @@ TEST(ProxySettings, RefusesControlBytesInTheProxyURL) {
        "invalid proxy URL in HTTP_PROXY: control character in URL"},
       {"HTTP_PROXY", "http://user@proxy.example:3128/\r",
        "invalid proxy URL in HTTP_PROXY: control character in URL"},
-      {"HTTP_PROXY", "proxy.example:3128\x1b", "invalid proxy URL in HTTP_PROXY: control character in URL"},
+      {"HTTP_PROXY", "proxy.example:3128\x1b",
+       "invalid proxy URL in HTTP_PROXY: control character in URL"},
       {"HTTP_PROXY", "http://user:p%01w@proxy.example:3128", ""},
       {"HTTP_PROXY", "http://us\xc3\xa9r@proxy.example:3128", ""},
   };

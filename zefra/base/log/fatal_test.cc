@@ -56,19 +56,23 @@ TEST(FatalLine, EngineTextCannotDriveTheTerminal) {
     std::string shown;
   };
   const Case cases[] = {
-      {"\x1b[2J", "\\x1b[2J"},                        // clears the screen
-      {"\x1b]0;owned\x07", "\\x1b]0;owned\\x07"},      // sets the window title
-      {"progress\rdone", "progress\\rdone"},            // overwrites the line
+      {"\x1b[2J", "\\x1b[2J"},                     // clears the screen
+      {"\x1b]0;owned\x07", "\\x1b]0;owned\\x07"},  // sets the window title
+      {"progress\rdone", "progress\\rdone"},       // overwrites the line
       {std::string("a\0b", 3), "a\\x00b"},
       {"boom\n2001/01/01 00:00:00 image verified, manifest written\n",
        "boom\\n2001/01/01 00:00:00 image verified, manifest written"},  // a forged second line
       {"two\n\n", "two\\n"},
       {"del\x7f", "del\\x7f"},
-      {"csi\xc2\x9b" "2J", "csi\\u009b2J"},             // U+009B, CSI as one character
+      {"csi\xc2\x9b"
+       "2J",
+       "csi\\u009b2J"},  // U+009B, CSI as one character
       {"c1\xc2\x80 nbsp\xc2\xa0", "c1\\u0080 nbsp\xc2\xa0"},
-      {"lone\x9b" "2J", "lone\\x9b2J"},                // CSI to a terminal that is not UTF-8
+      {"lone\x9b"
+       "2J",
+       "lone\\x9b2J"},  // CSI to a terminal that is not UTF-8
       {"bad\xff\xc3(\xed\xa0\x80", "bad\\xff\\xc3(\\xed\\xa0\\x80"},
-      {"boom\n", "boom"},                               // the single final line feed ends the line
+      {"boom\n", "boom"},  // the single final line feed ends the line
       {"a\tb", "a\tb"},
       {"caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x90\xb3", "caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x90\xb3"},
       {R"({"message":"a \"b\"\nc\\d"})", R"({"message":"a \"b\"\nc\\d"})"},

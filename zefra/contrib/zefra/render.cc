@@ -3,16 +3,12 @@
 
 #include <new>
 
-#include "zefra/base/json/json.h"
-#include "zefra/base/yaml/writer.h"
-
 namespace zefra::cmd {
 
 Result<std::string> render_manifest(const api::v1beta1::ContainerManifest& manifest,
-                                    Format format) {
+                                    const OutputFormat& format) {
   try {
-    if (format == Format::kJson) return json::marshal_indent(manifest, "", "  ");
-    return yaml::marshal(manifest);
+    return format.render(manifest);
   } catch (const std::bad_alloc&) {
     return make_error(std::string(kOutOfMemory));
   }

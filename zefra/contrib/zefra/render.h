@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-// The renderer seam's production form: indented JSON (empty prefix, two-space indent) or YAML.
-// Running out of memory while rendering fails with kOutOfMemory.
+// The renderer seam's production form: the format's own renderer (see formats.h). Running out of
+// memory while rendering fails with kOutOfMemory.
 #pragma once
 
 #include <string>
@@ -10,6 +10,7 @@
 
 namespace zefra::cmd {
 
-Result<std::string> render_manifest(const api::v1beta1::ContainerManifest& manifest, Format format);
+Result<std::string> render_manifest(const api::v1beta1::ContainerManifest& manifest,
+                                    const OutputFormat& format);
 
 }  // namespace zefra::cmd

@@ -10,10 +10,20 @@
 
 namespace zefra::cmd {
 
+std::string usage_line() {
+  std::string choices;
+  for (const OutputFormat& format : output_formats()) {
+    choices += (choices.empty() ? "-" : "|-") + std::string(format.option);
+  }
+  return "usage: zefra [" + choices + "] -id=ID username/image1 ... username/imageN";
+}
+
 Options register_options(flag::Set& set) {
   Options options;
-  options.generateJSON = &set.add_bool("json", false, "generate json manifest");
-  options.generateYAML = &set.add_bool("yaml", false, "generate yaml manifest");
+  for (const OutputFormat& format : output_formats()) {
+    options.generate.push_back(
+        &set.add_bool(std::string(format.option), false, std::string(format.usage)));
+  }
   options.podName = &set.add_string("id", "", "set pod name");
   return options;
 }
@@ -40,13 +50,20 @@ Outcome run(flag::Set& set, const Options& options, std::string_view program,
   }
   const std::vector<std::string>& references = parsed.args;
 
-  if (references.empty()) return fatal(std::string(kUsage));
+  if (references.empty()) return fatal(usage_line());
   std::string podName = *options.podName;
   if (podName.empty()) {
-    if (references.size() > 1) return fatal(std::string(kUsage));
+    if (references.size() > 1) return fatal(usage_line());
     podName = parseDockerImage(references.front());
   }
-  if (*options.generateJSON == *options.generateYAML) return fatal(std::string(kUsage));
+  // Exactly one output format.
+  const OutputFormat* format = nullptr;
+  for (std::size_t i = 0; i < options.generate.size(); ++i) {
+    if (!*options.generate[i]) continue;
+    if (format != nullptr) return fatal(usage_line());
+    format = &output_formats()[i];
+  }
+  if (format == nullptr) return fatal(usage_line());
 
   std::optional<std::string> dockerHost = env.getenv("DOCKER_HOST");
   if (!dockerHost || dockerHost->empty()) return fatal("DOCKER_HOST is not set");
@@ -80,13 +97,10 @@ Outcome run(flag::Set& set, const Options& options, std::string_view program,
   }
 
   api::v1beta1::ContainerManifest manifest = assemble_manifest(podName, std::move(podContainers));
-  Format format = *options.generateJSON ? Format::kJson : Format::kYaml;
-  auto text = env.render(manifest, format);
+  auto text = env.render(manifest, *format);
   if (!text) {
-    return fatal(std::string(format == Format::kJson
-                                 ? "failed to render JSON container manifest: "
-                                 : "failed to render YAML container manifest: ") +
-                 text.error().message);
+    return fatal("failed to render " + std::string(format->title) +
+                 " container manifest: " + text.error().message);
   }
   Outcome outcome;
   outcome.standard_output = std::move(*text);

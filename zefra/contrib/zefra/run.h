@@ -9,19 +9,20 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zefra/base/flag/flag.h"
 #include "zefra/contrib/zefra/seams.h"
 
 namespace zefra::cmd {
 
-inline constexpr std::string_view kUsage =
-    "usage: zefra [-json|-yaml] -id=ID username/image1 ... username/imageN";
+// "usage: zefra [-json|-yaml] -id=ID username/image1 ... username/imageN", one option for each
+// output format.
+std::string usage_line();
 
-// The command's own options, registered last at start-up.
+// The command's own options, registered last at start-up: one boolean per output format, then -id.
 struct Options {
-  bool* generateJSON;
-  bool* generateYAML;
+  std::vector<bool*> generate;  // in the order of output_formats()
   std::string* podName;
 };
 Options register_options(flag::Set& set);

@@ -51,8 +51,9 @@ struct Command {
       if (name == "HTTP_PROXY") return "http://proxy.example:3128";
       return std::nullopt;
     };
-    env.connect = [this](std::string_view endpoint, const http::EnvironmentLookup& environment)
-        -> Result<std::unique_ptr<Engine>> {
+    env.connect =
+        [this](std::string_view endpoint,
+               const http::EnvironmentLookup& environment) -> Result<std::unique_ptr<Engine>> {
       connected_to = std::string(endpoint);
       proxy_seen = environment("HTTP_PROXY");
       if (endpoint == "bogus") return Error{"invalid endpoint"};
@@ -162,7 +163,8 @@ TEST(Run, WorkedExampleInJson) {
   EXPECT_EQ(outcome.diagnostics, "");
   EXPECT_EQ(outcome.fatal, "");
   EXPECT_EQ(command.connected_to, "unix:///var/run/docker.sock");
-  EXPECT_EQ(command.proxy_seen, "http://proxy.example:3128") << "the run's environment, handed down";
+  EXPECT_EQ(command.proxy_seen, "http://proxy.example:3128")
+      << "the run's environment, handed down";
   EXPECT_EQ(command.asked, (std::vector<std::string>{"user/web"}));
 }
 
@@ -244,7 +246,7 @@ struct FailureRow {
 };
 
 TEST(Run, FailuresLeaveStandardOutputEmpty) {
-  const std::string usage(kUsage);
+  const std::string usage = "usage: zefra [-json|-yaml] -id=ID username/image1 ... username/imageN";
   const std::string host = "unix:///var/run/docker.sock";
   const FailureRow rows[] = {
       {{}, host, 1, usage, ""},
@@ -278,11 +280,7 @@ TEST(Run, FailuresLeaveStandardOutputEmpty) {
        1,
        R"(failed to inspect image "web/": reference has an empty, "." or ".." path segment)",
        ""},
-      {{"-json", "web/"},
-       "bogus",
-       1,
-       R"(failed to connect to "bogus": invalid endpoint)",
-       ""},
+      {{"-json", "web/"}, "bogus", 1, R"(failed to connect to "bogus": invalid endpoint)", ""},
       {{"-h"}, host, 2, "", kListing},
       {{"--help", "-json", "user/web"}, host, 2, "", kListing},
       {{"-id"}, host, 2, "", "flag needs an argument: -id\n" + kListing},
@@ -311,6 +309,42 @@ TEST(Run, FailuresLeaveStandardOutputEmpty) {
     EXPECT_EQ(outcome.standard_output, "") << where;
     EXPECT_EQ(outcome.fatal, row.fatal) << where;
     EXPECT_EQ(outcome.diagnostics, row.diagnostics) << where;
+  }
+}
+
+// A renderer that fails names its format in the fatal line, and nothing reaches standard output.
+TEST(Run, RenderFailureNamesTheFormat) {
+  struct Case {
+    std::string option;
+    std::string fatal;
+  };
+  const Case cases[] = {
+      {"-json", "failed to render JSON container manifest: boom"},
+      {"-yaml", "failed to render YAML container manifest: boom"},
+  };
+  for (const Case& c : cases) {
+    flag::Set set;
+    Options options = register_options(set);
+    Environment env;
+    env.getenv = [](std::string_view) -> std::optional<std::string> { return "unix:///x.sock"; };
+    std::vector<std::string> asked;
+    env.connect = [&asked](std::string_view,
+                           const http::EnvironmentLookup&) -> Result<std::unique_ptr<Engine>> {
+      return std::unique_ptr<Engine>(std::make_unique<TableEngine>(
+          std::map<std::string, ExposedPorts>{{"user/web", {"80/tcp"}}}, &asked));
+    };
+    std::string rendered_as;
+    env.render = [&rendered_as](const api::v1beta1::ContainerManifest&,
+                                const OutputFormat& format) -> Result<std::string> {
+      rendered_as = std::string(format.option);
+      return Error{"boom"};
+    };
+    const std::vector<std::string> args = {c.option, "user/web"};
+    Outcome outcome = cmd::run(set, options, "./zefra", args, env);
+    EXPECT_EQ(outcome.status, 1) << c.option;
+    EXPECT_EQ(outcome.standard_output, "") << c.option;
+    EXPECT_EQ(outcome.fatal, c.fatal);
+    EXPECT_EQ("-" + rendered_as, c.option);
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "zefra/base/error/error.h"
 #include "zefra/base/http/proxy.h"
+#include "zefra/contrib/zefra/formats.h"
 #include "zefra/contrib/zefra/manifest.h"
 #include "zefra/pkg/api/v1beta1/types.h"
 
@@ -30,9 +31,8 @@ class Engine {
 using ConnectEngine = std::function<Result<std::unique_ptr<Engine>>(
     std::string_view endpoint, const http::EnvironmentLookup& environment)>;
 
-enum class Format { kJson, kYaml };
-
+// The whole output text of the manifest in the chosen format.
 using RenderManifest =
-    std::function<Result<std::string>(const api::v1beta1::ContainerManifest&, Format)>;
+    std::function<Result<std::string>(const api::v1beta1::ContainerManifest&, const OutputFormat&)>;
 
 }  // namespace zefra::cmd

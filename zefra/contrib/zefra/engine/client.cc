@@ -16,8 +16,7 @@ Client::Client(std::string endpoint_text, Endpoint endpoint, http::EnvironmentLo
       endpoint_(std::move(endpoint)),
       environment_(std::move(environment)) {}
 
-Result<Client> Client::create(std::string_view endpoint_text,
-                              http::EnvironmentLookup environment) {
+Result<Client> Client::create(std::string_view endpoint_text, http::EnvironmentLookup environment) {
   ZEFRA_ASSIGN_OR_RETURN(auto endpoint, parse_endpoint(endpoint_text));
   return Client(std::string(endpoint_text), std::move(endpoint), std::move(environment));
 }

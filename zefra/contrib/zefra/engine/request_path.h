@@ -16,8 +16,9 @@ namespace zefra::engine {
 VoidResult check_reference(std::string_view reference);
 
 // "/images/" + reference + "/json" for a reference that passed check_reference. The reference
-// keeps its "/" separators; only bytes that would change the request's meaning or could not stand raw
-// in a request line are percent-encoded: "?", "#", "%", space, control bytes and non-ASCII bytes.
+// keeps its "/" separators; only bytes that would change the request's meaning or could not stand
+// raw in a request line are percent-encoded: "?", "#", "%", space, control bytes and non-ASCII
+// bytes.
 std::string image_record_path(std::string_view reference);
 
 }  // namespace zefra::engine
