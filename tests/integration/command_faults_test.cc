@@ -2,11 +2,7 @@
 // The zefra binary itself under faults that only a whole process shows: running out of memory
 // (an address-space limit set in the child) and a standard output whose reader has gone away.
 // The engine is the scripted fake, on a Unix socket and on 127.0.0.1.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,24 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "tests/integration/child_process.h"
 #include "tests/integration/fake_engine.h"
-
-extern char** environ;
 
 namespace zefra::testing {
 namespace {
 
-struct Exit {
-  int status = -1;  // the exit status, or 128 + the signal that ended the process
-  std::string out;
-  std::string err;
-};
+using Exit = ChildExit;
 
 struct Launch {
   std::vector<std::string> args;
   std::string docker_host;
-  rlim_t address_space = 0;     // RLIMIT_AS for the child; 0 leaves it alone
-  bool broken_stdout = false;   // standard output is a pipe that nobody reads
+  rlim_t address_space = 0;           // RLIMIT_AS for the child; 0 leaves it alone
+  bool broken_stdout = false;         // standard output is a pipe that nobody reads
   bool nonblocking_stdout = false;    // O_NONBLOCK on standard output's pipe, read slowly
   const char* stdout_file = nullptr;  // standard output is this file instead of a pipe
 };
@@ -41,80 +32,15 @@ std::string zefra_binary() {
   return path == nullptr ? std::string() : path;
 }
 
-void drain(int out_fd, int err_fd, Exit& exit, bool slow) {
-  pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
-  std::string* sinks[2] = {&exit.out, &exit.err};
-  int open = (out_fd >= 0) + (err_fd >= 0);
-  char buffer[4096];
-  while (open > 0) {
-    if (::poll(fds, 2, -1) < 0) continue;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      if (slow && i == 0) ::usleep(500);  // the writer finds the pipe full time and again
-      ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        sinks[i]->append(buffer, static_cast<size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        ::close(fds[i].fd);
-        fds[i].fd = -1;
-        --open;
-      }
-    }
-  }
-}
-
 Exit run_zefra(const Launch& launch) {
-  const std::string binary = zefra_binary();
-  std::vector<std::string> strings = {binary};
-  strings.insert(strings.end(), launch.args.begin(), launch.args.end());
-  std::vector<char*> argv;
-  for (auto& s : strings) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env_strings;
-  for (char** e = environ; *e != nullptr; ++e) {
-    std::string_view entry(*e);
-    if (entry.starts_with("DOCKER_HOST=") || entry.starts_with("HTTP_PROXY=") ||
-        entry.starts_with("http_proxy=")) {
-      continue;
-    }
-    env_strings.emplace_back(entry);
-  }
-  env_strings.push_back("DOCKER_HOST=" + launch.docker_host);
-  std::vector<char*> envp;
-  for (auto& s : env_strings) envp.push_back(s.data());
-  envp.push_back(nullptr);
-
-  int out[2], err[2];
-  if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return {};
-  if (launch.broken_stdout || launch.stdout_file != nullptr) {
-    ::close(out[0]);  // before the fork, so no reader exists anywhere
-    out[0] = -1;
-  }
-  if (launch.stdout_file != nullptr) {
-    ::close(out[1]);
-    out[1] = ::open(launch.stdout_file, O_WRONLY | O_CLOEXEC);
-  }
-  if (launch.nonblocking_stdout) ::fcntl(out[1], F_SETFL, ::fcntl(out[1], F_GETFL) | O_NONBLOCK);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    // Only async-signal-safe calls between fork and exec: the test process has threads.
-    if (launch.address_space != 0) {
-      rlimit limit{launch.address_space, launch.address_space};
-      ::setrlimit(RLIMIT_AS, &limit);
-    }
-    ::dup2(out[1], STDOUT_FILENO);
-    ::dup2(err[1], STDERR_FILENO);
-    ::execve(argv[0], argv.data(), envp.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  ::close(err[1]);
-  Exit exit;
-  drain(out[0], err[0], exit, launch.nonblocking_stdout);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  exit.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return exit;
+  std::vector<std::string> argv = {zefra_binary()};
+  argv.insert(argv.end(), launch.args.begin(), launch.args.end());
+  return run_child({argv,
+                    {"DOCKER_HOST=" + launch.docker_host, "HTTP_PROXY", "http_proxy"},
+                    launch.address_space,
+                    launch.broken_stdout,
+                    launch.nonblocking_stdout,
+                    launch.stdout_file});
 }
 
 std::string socket_path() {
@@ -215,8 +141,7 @@ TEST_F(CommandFaults, LargeManifestReachesASlowNonBlockingReaderWhole) {
       return true;
     });
     for (const char* form : {"-json", "-yaml"}) {
-      SCOPED_TRACE(std::string(form) +
-                   (transport == Transport::kUnix ? " over unix" : " over tcp"));
+      SCOPED_TRACE(std::string(form) + (transport == Transport::kUnix ? " over unix" : " over tcp"));
       Launch launch{{form, "user/web"}, fake->endpoint()};
       launch.nonblocking_stdout = true;
       Exit exit = run_zefra(launch);

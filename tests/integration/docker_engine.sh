@@ -74,11 +74,12 @@ write_archive() {
   local entries="" name config id
   # name, then the value of "config"
   while IFS='|' read -r name config; do
-    printf '{"architecture":"amd64","os":"linux","config":%s,"rootfs":{"type":"layers","diff_ids":["sha256:%s"]}}' \
-      "$config" "$layer_id" >"$work/config.json"
+    printf '{"architecture":"amd64","os":"linux","config":%s,%s}' "$config" \
+      "\"rootfs\":{\"type\":\"layers\",\"diff_ids\":[\"sha256:$layer_id\"]}" >"$work/config.json"
     id=$(sha256sum "$work/config.json" | cut -d' ' -f1)
     mv "$work/config.json" "$work/$id.json"
-    entries+="${entries:+,}{\"Config\":\"$id.json\",\"RepoTags\":[\"$name:latest\"],\"Layers\":[\"layer/layer.tar\"]}"
+    entries+="${entries:+,}{\"Config\":\"$id.json\",\"RepoTags\":[\"$name:latest\"],"
+    entries+="\"Layers\":[\"layer/layer.tar\"]}"
   done <<EOF
 user/noconfig|null
 user/oddkeys|{"ExposedPorts":{"8080":{},"9090/udp/extra":{}}}
@@ -102,7 +103,8 @@ build_image() {
 make_images() {
   build_image user/plain
   build_image user/web "EXPOSE 80"
-  build_image user/nine "EXPOSE 9000/udp 53/sctp 8080 443/tcp 53/udp 80/sctp 7/tcp 123/udp 10000/sctp"
+  build_image user/nine \
+    "EXPOSE 9000/udp 53/sctp 8080 443/tcp 53/udp 80/sctp 7/tcp 123/udp 10000/sctp"
   build_image user/range "EXPOSE 8000-8003"
   build_image user/upper "EXPOSE 53/UDP"
   client tag user/web localhost:5000/team/web:1.2

@@ -167,13 +167,13 @@ class DockerEngine : public ::testing::Test {
                   std::vector<std::string> prefix = {}) const {
     prefix.push_back(zefra_);
     prefix.insert(prefix.end(), args.begin(), args.end());
-    return run_child(prefix, {"DOCKER_HOST=" + docker_host});
+    return run_child({prefix, {"DOCKER_HOST=" + docker_host}});
   }
 
   // Runs the docker client against the test's engine and returns its standard output.
   std::string docker_client(std::vector<std::string> args) const {
     args.insert(args.begin(), {script_, "client", dir_});
-    ChildExit exit = run_child(args, {});
+    ChildExit exit = run_child({args, {}});
     EXPECT_EQ(exit.status, 0) << exit.err;
     if (!exit.out.empty() && exit.out.back() == '\n') exit.out.pop_back();
     return exit.out;
@@ -364,7 +364,7 @@ TEST_F(DockerEngine, SocketTheUserMayNotOpen) {
 
 // Stops the engine, so it runs last (tests run in the order they are written).
 TEST_F(DockerEngine, StoppedEngine) {
-  ChildExit stop = run_child({script_, "stop", dir_}, {});
+  ChildExit stop = run_child({{script_, "stop", dir_}, {}});
   ASSERT_EQ(stop.status, 0) << stop.err;
   const std::string unix_message = "failed to inspect image \"user/web\": dial unix " +
                                    socket_path() + ": connect: no such file or directory\n";
