@@ -12,6 +12,8 @@
 #   check.sh hardening     the installed command passes Debian's hardening-check
 #   check.sh man           the manual page passes groff's warnings check
 #   check.sh readme        the README's library example is the consumer's source, verbatim
+#   check.sh headers       every installed header compiles on its own with GCC and clang,
+#                          -Wall -Wextra -Wpedantic, warnings as errors
 # Settings come from the environment: ZEFRA_BUILD (the build tree), ZEFRA_WORK (a scratch folder
 # of this build tree), ZEFRA_LIBDIR, ZEFRA_CONFIG (the build type in lower case), ZEFRA_VERSION,
 # CXX, CMAKE_GENERATOR, ZEFRA_LAUNCHER (may be empty).
@@ -180,8 +182,33 @@ case ${1:-} in
     fi
     echo "README.md shows tests/consumer/project/main.cc verbatim"
     ;;
+  headers)
+    # Each header is included alone by an otherwise empty source file. The record expansion
+    # files (no "#pragma once") are included inside a namespace with their macros set, never
+    # alone; .def and .inc files are their data.
+    compilers=("$CXX")
+    if command -v clang++ >/dev/null; then
+      compilers+=(clang++)
+    else
+      echo "SKIPPED clang: clang++ is not installed"
+    fi
+    mapfile -t headers < <(cd "$prefix/include" && find zefra -name '*.h' | LC_ALL=C sort)
+    [ "${#headers[@]}" -gt 0 ] || fail "no headers installed under $prefix/include"
+    checked=0
+    for header in "${headers[@]}"; do
+      grep -q '^#pragma once' "$prefix/include/$header" || continue
+      for compiler in "${compilers[@]}"; do
+        echo "#include \"$header\"" |
+          "$compiler" -std=c++20 -Wall -Wextra -Wpedantic -Werror -fsyntax-only \
+            -I"$prefix/include" -x c++ - ||
+          fail "$header does not compile on its own with $compiler"
+      done
+      checked=$((checked + 1))
+    done
+    echo "$checked headers compile on their own with: ${compilers[*]}"
+    ;;
   *)
-    echo "usage: $0 install|cmake-config|pkg-config|subdirectory|deb|reproducible|hardening|man|readme" >&2
+    echo "usage: $0 install|cmake-config|pkg-config|subdirectory|deb|reproducible|hardening|man|readme|headers" >&2
     exit 2
     ;;
 esac

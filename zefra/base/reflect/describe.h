@@ -104,7 +104,29 @@ void set_common_ops(Type& t) {
 //   YamlForm zefra_get_yaml(const T&);
 //   bool zefra_set_yaml(T&, std::string_view tag, const Dynamic& value);
 //   VoidResult zefra_unmarshal_text(T&, std::string_view text);
-// The value's own header needs nothing from this layer for the JSON pair.
+// or, for the first four, the members its own contract names:
+//   Result<std::string> MarshalJSON() const;
+//   VoidResult UnmarshalJSON(std::string_view json);
+//   YamlForm GetYAML() const;
+//   bool SetYAML(std::string_view tag, const Dynamic& value);
+// A free function comes before a member. Hooks apply to the very type they are declared for,
+// never to a type derived from it, which keeps its own wire form (or none) whatever its base
+// brings. The value's own header needs nothing from this layer for the JSON pair.
+//
+// These catch-alls make lookup exact: they match any type without a conversion, so they beat a
+// base class's hook reached through a derived-to-base conversion, and, being deleted, leave the
+// derived type without that hook; a type's own (non-template or more specialised) hook beats them.
+template <class T>
+Result<std::string> zefra_marshal_json(const T&) = delete;
+template <class T>
+VoidResult zefra_unmarshal_json(T&, std::string_view) = delete;
+template <class T>
+YamlForm zefra_get_yaml(const T&) = delete;
+template <class T>
+bool zefra_set_yaml(T&, std::string_view, const Dynamic&) = delete;
+template <class T>
+VoidResult zefra_unmarshal_text(T&, std::string_view) = delete;
+
 template <class T>
 concept has_marshal_json = requires(const T& v) {
   zefra_marshal_json(v);
@@ -125,9 +147,29 @@ template <class T>
 concept has_unmarshal_text = requires(T& v, std::string_view s) {
   zefra_unmarshal_text(v, s);
 };
+
+// A member of T itself (not inherited) of exactly this type: `&T::Name` names the class that
+// declares the member.
+#define ZEFRA_DETAIL_OWN_MEMBER(T, Name, ...) \
+  requires { requires std::is_same_v<decltype(&T::Name), __VA_ARGS__>; }
 template <class T>
-concept has_hooks =
-    has_marshal_json<T> || has_unmarshal_json<T> || has_get_yaml<T> || has_set_yaml<T>;
+concept has_member_marshal_json =
+    ZEFRA_DETAIL_OWN_MEMBER(T, MarshalJSON, Result<std::string> (T::*)() const);
+template <class T>
+concept has_member_unmarshal_json =
+    ZEFRA_DETAIL_OWN_MEMBER(T, UnmarshalJSON, VoidResult (T::*)(std::string_view));
+template <class T>
+concept has_member_get_yaml = ZEFRA_DETAIL_OWN_MEMBER(T, GetYAML, YamlForm (T::*)() const);
+template <class T>
+concept has_member_set_yaml =
+    ZEFRA_DETAIL_OWN_MEMBER(T, SetYAML, bool (T::*)(std::string_view, const Dynamic&));
+#undef ZEFRA_DETAIL_OWN_MEMBER
+
+template <class T>
+concept has_hooks = has_marshal_json<T> || has_unmarshal_json<T> || has_get_yaml<T> ||
+                    has_set_yaml<T> || has_member_marshal_json<T> ||
+                    has_member_unmarshal_json<T> || has_member_get_yaml<T> ||
+                    has_member_set_yaml<T>;
 
 template <class T>
 void set_hooks(Type& t) {
@@ -135,16 +177,26 @@ void set_hooks(Type& t) {
     t.hooks.marshal_json = [](const void* v) -> Result<std::string> {
       return zefra_marshal_json(*static_cast<const T*>(v));
     };
+  } else if constexpr (has_member_marshal_json<T>) {
+    t.hooks.marshal_json = [](const void* v) -> Result<std::string> {
+      return static_cast<const T*>(v)->MarshalJSON();
+    };
   }
   if constexpr (has_unmarshal_json<T>) {
     t.hooks.unmarshal_json = [](void* v, std::string_view s) -> VoidResult {
       return zefra_unmarshal_json(*static_cast<T*>(v), s);
+    };
+  } else if constexpr (has_member_unmarshal_json<T>) {
+    t.hooks.unmarshal_json = [](void* v, std::string_view s) -> VoidResult {
+      return static_cast<T*>(v)->UnmarshalJSON(s);
     };
   }
   if constexpr (has_get_yaml<T>) {
     t.hooks.get_yaml = [](const void* v) -> YamlForm {
       return zefra_get_yaml(*static_cast<const T*>(v));
     };
+  } else if constexpr (has_member_get_yaml<T>) {
+    t.hooks.get_yaml = [](const void* v) -> YamlForm { return static_cast<const T*>(v)->GetYAML(); };
   }
   if constexpr (has_unmarshal_text<T>) {
     t.hooks.unmarshal_text = [](void* v, std::string_view text) -> VoidResult {
@@ -154,6 +206,10 @@ void set_hooks(Type& t) {
   if constexpr (has_set_yaml<T>) {
     t.hooks.set_yaml = [](void* v, std::string_view tag, const Dynamic& d) -> bool {
       return zefra_set_yaml(*static_cast<T*>(v), tag, d);
+    };
+  } else if constexpr (has_member_set_yaml<T>) {
+    t.hooks.set_yaml = [](void* v, std::string_view tag, const Dynamic& d) -> bool {
+      return static_cast<T*>(v)->SetYAML(tag, d);
     };
   }
 }

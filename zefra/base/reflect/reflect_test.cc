@@ -61,7 +61,37 @@ const zefra::reflect::Type& zefra_describe(zefra::reflect::TypeTag<Both>) {
   static const zefra::reflect::Type type = zefra::reflect::make_record<Both>("sample", "Both", {});
   return type;
 }
+
+// A value type whose hooks are the members its contract names.
+struct Members {
+  std::string text;
+  zefra::Result<std::string> MarshalJSON() const { return "\"" + text + "\""; }
+  zefra::VoidResult UnmarshalJSON(std::string_view json) {
+    text = "json " + std::string(json);
+    return {};
+  }
+  zefra::reflect::YamlForm GetYAML() const {
+    return {"!m", zefra::reflect::Dynamic::of_string(text)};
+  }
+  bool SetYAML(std::string_view tag, const zefra::reflect::Dynamic& value) {
+    text = std::string(tag) + value.text;
+    return true;
+  }
+};
+
+// Types that extend a value type by inheritance, as util::Time extends the platform time value:
+// the base's hooks, free or members, are not theirs.
+struct DerivedFromFree : Both {};
+struct DerivedFromMembers : Members {};
 }  // namespace sample
+
+namespace sample::clock {
+// Declares one hook of its own; the base's other one does not apply to it either.
+struct LaterTick : Tick {};
+zefra::Result<std::string> zefra_marshal_json(const LaterTick& t) {
+  return "later " + std::to_string(t.at);
+}
+}  // namespace sample::clock
 
 namespace zefra::reflect {
 namespace {
@@ -98,6 +128,39 @@ TEST(Reflect, HooksAreFoundAsFreeFunctionsOfTheValuesNamespace) {
   EXPECT_EQ(none.unmarshal_json, nullptr);
   EXPECT_EQ(none.get_yaml, nullptr);
   EXPECT_EQ(none.set_yaml, nullptr);
+}
+
+TEST(Reflect, HooksAreFoundAsTheMembersTheContractNames) {
+  const Type members = make_record<sample::Members>("sample", "Members", {});
+  sample::Members m{"x"};
+  ASSERT_NE(members.hooks.marshal_json, nullptr);
+  EXPECT_EQ(*members.hooks.marshal_json(&m), "\"x\"");
+  ASSERT_NE(members.hooks.unmarshal_json, nullptr);
+  EXPECT_TRUE(members.hooks.unmarshal_json(&m, "1").ok());
+  EXPECT_EQ(m.text, "json 1");
+  ASSERT_NE(members.hooks.get_yaml, nullptr);
+  EXPECT_EQ(members.hooks.get_yaml(&m).tag, "!m");
+  ASSERT_NE(members.hooks.set_yaml, nullptr);
+  EXPECT_TRUE(members.hooks.set_yaml(&m, "!t", Dynamic::of_string("z")));
+  EXPECT_EQ(m.text, "!tz");
+  EXPECT_EQ(members.hooks.unmarshal_text, nullptr);
+}
+
+TEST(Reflect, HooksApplyToTheExactTypeAlone) {
+  for (const Type& derived : {make_record<sample::DerivedFromFree>("sample", "D", {}),
+                              make_record<sample::DerivedFromMembers>("sample", "D", {})}) {
+    EXPECT_EQ(derived.hooks.marshal_json, nullptr);
+    EXPECT_EQ(derived.hooks.unmarshal_json, nullptr);
+    EXPECT_EQ(derived.hooks.get_yaml, nullptr);
+    EXPECT_EQ(derived.hooks.set_yaml, nullptr);
+    EXPECT_EQ(derived.hooks.unmarshal_text, nullptr);
+  }
+  const Type later = make_record<sample::clock::LaterTick>("clock", "LaterTick", {});
+  sample::clock::LaterTick t;
+  t.at = 3;
+  ASSERT_NE(later.hooks.marshal_json, nullptr);
+  EXPECT_EQ(*later.hooks.marshal_json(&t), "later 3");
+  EXPECT_EQ(later.hooks.unmarshal_json, nullptr);
 }
 
 TEST(Reflect, ValueWithHooksAndNoDescriptionIsARecordNamedAfterItsNamespace) {

@@ -60,16 +60,6 @@ struct RawExtension {
 };
 const reflect::Type& zefra_describe(reflect::TypeTag<RawExtension>);
 
-// The serialisation hooks the writers and readers find (reflect/describe.h): the operations above.
-inline Result<std::string> zefra_marshal_json(const RawExtension& v) { return v.MarshalJSON(); }
-inline VoidResult zefra_unmarshal_json(RawExtension& v, std::string_view json) {
-  return v.UnmarshalJSON(json);
-}
-inline reflect::YamlForm zefra_get_yaml(const RawExtension& v) { return v.GetYAML(); }
-inline bool zefra_set_yaml(RawExtension& v, std::string_view tag, const reflect::Dynamic& value) {
-  return v.SetYAML(tag, value);
-}
-
 // UnmarshalJSON on a possibly null target: fails with
 // "runtime.RawExtension: UnmarshalJSON on nil pointer" for nullptr.
 VoidResult UnmarshalRawExtension(RawExtension* target, std::string_view in);

@@ -29,6 +29,8 @@ struct Time : time::Time {
   // Text that does not read back (years outside 0..9999) gives the zero Time.
   Time Rfc3339Copy() const;
 
+  // The writers and readers find these four (reflect/describe.h); the platform value's own
+  // serialisation hooks, written for that type alone, do not apply to Time.
   // The zero Time gives null; any other its RFC 3339 text as a JSON string. Never fails.
   Result<std::string> MarshalJSON() const;
   // null sets the zero Time; a JSON string holding RFC 3339 text is stored with its offset;
@@ -44,18 +46,5 @@ struct Time : time::Time {
 };
 
 const reflect::Type& zefra_describe(reflect::TypeTag<Time>);
-
-// The serialisation hooks the writers and readers find (reflect/describe.h): the operations above.
-// They take precedence over the platform value's own hooks, which Time inherits.
-inline Result<std::string> zefra_marshal_json(const Time& t) { return t.MarshalJSON(); }
-inline VoidResult zefra_unmarshal_json(Time& t, std::string_view json) {
-  return t.UnmarshalJSON(json);
-}
-inline reflect::YamlForm zefra_get_yaml(const Time& t) { return t.GetYAML(); }
-inline bool zefra_set_yaml(Time& t, std::string_view tag, const reflect::Dynamic& value) {
-  return t.SetYAML(tag, value);
-}
-// The YAML reader reads Time through SetYAML alone, not through the platform value's text hook.
-VoidResult zefra_unmarshal_text(Time& t, std::string_view text) = delete;
 
 }  // namespace zefra::util

@@ -36,6 +36,8 @@ TEST(UtilTime, DescriptionIsARecordEmbeddingThePlatformTime) {
   EXPECT_NE(t.hooks.unmarshal_json, nullptr);
   EXPECT_NE(t.hooks.get_yaml, nullptr);
   EXPECT_NE(t.hooks.set_yaml, nullptr);
+  // The platform value's text hook is its own: Time reads YAML text through SetYAML alone.
+  EXPECT_EQ(t.hooks.unmarshal_text, nullptr);
 
   Time v = at(2014, 10, 1, 12, 0, 0);
   EXPECT_EQ(t.fields[0].in(&v), static_cast<time::Time*>(&v));
@@ -48,6 +50,7 @@ TEST(UtilTime, DescriptionIsARecordEmbeddingThePlatformTime) {
   EXPECT_NE(plain.hooks.unmarshal_json, nullptr);
   EXPECT_EQ(plain.hooks.get_yaml, nullptr);
   EXPECT_EQ(plain.hooks.set_yaml, nullptr);
+  EXPECT_NE(plain.hooks.unmarshal_text, nullptr);
 }
 
 TEST(UtilTime, DelegatesToThePlatformTime) {

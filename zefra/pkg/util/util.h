@@ -47,14 +47,4 @@ struct IntOrString {
 };
 const reflect::Type& zefra_describe(reflect::TypeTag<IntOrString>);
 
-// The serialisation hooks the writers and readers find (reflect/describe.h): the operations above.
-inline Result<std::string> zefra_marshal_json(const IntOrString& v) { return v.MarshalJSON(); }
-inline VoidResult zefra_unmarshal_json(IntOrString& v, std::string_view json) {
-  return v.UnmarshalJSON(json);
-}
-inline reflect::YamlForm zefra_get_yaml(const IntOrString& v) { return v.GetYAML(); }
-inline bool zefra_set_yaml(IntOrString& v, std::string_view tag, const reflect::Dynamic& value) {
-  return v.SetYAML(tag, value);
-}
-
 }  // namespace zefra::util
