@@ -140,7 +140,10 @@ class Buffer {
 template <bool Indent>
 class Encoder {
  public:
-  explicit Encoder(detail::Newlines* newlines) : newlines_(newlines) {}
+  // With `release_records`, the value written is dropped afterwards: each record in a list is
+  // zeroed once written.
+  explicit Encoder(detail::Newlines* newlines, bool release_records = false)
+      : newlines_(newlines), release_records_(release_records) {}
 
   // Kept small, and the work of each kind kept out of line, because this recursion follows the
   // value's nesting and every level costs one frame of each.
@@ -338,9 +341,15 @@ class Encoder {
       // Elements are stored contiguously.
       const Type& elem = t.elem();
       const char* at = static_cast<const char*>(t.ops.at(const_cast<void*>(v), 0));
+      const bool release = release_records_ && elem.kind == Kind::Record;
       for (std::size_t i = 0; i < n; ++i, at += elem.size) {
         open_entry(first);
         if (!value(elem, at)) return false;
+        if (release) {
+          void* written = const_cast<char*>(at);
+          elem.ops.destroy(written);
+          elem.ops.construct(written);
+        }
       }
     }
     close(first, ']');
@@ -387,6 +396,7 @@ class Encoder {
 
   Buffer out_;
   detail::Newlines* newlines_;
+  bool release_records_;
   int depth_ = 0;
   int pointer_depth_ = 0;
   std::unordered_set<const void*> seen_;
@@ -399,6 +409,12 @@ class Encoder {
 
 Result<std::string> marshal(const Type& type, const void* value) {
   Encoder<false> encoder(nullptr);
+  if (!encoder.value(type, value)) return encoder.take_error();
+  return encoder.take_text();
+}
+
+Result<std::string> marshal_consuming(const Type& type, void* value) {
+  Encoder<false> encoder(nullptr, true);
   if (!encoder.value(type, value)) return encoder.take_error();
   return encoder.take_text();
 }

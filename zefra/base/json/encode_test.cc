@@ -285,6 +285,37 @@ TEST(Marshal, LargeTextsOfPiecesOfEverySize) {
   });
 }
 
+// Consuming gives marshal()'s text and leaves each record of a list zero once written, nested
+// lists included; a pointee two records share is written in full both times.
+TEST(Marshal, ConsumingWritesTheSameTextAndReleasesListedRecords) {
+  auto tree = [] {
+    Node root;
+    root.V = 1;
+    auto shared = std::make_shared<Node>();
+    shared->V = 7;
+    shared->Kids = std::vector<Node>{Node{}};
+    Node first;
+    first.V = 2;
+    first.Next = shared;
+    first.Kids = std::vector<Node>{Node{}, Node{}};
+    first.Kids->at(1).V = 3;
+    Node second;
+    second.Next = shared;
+    root.Kids = std::vector<Node>{first, second};
+    return root;
+  };
+  const Node original = tree();
+  const std::string want = compact(original);
+  ASSERT_EQ(want,
+            R"({"v":1,"kids":[{"v":2,"next":{"v":7,"kids":[{}]},"kids":[{},{"v":3}]},)"
+            R"({"next":{"v":7,"kids":[{}]}}]})");
+  Node consumed = tree();
+  EXPECT_EQ(show(marshal_consuming(reflect::type_of<Node>(), &consumed)), want);
+  EXPECT_EQ(consumed.V, 1);
+  ASSERT_TRUE(consumed.Kids);
+  EXPECT_EQ(*consumed.Kids, std::vector<Node>(2));
+}
+
 TEST(MarshalIndent, LaysOutNestedValues) {
   Node tree;
   tree.V = 1;
