@@ -38,16 +38,7 @@
   ZEFRA_DETAIL_DECLARE_DESCRIPTION(Name)
 #define NAMED_SCALAR(Name, Repr) ZEFRA_DETAIL_DECLARE_DESCRIPTION(Name)
 #include ZEFRA_RECORDS
-#undef RECORD
-#undef API_OBJECT
-#undef END_RECORD
-#undef FIELD
-#undef FIELD_TAG
-#undef EMBED
-#undef EMBED_TAG
-#undef NAMED_STRING
-#undef NAMED_CONTAINER
-#undef NAMED_SCALAR
+#include "zefra/base/reflect/undef_entries.h"
 
 // ---- Pass 2: the field types of each record ----
 template <class Record>
@@ -67,16 +58,7 @@ struct zefra_field_types;
 #define NAMED_CONTAINER(Name, ...)
 #define NAMED_SCALAR(Name, Repr)
 #include ZEFRA_RECORDS
-#undef RECORD
-#undef API_OBJECT
-#undef END_RECORD
-#undef FIELD
-#undef FIELD_TAG
-#undef EMBED
-#undef EMBED_TAG
-#undef NAMED_STRING
-#undef NAMED_CONTAINER
-#undef NAMED_SCALAR
+#include "zefra/base/reflect/undef_entries.h"
 
 // ---- Pass 3: the structs, in the order of the entries ----
 #define RECORD(Name) \
@@ -102,16 +84,7 @@ struct zefra_field_types;
   };
 #define NAMED_SCALAR(Name, Repr)
 #include ZEFRA_RECORDS
-#undef RECORD
-#undef API_OBJECT
-#undef END_RECORD
-#undef FIELD
-#undef FIELD_TAG
-#undef EMBED
-#undef EMBED_TAG
-#undef NAMED_STRING
-#undef NAMED_CONTAINER
-#undef NAMED_SCALAR
+#include "zefra/base/reflect/undef_entries.h"
 
 #undef ZEFRA_DETAIL_DECLARE_DESCRIPTION
 #undef ZEFRA_RECORDS

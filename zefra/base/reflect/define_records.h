@@ -51,16 +51,7 @@
 
 #include ZEFRA_RECORDS
 
-#undef RECORD
-#undef API_OBJECT
-#undef END_RECORD
-#undef FIELD
-#undef FIELD_TAG
-#undef EMBED
-#undef EMBED_TAG
-#undef NAMED_STRING
-#undef NAMED_CONTAINER
-#undef NAMED_SCALAR
+#include "zefra/base/reflect/undef_entries.h"
 #undef ZEFRA_DETAIL_DESCRIPTION
 #undef ZEFRA_DETAIL_FIELD
 #undef ZEFRA_DETAIL_KEY_TAG

@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "zefra/base/yaml/reader.h"
 
-#include <cfloat>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,186 +11,31 @@
 
 #include "zefra/base/reflect/any.h"
 #include "zefra/base/reflect/values.h"
-#include "zefra/base/strconv/base64.h"
 #include "zefra/base/strconv/strconv.h"
 #include "zefra/base/yaml/json_events.h"
 #include "zefra/base/yaml/members.h"
 #include "zefra/base/yaml/reader_events.h"
 #include "zefra/base/yaml/resolve.h"
+#include "zefra/base/yaml/scalar.h"
 
 namespace zefra::yaml {
 namespace {
 
+using detail::cannot_unmarshal;
+using detail::dynamic_of;
 using detail::Event;
 using detail::EventStream;
 using detail::EventType;
+using detail::integer_of;
+using detail::is_null_text;
+using detail::line_prefix;
+using detail::node_tag;
+using detail::read_scalar;
+using detail::Scalar;
+using detail::store_scalar;
 using reflect::Dynamic;
 using reflect::Kind;
 using reflect::Type;
-
-constexpr std::string_view kStrTag = "tag:yaml.org,2002:str";
-constexpr std::string_view kNullTag = "tag:yaml.org,2002:null";
-constexpr std::string_view kBoolTag = "tag:yaml.org,2002:bool";
-constexpr std::string_view kIntTag = "tag:yaml.org,2002:int";
-constexpr std::string_view kFloatTag = "tag:yaml.org,2002:float";
-constexpr std::string_view kBinaryTag = "tag:yaml.org,2002:binary";
-
-std::string line_prefix(std::size_t line) { return "yaml: line " + std::to_string(line) + ": "; }
-
-// ---------------------------------------------------------------------------------------------
-// Scalars.
-
-// A scalar node's value: its resolved kind and number, and its text (decoded for !!binary).
-struct Scalar {
-  Resolved r;
-  std::string_view text;
-  std::string decoded;
-  bool binary = false;
-};
-
-std::string_view resolved_tag(const Scalar& s) {
-  if (s.binary) return "!!binary";
-  switch (s.r.kind) {
-    case Resolved::Null:
-      return "!!null";
-    case Resolved::Bool:
-      return "!!bool";
-    case Resolved::Int:
-    case Resolved::Uint:
-      return "!!int";
-    case Resolved::Float:
-      return "!!float";
-    case Resolved::String:
-      break;
-  }
-  return "!!str";
-}
-
-bool is_null_text(std::string_view text) {
-  return text.empty() || text == "~" || text == "null" || text == "Null" || text == "NULL";
-}
-
-bool has_explicit_tag(const Event& ev) { return !ev.tag.empty() && ev.tag != "!"; }
-
-// The tag of a node as messages and hooks see it: the explicit one, else the resolved one.
-std::string node_tag(const Event& ev, const Scalar* scalar) {
-  if (has_explicit_tag(ev)) return detail::short_tag(ev.tag);
-  if (ev.type == EventType::SequenceStart) return "!!seq";
-  if (ev.type == EventType::MappingStart) return "!!map";
-  return std::string(scalar != nullptr ? resolved_tag(*scalar) : "!!str");
-}
-
-// A scalar's text for a message, cut short (at a character boundary) when long.
-std::string shown_text(std::string_view text) {
-  constexpr std::size_t kLimit = 40;
-  if (text.size() <= kLimit) return std::string(text);
-  std::size_t cut = kLimit;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return std::string(text.substr(0, cut)) + "...";
-}
-
-// A plain scalar's value. Those JSON writes (decimal integers of up to 18 digits, true, false,
-// null) resolve here as resolve_plain would, without going through its tables.
-Resolved resolve_plain_scalar(std::string_view text) {
-  Resolved r;
-  const std::size_t n = text.size();
-  const std::size_t first = n > 0 && text[0] == '-' ? 1 : 0;
-  if (n > first && n - first <= 18 && (text[first] != '0' || n == 1)) {
-    std::int64_t value = 0;
-    std::size_t i = first;
-    for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
-    if (i == n) {
-      r.kind = Resolved::Int;
-      r.i = first == 1 ? -value : value;
-      return r;
-    }
-  }
-  if (text == "true" || text == "false") {
-    r.kind = Resolved::Bool;
-    r.b = text[0] == 't';
-    return r;
-  }
-  if (text == "null") {
-    r.kind = Resolved::Null;
-    return r;
-  }
-  return resolve_plain(text);
-}
-
-VoidResult read_scalar(const Event& ev, Scalar& s) {
-  s.text = ev.value;
-  if (ev.plain) {
-    s.r = resolve_plain_scalar(ev.value);
-    return {};
-  }
-  if (!has_explicit_tag(ev) || ev.tag == kStrTag) return {};  // quoted or block: text
-  if (ev.tag == kBinaryTag) {
-    // Folded !!binary texts carry line breaks and spaces between the groups.
-    auto bytes = strconv::decode_base64(ev.value, " \t\r\n");
-    if (!bytes)
-      return make_error(line_prefix(ev.line) + "!!binary value contains invalid base64 data");
-    s.decoded = std::move(*bytes);
-    s.text = s.decoded;
-    s.binary = true;
-    return {};
-  }
-  const bool is_null = ev.tag == kNullTag, is_bool = ev.tag == kBoolTag, is_int = ev.tag == kIntTag,
-             is_float = ev.tag == kFloatTag;
-  if (!is_null && !is_bool && !is_int && !is_float) return {};  // other tags: text as written
-
-  const Resolved r = resolve_plain(ev.value);
-  bool fits = false;
-  if (is_null) fits = r.kind == Resolved::Null;
-  if (is_bool) fits = r.kind == Resolved::Bool;
-  if (is_int) fits = r.kind == Resolved::Int || r.kind == Resolved::Uint;
-  if (is_float) {
-    fits = r.kind == Resolved::Int || r.kind == Resolved::Uint || r.kind == Resolved::Float;
-  }
-  if (!fits) {
-    Scalar as_written;
-    as_written.r = r;
-    return make_error(line_prefix(ev.line) + "cannot decode " +
-                      std::string(resolved_tag(as_written)) + " `" + shown_text(ev.value) +
-                      "` as a " + detail::short_tag(ev.tag));
-  }
-  s.r = r;
-  if (is_float && r.kind == Resolved::Int) s.r.f = static_cast<double>(r.i);
-  if (is_float && r.kind == Resolved::Uint) s.r.f = static_cast<double>(r.u);
-  if (is_float) s.r.kind = Resolved::Float;
-  return {};
-}
-
-// An integer value of a scalar, when it holds one exactly: integers, and floats without a
-// fraction within the 64-bit range.
-bool integer_of(const Scalar& s, bool& negative, std::uint64_t& magnitude) {
-  switch (s.r.kind) {
-    case Resolved::Int:
-      negative = s.r.i < 0;
-      magnitude =
-          negative ? 0 - static_cast<std::uint64_t>(s.r.i) : static_cast<std::uint64_t>(s.r.i);
-      return true;
-    case Resolved::Uint:
-      negative = false;
-      magnitude = s.r.u;
-      return true;
-    case Resolved::Float: {
-      const double f = s.r.f;
-      if (!std::isfinite(f) || std::trunc(f) != f) return false;
-      if (f >= 0) {
-        if (f >= 18446744073709551616.0) return false;
-        negative = false;
-        magnitude = static_cast<std::uint64_t>(f);
-      } else {
-        if (f < -9223372036854775808.0) return false;
-        negative = true;
-        magnitude = static_cast<std::uint64_t>(-f);
-      }
-      return true;
-    }
-    default:
-      return false;
-  }
-}
 
 // ---------------------------------------------------------------------------------------------
 // The walk of events into values.
@@ -276,15 +118,12 @@ class Decoder {
   VoidResult merge(const Event& value, Body body);
   VoidResult list(const Type& t, void* v);
   VoidResult bytes_from_sequence(const Type& t, void* v);
-  VoidResult scalar_into(const Type& t, void* v, const Event& ev, const Scalar& s);
 
   EventStream& in_;
 };
 
 Error mismatch(const Type& t, const Event& ev, const Scalar* s) {
-  std::string text = line_prefix(ev.line) + "cannot unmarshal " + node_tag(ev, s);
-  if (ev.type == EventType::Scalar && s != nullptr) text += " `" + shown_text(s->text) + "`";
-  return make_error(text + " into " + t.display);
+  return cannot_unmarshal(ev, s, t.display);
 }
 
 VoidResult Decoder::value(const Type& t, void* v, const Event& ev, bool& stored) {
@@ -324,7 +163,8 @@ VoidResult Decoder::value(const Type& t, void* v, const Event& ev, bool& stored)
       return {};
     }
     if (t.kind == Kind::Pointer) return pointer(t, v, ev, stored);
-    return scalar_into(t, v, ev, s);
+    if (store_scalar(t, v, s)) return {};
+    return mismatch(t, ev, &s);
   }
   if (t.kind == Kind::Pointer) return pointer(t, v, ev, stored);
   if (ev.type == EventType::MappingStart) {
@@ -353,65 +193,6 @@ VoidResult Decoder::pointer(const Type& t, void* v, const Event& ev, bool& store
   VoidResult status = value(elem, fresh, ev, stored);
   if (!status || !stored) t.ops.move(v, old.get());
   return status;
-}
-
-VoidResult Decoder::scalar_into(const Type& t, void* v, const Event& ev, const Scalar& s) {
-  const Resolved::Kind k = s.r.kind;
-  switch (t.kind) {
-    case Kind::Bool:
-      if (k != Resolved::Bool) break;
-      t.ops.set_bool(v, s.r.b);
-      return {};
-    case Kind::Int: {
-      bool negative = false;
-      std::uint64_t magnitude = 0;
-      if (k == Resolved::String || !integer_of(s, negative, magnitude)) break;
-      const int bits = t.ops.bits > 0 && t.ops.bits < 64 ? t.ops.bits : 64;
-      const std::uint64_t max_positive = (std::uint64_t{1} << (bits - 1)) - 1;
-      if (negative ? magnitude > max_positive + 1 : magnitude > max_positive) break;
-      t.ops.set_int(v, negative ? static_cast<std::int64_t>(0 - magnitude)
-                                : static_cast<std::int64_t>(magnitude));
-      return {};
-    }
-    case Kind::Uint: {
-      bool negative = false;
-      std::uint64_t magnitude = 0;
-      if (k == Resolved::String || !integer_of(s, negative, magnitude) || negative) break;
-      const int bits = t.ops.bits > 0 && t.ops.bits < 64 ? t.ops.bits : 64;
-      if (bits < 64 && magnitude > (std::uint64_t{1} << bits) - 1) break;
-      t.ops.set_uint(v, magnitude);
-      return {};
-    }
-    case Kind::Float: {
-      double f = 0;
-      if (k == Resolved::Int) {
-        f = static_cast<double>(s.r.i);
-      } else if (k == Resolved::Uint) {
-        f = static_cast<double>(s.r.u);
-      } else if (k == Resolved::Float) {
-        f = s.r.f;
-      } else {
-        break;
-      }
-      if (t.ops.bits == 32 && std::isfinite(f) && std::fabs(f) > FLT_MAX) break;
-      t.ops.set_float(v, f);
-      return {};
-    }
-    case Kind::String:
-    case Kind::Bytes:
-      // A plain number or boolean read into a text keeps its text as written.
-      t.ops.text(v)->assign(s.text);
-      return {};
-    case Kind::Record:
-      if (k == Resolved::String && !s.binary && t.hooks.unmarshal_text != nullptr &&
-          t.hooks.unmarshal_text(v, s.text).ok()) {
-        return {};
-      }
-      break;
-    default:
-      break;
-  }
-  return mismatch(t, ev, &s);
 }
 
 VoidResult Decoder::record(const Type& t, void* v) {
@@ -559,10 +340,7 @@ VoidResult Decoder::bytes_from_sequence(const Type& t, void* v) {
     std::uint64_t magnitude = 0;
     if (ev.type != EventType::Scalar || s.r.kind == Resolved::String ||
         !integer_of(s, negative, magnitude) || negative || magnitude > 255) {
-      return make_error(line_prefix(ev.line) + "cannot unmarshal " +
-                        node_tag(ev, ev.type == EventType::Scalar ? &s : nullptr) +
-                        (ev.type == EventType::Scalar ? " `" + shown_text(s.text) + "`" : "") +
-                        " into uint8");
+      return cannot_unmarshal(ev, ev.type == EventType::Scalar ? &s : nullptr, "uint8");
     }
     bytes.push_back(static_cast<char>(magnitude));
   }
@@ -589,26 +367,7 @@ VoidResult Decoder::dynamic(const Event& ev, Dynamic& out) {
     case EventType::Scalar: {
       Scalar s;
       ZEFRA_TRY(read_scalar(ev, s));
-      switch (s.r.kind) {
-        case Resolved::Null:
-          break;
-        case Resolved::Bool:
-          out = Dynamic::of_bool(s.r.b);
-          break;
-        case Resolved::Int:
-          out = Dynamic::of_int(s.r.i);
-          break;
-        case Resolved::Uint:
-          out = Dynamic::of_uint(s.r.u);
-          break;
-        case Resolved::Float:
-          out = Dynamic::of_float(s.r.f);
-          break;
-        case Resolved::String:
-          out = Dynamic::of_string(std::string(s.text));
-          break;
-      }
-      if (has_explicit_tag(ev)) out.tag = detail::short_tag(ev.tag);
+      out = dynamic_of(ev, s);
       return {};
     }
     case EventType::SequenceStart:

@@ -227,9 +227,20 @@ TEST(YamlWriter, FloatsInShortestForm) {
 }
 
 TEST(YamlWriter, MapKeysInNaturalOrder) {
-  reflect::Map<std::string, Int> m = std::map<std::string, Int>{
-      {"a10", 1}, {"a2", 2}, {"b", 3}, {"_x", 4}, {"ax", 5}, {"A", 6}, {"10", 7}, {"9", 8}};
-  EXPECT_EQ(ok(marshal(m)), "_x: 4\n\"9\": 8\n\"10\": 7\nA: 6\na2: 2\na10: 1\nax: 5\nb: 3\n");
+  struct Case {
+    std::map<std::string, Int> entries;
+    std::string want;
+  };
+  const Case cases[] = {
+      {{{"a10", 1}, {"a2", 2}, {"b", 3}, {"_x", 4}, {"ax", 5}, {"A", 6}, {"10", 7}, {"9", 8}},
+       "_x: 4\n\"9\": 8\n\"10\": 7\nA: 6\na2: 2\na10: 1\nax: 5\nb: 3\n"},
+      // The smallest map that needs sorting: the map's own order puts app10 first.
+      {{{"app10", 1}, {"app9", 2}}, "app9: 2\napp10: 1\n"},
+  };
+  for (const Case& c : cases) {
+    reflect::Map<std::string, Int> m = c.entries;
+    EXPECT_EQ(ok(marshal(m)), c.want);
+  }
   s::NumberKeys n;
   n.M = std::map<Int, std::string>{{10, "a"}, {-2, "b"}, {9, "c"}};
   EXPECT_EQ(ok(marshal(n)), "m:\n  -2: b\n  9: c\n  10: a\n");

@@ -116,6 +116,9 @@ TEST_F(CodecTest, DecodeReaderErrorsPass) {
 }
 
 TEST_F(CodecTest, DecodeInto) {
+  // A kind registered under a second name keeps its first name: data must carry that one.
+  scheme.AddKnownTypeWithName("", "Alias", ptr_of(std::make_shared<internal::Item>()));
+  scheme.AddKnownTypeWithName("ext", "Alias", ptr_of(std::make_shared<ext::Item>()));
   struct Case {
     std::string name;
     std::string data;
@@ -126,6 +129,9 @@ TEST_F(CodecTest, DecodeInto) {
       {"no kind", R"({"name":"b"})", "b/0"},
       {"other version", R"({"apiVersion":"ext","kind":"Item","id":"c","count":3})", "c/3"},
       {"other kind", R"({"kind":"ItemList"})", "data of kind 'ItemList', obj of type 'Item'"},
+      {"second name", R"({"kind":"Alias","name":"d"})", "data of kind 'Alias', obj of type 'Item'"},
+      {"second name, other version", R"({"apiVersion":"ext","kind":"Alias"})",
+       "data of kind 'Alias', obj of type 'Item'"},
       {"unknown version", R"({"apiVersion":"v9"})",
        "Unable to create new object of type ('v9', 'Item')"},
       {"empty", "", "empty input"},

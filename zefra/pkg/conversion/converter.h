@@ -5,16 +5,11 @@
 // element, maps entry by entry and pointers through their pointee.
 #pragma once
 
-#include <atomic>
-#include <cstdint>
 #include <functional>
 #include <memory>
-#include <shared_mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
-#include <vector>
 
 #include "zefra/base/error/error.h"
 #include "zefra/base/reflect/any.h"
@@ -87,31 +82,8 @@ class Scope {
 
  private:
   friend class Converter;
-
-  // Gives a walk tag slots of its own, empty until it reaches a field, and gives the enclosing
-  // walk's slots back when it ends, however it ends.
-  class TagFrame {
-   public:
-    explicit TagFrame(Scope& scope)
-        : scope_(scope), outer_src_(scope.src_tag_), outer_dest_(scope.dest_tag_) {
-      scope.src_tag_ = &src;
-      scope.dest_tag_ = &dest;
-    }
-    ~TagFrame() {
-      scope_.src_tag_ = outer_src_;
-      scope_.dest_tag_ = outer_dest_;
-    }
-    TagFrame(const TagFrame&) = delete;
-    TagFrame& operator=(const TagFrame&) = delete;
-
-    std::string_view src;
-    std::string_view dest;
-
-   private:
-    Scope& scope_;
-    std::string_view* outer_src_;
-    std::string_view* outer_dest_;
-  };
+  // Gives a walk tag slots of its own for as long as it runs (defined with the walks).
+  class TagFrame;
 
   const Converter& converter_;
   const conversion::Meta* meta_;
@@ -193,53 +165,13 @@ class Converter {
   DebugLogger* Debug = nullptr;
 
  private:
-  friend class Scope;
-  struct PairHash {
-    std::size_t operator()(const std::pair<const reflect::Type*, const reflect::Type*>& p) const {
-      return std::hash<const void*>()(p.first) * 31 + std::hash<const void*>()(p.second);
-    }
-  };
-  struct RecordPlan;
-  struct Decision;
-  using TypePair = std::pair<const reflect::Type*, const reflect::Type*>;
+  // The function table, the name function, and the plans and decisions taken from them.
+  struct Impl;
 
   VoidResult convert_located(const reflect::Type& st, const void* sv, const reflect::Type& dt,
-                             void* dv, FieldMatchingFlags flags, const Meta* meta,
-                             bool consume = false) const;
-  VoidResult convert_any(const reflect::Any& src, const reflect::Any& dest,
-                         FieldMatchingFlags flags, const Meta* meta, bool consume) const;
-  VoidResult convert_decided(const Decision& d, const void* sv, void* dv, Scope& scope) const;
-  bool try_whole(const Decision& d, const void* sv, void* dv, const Scope& scope) const;
-  Error names_differ(const reflect::Type& st, const reflect::Type& dt) const;
-  static void write_whole(const Decision& d, const void* sv, void* dv, bool consume);
-  VoidResult walk_record(const Decision& d, const void* sv, void* dv, Scope& scope,
-                         Scope::TagFrame& tags) const;
-  VoidResult walk_list(const Decision& d, const void* sv, void* dv, Scope& scope) const;
-  VoidResult walk_map(const Decision& d, const void* sv, void* dv, Scope& scope) const;
-  VoidResult walk_pointer(const Decision& d, const void* sv, void* dv, Scope& scope) const;
-  const RecordPlan& plan_for(const reflect::Type& st, const reflect::Type& dt) const;
-  const Decision& decide(const reflect::Type& st, const reflect::Type& dt) const;
-  std::unique_ptr<Decision> make_decision(const reflect::Type& st, const reflect::Type& dt) const;
-  const Decision& follow(std::atomic<const Decision*>& link, const reflect::Type& st,
-                         const reflect::Type& dt) const;
-  const Decision& inner_of(const Decision& d) const;
-  const Decision& key_of(const Decision& d) const;
-  const Decision& resolve(std::atomic<const Decision*>& link, const reflect::Type& st,
-                          const reflect::Type& dt) const;
+                             void* dv, FieldMatchingFlags flags, const Meta* meta) const;
 
-  NameFunction NameFunc;
-  std::unordered_map<TypePair, ConversionFunc, PairHash> funcs_;
-
-  // Plans (field matches of record pairs) depend on the descriptions alone: made on first use
-  // and kept. Decisions also depend on the functions and the names: a change retires them.
-  // Decisions link to the decisions of their parts, so a walk looks a pair up in the table once
-  // and then follows links. Retired decisions stay alive until the converter dies, since a
-  // conversion running on another thread may still be following their links.
-  mutable std::shared_mutex plans_mutex_;
-  mutable std::unordered_map<TypePair, std::unique_ptr<RecordPlan>, PairHash> plans_;
-  mutable std::shared_mutex decisions_mutex_;
-  mutable std::unordered_map<TypePair, std::unique_ptr<Decision>, PairHash> decisions_;
-  std::vector<std::unique_ptr<Decision>> retired_;
+  std::unique_ptr<Impl> impl_;
 };
 
 // A pointer-typed value referring to `value` without owning it: `value` must outlive its uses.

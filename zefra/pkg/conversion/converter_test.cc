@@ -29,6 +29,7 @@ namespace {
 using reflect::Any;
 using reflect::Int;
 using reflect::Int64;
+using reflect::Uint64;
 using reflect::List;
 using reflect::Map;
 using reflect::Ptr;
@@ -234,27 +235,51 @@ TEST_F(ConverterTest, NameRuleAndConvertibleScalars) {
 }
 
 TEST_F(ConverterTest, ConvertibleValueTable) {
-  // Integers become the text of their code point; texts and byte strings convert both ways.
+  // Integers become the text of their code point; one that is no code point (negative, a
+  // surrogate, beyond U+10FFFF) becomes U+FFFD.
+  const std::pair<Int, std::string> code_points[] = {
+      {65, "A"},
+      {0x20AC, "\xE2\x82\xAC"},
+      {0xD7FF, "\xED\x9F\xBF"},
+      {0xD800, "\xEF\xBF\xBD"},
+      {0xDFFF, "\xEF\xBF\xBD"},
+      {0xE000, "\xEE\x80\x80"},
+      {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+      {0x110000, "\xEF\xBF\xBD"},
+      {-1, "\xEF\xBF\xBD"},
+  };
+  for (auto [code_point, want] : code_points) {
+    std::string text;
+    ASSERT_TRUE(convert(code_point, text, SkipTypeNameCheck).ok()) << code_point;
+    EXPECT_EQ(text, want) << code_point;
+  }
+  // Texts and byte strings convert both ways.
   std::string text;
-  Int letter = 65;
-  ASSERT_TRUE(convert(letter, text, SkipTypeNameCheck).ok());
-  EXPECT_EQ(text, "A");
-  Int euro = 0x20AC;
-  ASSERT_TRUE(convert(euro, text, SkipTypeNameCheck).ok());
-  EXPECT_EQ(text, "\xE2\x82\xAC");
-  Int negative = -1;
-  ASSERT_TRUE(convert(negative, text, SkipTypeNameCheck).ok());
-  EXPECT_EQ(text, "\xEF\xBF\xBD");
   reflect::Bytes bytes("raw");
   ASSERT_TRUE(convert(bytes, text, SkipTypeNameCheck).ok());
   EXPECT_EQ(text, "raw");
-  double f = 2.9;
-  Int64 i = 0;
-  ASSERT_TRUE(convert(f, i, SkipTypeNameCheck).ok());
-  EXPECT_EQ(i, 2);
-  f = 1e300;  // saturates rather than overflowing
-  ASSERT_TRUE(convert(f, i, SkipTypeNameCheck).ok());
-  EXPECT_EQ(i, std::numeric_limits<Int64>::max());
+  // Floats truncate into integers and saturate at the ends of the range, 2^63 and 2^64 included,
+  // where a plain C++ conversion is undefined.
+  constexpr Int64 kMaxInt64 = std::numeric_limits<Int64>::max();
+  constexpr Int64 kMinInt64 = std::numeric_limits<Int64>::min();
+  const std::pair<double, Int64> to_int64[] = {
+      {2.9, 2}, {-2.9, -2}, {1e300, kMaxInt64}, {-1e300, kMinInt64}, {0x1p63, kMaxInt64},
+      {-0x1p63, kMinInt64},
+  };
+  for (auto [f, want] : to_int64) {
+    Int64 i = 0;
+    ASSERT_TRUE(convert(f, i, SkipTypeNameCheck).ok()) << f;
+    EXPECT_EQ(i, want) << f;
+  }
+  const std::pair<double, Uint64> to_uint64[] = {
+      {2.9, 2}, {0x1p63, Uint64{1} << 63}, {0x1p64, std::numeric_limits<Uint64>::max()},
+      {1e300, std::numeric_limits<Uint64>::max()}, {-1.0, 0},
+  };
+  for (auto [f, want] : to_uint64) {
+    Uint64 u = 0;
+    ASSERT_TRUE(convert(f, u, SkipTypeNameCheck).ok()) << f;
+    EXPECT_EQ(u, want) << f;
+  }
 }
 
 // Moving out of a source that is dropped afterwards gives what copying gives: in every kind of
