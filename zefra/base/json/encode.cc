@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -58,19 +59,21 @@ bool supported_key(const Type& key) {
   return key.kind == Kind::String || key.kind == Kind::Int || key.kind == Kind::Uint;
 }
 
-// The output: one growing block written through a cursor, so that the many small pieces of JSON
-// text cost a bounds check each and nothing more.
+// The output, written through a cursor, so that the many small pieces of JSON text cost a bounds
+// check each and nothing more. A short text is written straight into the string returned. A
+// longer one goes through a chunk appended to that string whenever it fills up: the string then
+// grows by doubling without filling its new room with zeros first, so a large text never has
+// more than twice its size, and only what is written, resident.
 class Buffer {
  public:
   Buffer() {
-    text_.resize(4096);
-    at_ = text_.data();
-    end_ = at_ + text_.size();
+    text_.resize(kFirst);
+    start(text_.data(), kFirst);
   }
   // Room for n more bytes at the cursor.
   [[gnu::always_inline]] char* room(std::size_t n) {
     if (static_cast<std::size_t>(end_ - at_) < n) [[unlikely]]
-      grow(n);
+      flush(n);
     return at_;
   }
   void advance_to(char* at) { at_ = at; }
@@ -92,18 +95,44 @@ class Buffer {
     advance_to(std::to_chars(at, at + 24, v).ptr);
   }
   std::string take() {
-    text_.resize(static_cast<std::size_t>(at_ - text_.data()));
+    if (base_ == text_.data()) {
+      text_.resize(static_cast<std::size_t>(at_ - base_));
+    } else {
+      text_.append(base_, static_cast<std::size_t>(at_ - base_));
+    }
     return std::move(text_);
   }
 
  private:
-  [[gnu::noinline]] void grow(std::size_t n) {
-    const std::size_t used = static_cast<std::size_t>(at_ - text_.data());
-    text_.resize(std::max(text_.size() * 2, used + n));
-    at_ = text_.data() + used;
-    end_ = text_.data() + text_.size();
+  static constexpr std::size_t kFirst = 4096;
+  static constexpr std::size_t kChunk = 64 * 1024;
+
+  void start(char* base, std::size_t size) {
+    base_ = at_ = base;
+    end_ = base + size;
   }
+  // Moves what the cursor wrote into the text and starts the chunk again, or a block of its own
+  // for a piece larger than the chunk.
+  [[gnu::noinline]] void flush(std::size_t n) {
+    const auto written = static_cast<std::size_t>(at_ - base_);
+    if (base_ == text_.data()) {
+      text_.resize(written);
+    } else {
+      text_.append(base_, written);
+    }
+    if (n > kChunk) {
+      large_.resize(n);
+      start(large_.data(), n);
+      return;
+    }
+    if (chunk_ == nullptr) chunk_ = std::make_unique_for_overwrite<char[]>(kChunk);
+    start(chunk_.get(), kChunk);
+  }
+
   std::string text_;
+  std::unique_ptr<char[]> chunk_;
+  std::string large_;  // for a piece larger than the chunk
+  char* base_;         // where the cursor started: in the text, the chunk or the large block
   char* at_;
   char* end_;
 };
@@ -111,7 +140,10 @@ class Buffer {
 template <bool Indent>
 class Encoder {
  public:
-  explicit Encoder(detail::Newlines* newlines) : newlines_(newlines) {}
+  // With `release_records`, the value written is dropped afterwards: each record in a list is
+  // zeroed once written.
+  explicit Encoder(detail::Newlines* newlines, bool release_records = false)
+      : newlines_(newlines), release_records_(release_records) {}
 
   // Kept small, and the work of each kind kept out of line, because this recursion follows the
   // value's nesting and every level costs one frame of each.
@@ -309,9 +341,15 @@ class Encoder {
       // Elements are stored contiguously.
       const Type& elem = t.elem();
       const char* at = static_cast<const char*>(t.ops.at(const_cast<void*>(v), 0));
+      const bool release = release_records_ && elem.kind == Kind::Record;
       for (std::size_t i = 0; i < n; ++i, at += elem.size) {
         open_entry(first);
         if (!value(elem, at)) return false;
+        if (release) {
+          void* written = const_cast<char*>(at);
+          elem.ops.destroy(written);
+          elem.ops.construct(written);
+        }
       }
     }
     close(first, ']');
@@ -358,6 +396,7 @@ class Encoder {
 
   Buffer out_;
   detail::Newlines* newlines_;
+  bool release_records_;
   int depth_ = 0;
   int pointer_depth_ = 0;
   std::unordered_set<const void*> seen_;
@@ -370,6 +409,12 @@ class Encoder {
 
 Result<std::string> marshal(const Type& type, const void* value) {
   Encoder<false> encoder(nullptr);
+  if (!encoder.value(type, value)) return encoder.take_error();
+  return encoder.take_text();
+}
+
+Result<std::string> marshal_consuming(const Type& type, void* value) {
+  Encoder<false> encoder(nullptr, true);
   if (!encoder.value(type, value)) return encoder.take_error();
   return encoder.take_text();
 }

@@ -251,6 +251,71 @@ TEST(Marshal, ReferenceCycleIsAnError) {
             3000 * std::string(R"({"next":)").size() + std::string(R"({"v":1})").size() + 3000);
 }
 
+// Texts far beyond the writer's first block, built of pieces of every size: many short ones that
+// fill its chunks across their ends, and single strings larger than a chunk, plain and escaped
+// (an escaped piece needs up to six times its size of room), at the start and after other text.
+TEST(Marshal, LargeTextsOfPiecesOfEverySize) {
+  const std::string plain(100 * 1024, 'p');
+  const std::string quotes(30 * 1024, '"');
+  const std::string escaped_quotes = [&] {
+    std::string s;
+    for (std::size_t i = 0; i < quotes.size(); ++i) s += "\\\"";
+    return s;
+  }();
+  std::vector<std::string> shorts;
+  std::string shorts_text;
+  for (int i = 0; i < 20000; ++i) {
+    shorts.push_back("s" + std::to_string(i));
+    shorts_text += (i == 0 ? "\"" : ",\"") + shorts.back() + "\"";
+  }
+  auto with = [](std::vector<std::string> head, const std::vector<std::string>& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return List<std::string>(std::move(head));
+  };
+  check({
+      {"one string larger than a chunk", compact(plain), "\"" + plain + "\""},
+      {"an escaped one", compact(quotes), "\"" + escaped_quotes + "\""},
+      {"short pieces only", compact(List<std::string>(shorts)), "[" + shorts_text + "]"},
+      {"large pieces after short ones",
+       compact(with(shorts, {plain, quotes, "end"})),
+       "[" + shorts_text + ",\"" + plain + "\",\"" + escaped_quotes + "\",\"end\"]"},
+      {"short pieces after large ones",
+       compact(with({plain, quotes}, shorts)),
+       "[\"" + plain + "\",\"" + escaped_quotes + "\"," + shorts_text + "]"},
+  });
+}
+
+// Consuming gives marshal()'s text and leaves each record of a list zero once written, nested
+// lists included; a pointee two records share is written in full both times.
+TEST(Marshal, ConsumingWritesTheSameTextAndReleasesListedRecords) {
+  auto tree = [] {
+    Node root;
+    root.V = 1;
+    auto shared = std::make_shared<Node>();
+    shared->V = 7;
+    shared->Kids = std::vector<Node>{Node{}};
+    Node first;
+    first.V = 2;
+    first.Next = shared;
+    first.Kids = std::vector<Node>{Node{}, Node{}};
+    first.Kids->at(1).V = 3;
+    Node second;
+    second.Next = shared;
+    root.Kids = std::vector<Node>{first, second};
+    return root;
+  };
+  const Node original = tree();
+  const std::string want = compact(original);
+  ASSERT_EQ(want,
+            R"({"v":1,"kids":[{"v":2,"next":{"v":7,"kids":[{}]},"kids":[{},{"v":3}]},)"
+            R"({"next":{"v":7,"kids":[{}]}}]})");
+  Node consumed = tree();
+  EXPECT_EQ(show(marshal_consuming(reflect::type_of<Node>(), &consumed)), want);
+  EXPECT_EQ(consumed.V, 1);
+  ASSERT_TRUE(consumed.Kids);
+  EXPECT_EQ(*consumed.Kids, std::vector<Node>(2));
+}
+
 TEST(MarshalIndent, LaysOutNestedValues) {
   Node tree;
   tree.V = 1;

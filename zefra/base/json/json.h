@@ -27,6 +27,11 @@ Result<std::string> marshal(const reflect::Type& type, const void* value);
 Result<std::string> marshal_indent(const reflect::Type& type, const void* value,
                                    std::string_view prefix, std::string_view indent);
 
+// marshal()'s text of a value that is dropped afterwards: each record in a list is left a zero
+// value as soon as it is written, so the text grows while the value shrinks. After a failure the
+// value is partly zeroed.
+Result<std::string> marshal_consuming(const reflect::Type& type, void* value);
+
 template <class T>
 Result<std::string> marshal(const T& value) {
   return marshal(reflect::type_of<T>(), &value);

@@ -351,7 +351,15 @@ VoidResult Converter::Impl::walk_list(const Decision& d, const void* sv, void* d
   for (std::size_t i = 0; i < n; ++i) {
     const void* s = from + i * from_size;
     void* t = to + i * to_size;
-    if (!try_whole(element, s, t, scope)) ZEFRA_TRY(convert_decided(element, s, t, scope));
+    if (try_whole(element, s, t, scope)) continue;
+    ZEFRA_TRY(convert_decided(element, s, t, scope));
+    // A consumed element is released once walked, not with the whole source: the source shrinks
+    // while the result grows, and the result reuses the memory it hands back.
+    if (scope.consume_) {
+      void* walked = const_cast<void*>(s);
+      element.st->ops.destroy(walked);
+      element.st->ops.construct(walked);
+    }
   }
   return {};
 }

@@ -146,8 +146,10 @@ class Converter {
                      const Meta* meta) const;
   // The same for a source that nothing else refers to and that is dropped afterwards, such as
   // an object just decoded: texts, lists, maps and pointees of the same type on both sides are
-  // moved instead of copied. The source is left valid but unspecified. Registered functions
-  // still see their source whole, and what they convert through their scope is copied.
+  // moved instead of copied, and each walked element of a list is left a zero value once it is
+  // converted, so the source shrinks while the result grows. The source is left valid but
+  // unspecified. Registered functions still see their source whole, and what they convert
+  // through their scope is copied.
   VoidResult convert_consuming(const reflect::Any& src, const reflect::Any& dest,
                                FieldMatchingFlags flags, const Meta* meta) const;
   template <class In, class Out>

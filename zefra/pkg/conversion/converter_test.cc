@@ -315,6 +315,28 @@ TEST_F(ConverterTest, ConsumingGivesWhatCopyingGives) {
   EXPECT_EQ(out.Kind, kind);
 }
 
+// A consumed list's walked elements are released as they are converted, so a decoded list never
+// lives twice over; a copying conversion leaves them whole.
+TEST_F(ConverterTest, ConsumingReleasesWalkedListElements) {
+  auto list_of_two = [] {
+    ext::ItemList list;
+    list.Items = std::vector<ext::Item>{populated_item(), populated_item()};
+    list.Items->at(1).Meta.ID = "db";
+    return list;
+  };
+  ext::ItemList source = list_of_two();
+  internal::ItemList copied;
+  ASSERT_TRUE(c.Convert(ptr_to(source), ptr_to(copied), 0, nullptr).ok());
+  EXPECT_EQ(source, list_of_two());
+
+  ext::ItemList dropped = list_of_two();
+  internal::ItemList moved;
+  ASSERT_TRUE(c.convert_consuming(ptr_to(dropped), ptr_to(moved), 0, nullptr).ok());
+  EXPECT_EQ(moved, copied);
+  ASSERT_TRUE(dropped.Items);
+  EXPECT_EQ(*dropped.Items, std::vector<ext::Item>(2));
+}
+
 TEST_F(ConverterTest, IdenticalRecordsConvertWhole) {
   RecordingLogger log;
   c.Debug = &log;

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // Decoding serialized data into objects of the internal version or of a given object's version.
+#include <memory>
+
 #include "zefra/base/yaml/reader.h"
 #include "zefra/pkg/conversion/scheme.h"
 
@@ -18,16 +20,18 @@ VoidResult fill(const yaml::Document& data, const Any& obj) {
 }  // namespace
 
 // The data is tokenized once: the kind is looked up in the same events that fill the object.
+// The events, about twice the text's size for API objects, are released before conversion.
 Result<Any> Scheme::Decode(std::string_view data) const {
-  const yaml::Document document(data);
-  ZEFRA_ASSIGN_OR_RETURN(auto versionKind, MetaFactory->InterpretDocument(document));
+  auto document = std::make_unique<const yaml::Document>(data);
+  ZEFRA_ASSIGN_OR_RETURN(auto versionKind, MetaFactory->InterpretDocument(*document));
   const auto& [version, kind] = versionKind;
   if (version.empty() && !InternalVersion.empty()) {
     return make_error("version not set in '" + std::string(data) + "'");
   }
 
   ZEFRA_ASSIGN_OR_RETURN(auto obj, NewObject(version, kind));
-  ZEFRA_TRY(fill(document, obj));
+  ZEFRA_TRY(fill(*document, obj));
+  document.reset();
   ZEFRA_TRY(SetVersionAndKind("", "", obj));
   if (version == InternalVersion) return obj;
 

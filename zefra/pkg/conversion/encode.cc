@@ -22,7 +22,10 @@ Result<std::string> Scheme::EncodeToVersion(const Any& in, std::string_view dest
   ZEFRA_ASSIGN_OR_RETURN(auto objVersionKind, ObjectVersionAndKind(obj));
   const auto& [objVersion, objKind] = objVersionKind;
 
-  if (objVersion != destVersion) {
+  // A converted object is the encoder's own: its listed records are released as they are
+  // written, so the text grows while the copy shrinks.
+  const bool converted = objVersion != destVersion;
+  if (converted) {
     ZEFRA_ASSIGN_OR_RETURN(auto objOut, NewObject(destVersion, objKind));
     Meta meta = generateConvertMeta(objVersion, destVersion);
     ZEFRA_TRY(converter.Convert(obj, objOut, 0, &meta));
@@ -31,7 +34,8 @@ Result<std::string> Scheme::EncodeToVersion(const Any& in, std::string_view dest
 
   ZEFRA_TRY(SetVersionAndKind(destVersion, objKind, obj));
   ZEFRA_ASSIGN_OR_RETURN(auto pointee, EnforcePtr(obj));
-  auto data = json::marshal(*pointee.type(), pointee.get());
+  auto data = converted ? json::marshal_consuming(*pointee.type(), pointee.get())
+                        : json::marshal(*pointee.type(), pointee.get());
   // The object leaves with empty version and kind whether or not it could be written.
   ZEFRA_TRY(SetVersionAndKind("", "", obj));
   return data;

@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: Apache-2.0
+// One measurement of the large-list benchmark per process, so that the peak resident size is the
+// work's own:
+//   list_driver write PODS json|yaml FILE   writes the dense pod list as v1beta1 text
+//   list_driver decode FILE                 Decode
+//   list_driver both FILE                   Decode, then EncodeToVersion("v1beta1")
+//   list_driver json-reader FILE            the JSON reader filling the v1beta1 records (reference)
+//   list_driver encode PODS                 EncodeToVersion("v1beta1") of the list built in memory
+// A measurement prints one line: op, input bytes, user and system CPU seconds of the work, peak
+// resident kilobytes of the process, minor page faults during the work.
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "bench/lists/pod_list_fixture.h"
+#include "zefra/base/json/json.h"
+#include "zefra/base/yaml/reader.h"
+#include "zefra/base/yaml/writer.h"
+#include "zefra/pkg/api/register.h"
+#include "zefra/pkg/api/v1beta1/register.h"
+#include "zefra/pkg/api/v1beta1/types.h"
+
+namespace {
+
+using zefra::runtime::Object;
+namespace api = zefra::api;
+
+[[noreturn]] void die(const std::string& message) {
+  std::cerr << "list_driver: " << message << '\n';
+  std::exit(1);
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) die("cannot read " + path);
+  std::string text;
+  in.seekg(0, std::ios::end);
+  text.resize(static_cast<std::size_t>(in.tellg()));
+  in.seekg(0);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  return text;
+}
+
+double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
+
+// Runs the work and prints its CPU time, the process's peak resident size and the minor faults.
+template <class Work>
+void measure(const char* op, std::size_t bytes, Work&& work) {
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  work();
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  std::printf("%s %zu %.3f %.3f %ld %ld\n", op, bytes,
+              seconds(after.ru_utime) - seconds(before.ru_utime),
+              seconds(after.ru_stime) - seconds(before.ru_stime), after.ru_maxrss,
+              after.ru_minflt - before.ru_minflt);
+}
+
+template <class T>
+T value_or_die(zefra::Result<T> result, const char* what) {
+  if (!result.ok()) die(std::string(what) + ": " + result.error().message);
+  return std::move(*result);
+}
+
+void write_fixture(int pods, const std::string& format, const std::string& path) {
+  auto list = std::make_shared<api::PodList>(zefra::bench::dense_pod_list(pods));
+  std::string text =
+      value_or_die(api::Scheme().EncodeToVersion(Object::of(list), "v1beta1"), "encode");
+  if (format == "yaml") {
+    auto document = value_or_die(zefra::yaml::parse_dynamic(text), "parse");
+    text = value_or_die(zefra::yaml::marshal_dynamic(document), "yaml");
+  } else if (format != "json") {
+    die("format is json or yaml");
+  }
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string op = argc > 1 ? argv[1] : "";
+  api::v1beta1::Register();
+  if (op == "write" && argc == 5) {
+    write_fixture(std::atoi(argv[2]), argv[3], argv[4]);
+  } else if (op == "encode" && argc == 3) {
+    auto list = std::make_shared<api::PodList>(zefra::bench::dense_pod_list(std::atoi(argv[2])));
+    std::size_t written = 0;
+    measure("encode", 0, [&] {
+      written = value_or_die(api::Scheme().EncodeToVersion(Object::of(list), "v1beta1"), "encode")
+                    .size();
+    });
+    std::printf("written %zu\n", written);
+  } else if ((op == "decode" || op == "both" || op == "json-reader") && argc == 3) {
+    const std::string text = read_file(argv[2]);
+    measure(op.c_str(), text.size(), [&] {
+      if (op == "json-reader") {
+        zefra::api::v1beta1::PodList list;
+        if (auto read = zefra::json::unmarshal(text, list); !read.ok()) die(read.error().message);
+        return;
+      }
+      Object obj = value_or_die(api::Scheme().Decode(text), "decode");
+      if (op == "both") {
+        std::string out = value_or_die(api::Scheme().EncodeToVersion(obj, "v1beta1"), "encode");
+        if (out.empty()) die("nothing written");
+      }
+    });
+  } else {
+    die("usage: write PODS json|yaml FILE | decode FILE | both FILE | json-reader FILE | "
+        "encode PODS");
+  }
+  return 0;
+}
