@@ -353,9 +353,16 @@ TEST_F(DockerEngine, ReferencesLeavingImagesAreRefusedBeforeAnyRequest) {
 
 TEST_F(DockerEngine, SocketTheUserMayNotOpen) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to run zefra as the user nobody";
-  ChildExit exit =
-      zefra(unix_, {"-json", "user/web"},
-            {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
+  const std::vector<std::string> as_nobody = {"/usr/bin/setpriv", "--reuid=nobody",
+                                              "--regid=nogroup", "--clear-groups"};
+  // Some machines keep their whole tree from other users (a chroot whose root folder is
+  // private): there the user cannot even start zefra, and the socket's mode is not what is tried.
+  ChildExit help = zefra(unix_, {"-h"}, as_nobody);
+  if (help.status != 2) {
+    GTEST_SKIP() << "the user nobody cannot run zefra on this machine (status " << help.status
+                 << "): " << help.err.substr(0, help.err.find('\n'));
+  }
+  ChildExit exit = zefra(unix_, {"-json", "user/web"}, as_nobody);
   EXPECT_EQ(exit.status, 1);
   EXPECT_EQ(exit.out, "");
   EXPECT_EQ(fatal_message(exit.err), "failed to inspect image \"user/web\": dial unix " +
