@@ -6,16 +6,11 @@
 #include <cstdio>
 
 #include "zefra/base/io/write_all.h"
+#include "zefra/base/strconv/strconv.h"
 #include "zefra/base/strconv/utf8.h"
 
 namespace zefra::log {
 namespace {
-
-void append_hex_escape(std::string& out, std::string_view prefix, unsigned value, int digits) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += prefix;
-  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += kHex[(value >> shift) & 15];
-}
 
 // The message as one line that cannot drive a terminal: line feeds and carriage returns become
 // \n and \r; other C0 controls but tab, DEL and bytes that are not valid UTF-8 become \xNN;
@@ -29,7 +24,8 @@ void append_terminal_safe(std::string& out, std::string_view text) {
   while (p < end) {
     const int length = strconv::utf8_length(p, end);
     if (length == 0) {
-      append_hex_escape(out, "\\x", *p, 2);
+      out += "\\x";
+      strconv::append_hex(out, *p, 2);
       ++p;
       continue;
     }
@@ -40,12 +36,15 @@ void append_terminal_safe(std::string& out, std::string_view text) {
       } else if (c == '\r') {
         out += "\\r";
       } else if ((c < 0x20 && c != '\t') || c == 0x7f) {
-        append_hex_escape(out, "\\x", c, 2);
+        out += "\\x";
+        strconv::append_hex(out, c, 2);
       } else {
         out += static_cast<char>(c);
       }
     } else if (length == 2 && p[0] == 0xc2 && p[1] < 0xa0) {
-      append_hex_escape(out, "\\u", p[1], 4);  // U+0080 to U+009F is encoded as C2 80 to C2 9F
+      // U+0080 to U+009F is encoded as C2 80 to C2 9F.
+      out += "\\u";
+      strconv::append_hex(out, p[1], 4);
     } else {
       out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(length));
     }

@@ -19,13 +19,6 @@ constexpr RuneRange kPrintable[] = {
 #include "zefra/base/strconv/printable_table.inc"
 };
 
-constexpr char kHexDigits[] = "0123456789abcdef";
-
-void append_hex(std::string& out, std::uint32_t value, int digits) {
-  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
-    out += kHexDigits[(value >> shift) & 0xF];
-}
-
 void append_escaped_rune(std::string& out, char32_t rune) {
   switch (rune) {
     case '\a':
@@ -65,6 +58,12 @@ void append_escaped_rune(std::string& out, char32_t rune) {
 }
 
 }  // namespace
+
+void append_hex(std::string& out, std::uint32_t value, int digits) {
+  static constexpr char kHexDigits[] = "0123456789abcdef";
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+    out += kHexDigits[(value >> shift) & 0xF];
+}
 
 bool is_print(char32_t rune) {
   const auto* it =

@@ -11,6 +11,10 @@
 
 namespace zefra::strconv {
 
+// Appends `value` as `digits` lower-case hex digits (leading zeros kept), the form of every
+// \x, \u and \U escape.
+void append_hex(std::string& out, std::uint32_t value, int digits);
+
 // Double-quoted text with `"` and `\` escaped; \a \b \f \n \r \t \v for those controls; other
 // control bytes and DEL as \xNN; printable Unicode kept as UTF-8; other code points as \uNNNN or
 // \UNNNNNNNN; every byte that is not part of valid UTF-8 as \xNN. Hex digits are lower case.
