@@ -15,6 +15,7 @@
 #include "zefra/base/json/scalars.h"
 #include "zefra/base/json/syntax.h"
 #include "zefra/base/json/text.h"
+#include "zefra/base/reflect/any.h"
 #include "zefra/base/strconv/base64.h"
 
 namespace zefra::json {
@@ -142,8 +143,9 @@ class Encoder {
  public:
   // With `release_records`, the value written is dropped afterwards: each record in a list is
   // zeroed once written.
-  explicit Encoder(detail::Newlines* newlines, bool release_records = false)
-      : newlines_(newlines), release_records_(release_records) {}
+  explicit Encoder(detail::Newlines* newlines, bool release_records = false,
+                   std::span<const ListFeed> feeds = {})
+      : newlines_(newlines), release_records_(release_records), feeds_(feeds) {}
 
   // Kept small, and the work of each kind kept out of line, because this recursion follows the
   // value's nesting and every level costs one frame of each.
@@ -178,6 +180,9 @@ class Encoder {
     }
     return unsupported(t);
   }
+
+  // How many feeds' lists were written.
+  std::size_t feeds_written() const { return feeds_written_; }
 
   Error take_error() { return std::move(error_); }
   std::string take_text() { return out_.take(); }
@@ -320,7 +325,7 @@ class Encoder {
         case Shape::Generic:
           break;
       }
-      if (m.omit_empty && is_empty(*m.type, at)) continue;
+      if (m.omit_empty && is_empty(*m.type, at) && feed_of(at) == nullptr) continue;
       open_entry(first);
       key(m);
       if (!value(*m.type, at)) return false;
@@ -329,7 +334,40 @@ class Encoder {
     return true;
   }
 
+  const ListFeed* feed_of(const void* list) const {
+    for (const ListFeed& feed : feeds_) {
+      if (feed.list == list) return &feed;
+    }
+    return nullptr;
+  }
+
+  // The elements of a fed list, each made in one value of the element type and written.
+  [[gnu::noinline]] bool fed_list(const ListFeed& feed) {
+    ++feeds_written_;
+    const Type& elem = *feed.element;
+    reflect::Local element(elem);
+    out_.put('[');
+    bool first = true;
+    for (std::size_t i = 0; i < feed.size; ++i) {
+      open_entry(first);
+      if (i != 0) {
+        elem.ops.destroy(element.get());
+        elem.ops.construct(element.get());
+      }
+      if (VoidResult filled = feed.fill(i, element.get()); !filled) {
+        error_ = filled.error();
+        return false;
+      }
+      if (!value(elem, element.get())) return false;
+    }
+    close(first, ']');
+    return true;
+  }
+
   [[gnu::noinline]] bool list(const Type& t, const void* v) {
+    if (!feeds_.empty()) {
+      if (const ListFeed* feed = feed_of(v)) return fed_list(*feed);
+    }
     if (t.ops.is_null(v)) {
       out_.put("null");
       return true;
@@ -365,17 +403,25 @@ class Encoder {
     }
     // Entries in the order of their key texts: the map's own order for text keys, sorted for
     // integer keys (written as decimal text).
-    std::vector<std::pair<std::string, const void*>> entries;
+    // Text keys are read where they are; integer keys' texts are kept in `numbers`, whose room
+    // is taken at once so that the views of them stay valid.
+    std::vector<std::pair<std::string_view, const void*>> entries;
+    std::vector<std::string> numbers;
+    const std::size_t size = t.ops.size(v);
+    entries.reserve(size);
+    if (key_type.kind != Kind::String) numbers.reserve(size);
     t.ops.for_each(v, [&](const void* k, const void* e) {
-      std::string text;
       if (key_type.kind == Kind::String) {
-        text = *key_type.ops.text(const_cast<void*>(k));
-      } else if (key_type.kind == Kind::Int) {
+        entries.emplace_back(*key_type.ops.text(const_cast<void*>(k)), e);
+        return;
+      }
+      std::string& text = numbers.emplace_back();
+      if (key_type.kind == Kind::Int) {
         detail::append_int(text, key_type.ops.get_int(k));
       } else {
         detail::append_uint(text, key_type.ops.get_uint(k));
       }
-      entries.emplace_back(std::move(text), e);
+      entries.emplace_back(text, e);
     });
     if (key_type.kind != Kind::String) {
       std::sort(entries.begin(), entries.end(),
@@ -397,6 +443,8 @@ class Encoder {
   Buffer out_;
   detail::Newlines* newlines_;
   bool release_records_;
+  std::span<const ListFeed> feeds_;
+  std::size_t feeds_written_ = 0;
   int depth_ = 0;
   int pointer_depth_ = 0;
   std::unordered_set<const void*> seen_;
@@ -416,6 +464,14 @@ Result<std::string> marshal(const Type& type, const void* value) {
 Result<std::string> marshal_consuming(const Type& type, void* value) {
   Encoder<false> encoder(nullptr, true);
   if (!encoder.value(type, value)) return encoder.take_error();
+  return encoder.take_text();
+}
+
+Result<std::string> marshal_fed(const Type& type, const void* value,
+                                std::span<const ListFeed> feeds) {
+  Encoder<false> encoder(nullptr, false, feeds);
+  if (!encoder.value(type, value)) return encoder.take_error();
+  if (encoder.feeds_written() != feeds.size()) return make_error("json: list feed not reached");
   return encoder.take_text();
 }
 

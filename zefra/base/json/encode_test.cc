@@ -316,6 +316,48 @@ TEST(Marshal, ConsumingWritesTheSameTextAndReleasesListedRecords) {
   EXPECT_EQ(*consumed.Kids, std::vector<Node>(2));
 }
 
+// A fed list is written in its place from its feed, each element made from a zero value; it
+// counts as present and not empty, so the omit-when-empty mark keeps it. A feed's error stops the
+// writing, and a feed whose list is never written is an error.
+TEST(MarshalFed, WritesTheFeedsElementsInTheListsPlace) {
+  Node full;
+  full.V = 1;
+  full.Kids = std::vector<Node>(2);
+  full.Kids->at(0).V = 2;
+  full.Kids->at(1).Kids = std::vector<Node>{Node{}};
+  const std::string want = compact(full);
+  ASSERT_EQ(want, R"({"v":1,"kids":[{"v":2},{"kids":[{}]}]})");
+
+  Node shell;
+  shell.V = 1;
+  shell.Kids.emplace();
+  std::vector<std::size_t> asked;
+  ListFeed feed{&shell.Kids, &reflect::type_of<Node>(), 2,
+                [&](std::size_t i, void* element) -> VoidResult {
+                  Node& node = *static_cast<Node*>(element);
+                  EXPECT_EQ(node, Node{}) << i;
+                  asked.push_back(i);
+                  node = full.Kids->at(i);
+                  return {};
+                }};
+  const reflect::Type& node = reflect::type_of<Node>();
+  EXPECT_EQ(show(marshal_fed(node, &shell, {&feed, 1})), want);
+  EXPECT_EQ(asked, (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(show(marshal_fed(node, &full, {})), want);
+
+  ListFeed failing = feed;
+  failing.fill = [](std::size_t i, void*) -> VoidResult {
+    if (i == 1) return make_error("no element 1");
+    return {};
+  };
+  EXPECT_EQ(show(marshal_fed(node, &shell, {&failing, 1})), "error: no element 1");
+
+  Node elsewhere;
+  ListFeed stray = feed;
+  stray.list = &elsewhere.Kids;
+  EXPECT_EQ(show(marshal_fed(node, &shell, {&stray, 1})), "error: json: list feed not reached");
+}
+
 TEST(MarshalIndent, LaysOutNestedValues) {
   Node tree;
   tree.V = 1;

@@ -7,7 +7,10 @@
 // int64", "invalid character 'x' looking for beginning of value", ...).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -31,6 +34,23 @@ Result<std::string> marshal_indent(const reflect::Type& type, const void* value,
 // value as soon as it is written, so the text grows while the value shrinks. After a failure the
 // value is partly zeroed.
 Result<std::string> marshal_consuming(const reflect::Type& type, void* value);
+
+// A list that marshal_fed() writes element by element as `fill` gives them, instead of reading
+// them from the value: how a converted object is written without ever holding all of its
+// converted elements.
+struct ListFeed {
+  const void* list = nullptr;               // the list, in the value written, that this replaces
+  const reflect::Type* element = nullptr;   // the type of its elements
+  std::size_t size = 0;                     // how many elements it has
+  // Sets `element`, a zero value, to element `i`; an error stops the writing with that error.
+  std::function<VoidResult(std::size_t i, void* element)> fill;
+};
+
+// marshal()'s text of `value` with the feeds' lists written from their feeds: a list counts as
+// present and, when `size` is not 0, not empty. Fails with "json: list feed not reached" when a
+// feed's list is not written at all (under a "-" tag, say), so no element is left unseen.
+Result<std::string> marshal_fed(const reflect::Type& type, const void* value,
+                                std::span<const ListFeed> feeds);
 
 template <class T>
 Result<std::string> marshal(const T& value) {

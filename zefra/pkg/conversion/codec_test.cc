@@ -70,6 +70,41 @@ TEST_F(CodecTest, EncodeFailures) {
             "ID not present in src (internal.Meta to ext.Meta)");
 }
 
+// A list is converted and written one element at a time; the text is the one the whole
+// conversion gives, and an element that cannot be converted fails the encoding with its error.
+TEST_F(CodecTest, EncodeListsElementByElement) {
+  internal::ItemList list;
+  list.Meta.Name = "all";
+  list.Items = std::vector<internal::Item>(3);
+  for (int i = 0; i < 3; ++i) {
+    list.Items->at(i).Meta.Name = "item-" + std::to_string(i);
+    list.Items->at(i).Count = i;
+  }
+  std::vector<std::string> converted;
+  ASSERT_TRUE(scheme
+                  .AddConversionFuncs({conversion_func(
+                      [&](const internal::Item* in, ext::Item* out, Scope& s) -> VoidResult {
+                        if (in->Count < 0) return make_error("count below zero");
+                        converted.push_back(in->Meta.Name);
+                        ZEFRA_TRY(s.Convert(&in->Meta, &out->Meta, 0));
+                        out->Count = in->Count;
+                        return {};
+                      })})
+                  .ok());
+  auto data = scheme.EncodeToVersion(ptr_to(list), "ext");
+  ASSERT_TRUE(data.ok()) << data.error().message;
+  EXPECT_EQ(*data,
+            R"({"kind":"ItemList","id":"all","apiVersion":"ext","items":[)"
+            R"({"id":"item-0","main":{"number":0},"dir":{"path":""},"count":0},)"
+            R"({"id":"item-1","main":{"number":0},"dir":{"path":""},"count":1},)"
+            R"({"id":"item-2","main":{"number":0},"dir":{"path":""},"count":2}]})");
+  EXPECT_EQ(converted, (std::vector<std::string>{"item-0", "item-1", "item-2"}));
+  EXPECT_EQ(list.Items->at(2).Meta.Name, "item-2");  // the caller's object is only read
+
+  list.Items->at(1).Count = -1;
+  EXPECT_EQ(error_text(scheme.EncodeToVersion(ptr_to(list), "ext")), "count below zero");
+}
+
 TEST_F(CodecTest, DecodeToInternal) {
   struct Case {
     std::string name;

@@ -91,9 +91,13 @@ struct Converter::Impl {
   explicit Impl(const Converter& converter) : owner(converter) {}
 
   VoidResult convert_any(const Any& src, const Any& dest, FieldMatchingFlags flags,
-                         const Meta* meta, bool consume) const;
+                         const Meta* meta, bool consume,
+                         std::vector<DeferredList>* deferred = nullptr) const;
   VoidResult convert(const Type& st, const void* sv, const Type& dt, void* dv,
-                     FieldMatchingFlags flags, const Meta* meta, bool consume) const;
+                     FieldMatchingFlags flags, const Meta* meta, bool consume,
+                     std::vector<DeferredList>* deferred = nullptr) const;
+  bool defer_list(const Decision& d, const void* sv, void* dv, const Scope& scope,
+                  std::vector<DeferredList>& deferred) const;
   VoidResult convert_decided(const Decision& d, const void* sv, void* dv, Scope& scope) const;
   bool try_whole(const Decision& d, const void* sv, void* dv, const Scope& scope) const;
   static void write_whole(const Decision& d, const void* sv, void* dv, bool consume);
@@ -177,8 +181,25 @@ VoidResult Converter::convert_consuming(const Any& src, const Any& dest, FieldMa
   return impl_->convert_any(src, dest, flags, meta, true);
 }
 
+VoidResult Converter::convert_deferring_lists(const Any& src, const Any& dest,
+                                              FieldMatchingFlags flags, const Meta* meta,
+                                              std::vector<DeferredList>& deferred) const {
+  return impl_->convert_any(src, dest, flags, meta, false, Debug == nullptr ? &deferred : nullptr);
+}
+
+const Type& DeferredList::element_type() const { return *element_->dt; }
+
+VoidResult DeferredList::convert(std::size_t i, void* dest_element) const {
+  const Converter::Impl& impl = *converter_->impl_;
+  Scope scope(*converter_, meta_, flags_);
+  const void* element = src_begin_ + i * element_->st->size;
+  if (impl.try_whole(*element_, element, dest_element, scope)) return {};
+  return impl.convert_decided(*element_, element, dest_element, scope);
+}
+
 VoidResult Converter::Impl::convert_any(const Any& src, const Any& dest, FieldMatchingFlags flags,
-                                  const Meta* meta, bool consume) const {
+                                  const Meta* meta, bool consume,
+                                  std::vector<DeferredList>* deferred) const {
   if (dest.empty() || dest.type()->kind != Kind::Pointer) {
     return make_error("Need pointer, but got " + source_form(dest));
   }
@@ -188,7 +209,7 @@ VoidResult Converter::Impl::convert_any(const Any& src, const Any& dest, FieldMa
   const Type& dt = dest.type()->elem();
   const Type& st = src.type()->elem();
   return convert(st, src.type()->ops.deref(src.get()), dt, dest.type()->ops.deref(dest.get()),
-                 flags, meta, consume);
+                 flags, meta, consume, deferred);
 }
 
 VoidResult Converter::convert_located(const Type& st, const void* sv, const Type& dt, void* dv,
@@ -197,13 +218,15 @@ VoidResult Converter::convert_located(const Type& st, const void* sv, const Type
 }
 
 VoidResult Converter::Impl::convert(const Type& st, const void* sv, const Type& dt, void* dv,
-                                    FieldMatchingFlags flags, const Meta* meta,
-                                    bool consume) const {
+                                    FieldMatchingFlags flags, const Meta* meta, bool consume,
+                                    std::vector<DeferredList>* deferred) const {
   if (dv == nullptr) return make_error("Can't write to dest");
   if (sv == nullptr) return make_error("Can't read from src");
   Scope scope(owner, meta, flags);
   // A value converted into itself is never moved from.
   scope.consume_ = consume && sv != dv;
+  // Only a record walk defers lists, and only its own (walk_record takes them).
+  if (dt.kind == Kind::Record) scope.defer_ = deferred;
   return convert_decided(decisions.decide(st, dt), sv, dv, scope);
 }
 
@@ -364,6 +387,28 @@ VoidResult Converter::Impl::walk_list(const Decision& d, const void* sv, void* d
   return {};
 }
 
+// Leaves a non-empty list whose elements are walked for later (see convert_deferring_lists).
+bool Converter::Impl::defer_list(const Decision& d, const void* sv, void* dv, const Scope& scope,
+                                 std::vector<DeferredList>& deferred) const {
+  if (d.step != Step::List || d.st->ops.is_null(sv)) return false;
+  // Lists whose names differ fail in the walk, and are left to it.
+  if (!d.names_match && !scope.flags_.IsSet(SkipTypeNameCheck)) return false;
+  const std::size_t n = d.st->ops.size(sv);
+  if (n == 0) return false;
+  const Decision& element = decisions.inner_of(d);
+  if (element.writes_whole(scope.flags_)) return false;  // converted as fast as kept
+  d.dt->ops.make_list(dv, 0, 0);
+  DeferredList& list = deferred.emplace_back();
+  list.converter_ = &owner;
+  list.element_ = &element;
+  list.src_begin_ = static_cast<const char*>(d.st->ops.at(const_cast<void*>(sv), 0));
+  list.size_ = n;
+  list.dest_list_ = dv;
+  list.flags_ = scope.flags_;
+  list.meta_ = scope.meta_;
+  return true;
+}
+
 VoidResult Converter::Impl::walk_map(const Decision& d, const void* sv, void* dv, Scope& scope) const {
   const Type& st = *d.st;
   const Type& dt = *d.dt;
@@ -411,6 +456,7 @@ VoidResult Converter::Impl::walk_record(const Decision& d, const void* sv, void*
                                   Scope::TagFrame& tags) const {
   const RecordPlan& plan = *d.plan;
   const bool source_order = scope.flags_.IsSet(WalkSourceFields);
+  std::vector<DeferredList>* const deferred = std::exchange(scope.defer_, nullptr);
   // A walk that reads a source value twice copies it both times, below this record too.
   struct KeepSource {
     Scope& scope;
@@ -430,6 +476,7 @@ VoidResult Converter::Impl::walk_record(const Decision& d, const void* sv, void*
     if (src_at != nullptr && m.dest) {
       void* dest_at = m.dest->in(*d.dt, dv, true);
       const Decision& field = decisions.follow(links[i], *m.src->type, *m.dest->type);
+      if (deferred != nullptr && defer_list(field, src_at, dest_at, scope, *deferred)) continue;
       if (!try_whole(field, src_at, dest_at, scope)) {
         ZEFRA_TRY(convert_decided(field, src_at, dest_at, scope));
       }

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "zefra/base/error/error.h"
 #include "zefra/base/reflect/any.h"
@@ -59,6 +60,10 @@ class DebugLogger {
 };
 
 class Converter;
+class DeferredList;
+namespace detail {
+struct Decision;
+}  // namespace detail
 
 // What a conversion function sees of the conversion in progress: the tags of the record field
 // being converted, the flags, the versions, and a way to convert its parts.
@@ -90,6 +95,9 @@ class Scope {
   FieldMatchingFlags flags_;
   // The source is dropped after the conversion: whole values may be moved out of it.
   bool consume_ = false;
+  // Where the top-level record's walk leaves its lists of walked elements (see
+  // Converter::convert_deferring_lists); null below the top level.
+  std::vector<DeferredList>* defer_ = nullptr;
   // The tags of the record field being converted, held by the innermost walk; the top-level
   // value has empty ones.
   std::string_view top_src_tag_;
@@ -125,6 +133,31 @@ ConversionFunc conversion_func(F&& fn) {
   return conversion_func(std::function(std::forward<F>(fn)));
 }
 
+// A list of the top-level record that a conversion left out (see
+// Converter::convert_deferring_lists): its destination is present and empty, and its elements are
+// converted one at a time, each into a value of its own, so that all of them never exist at once.
+class DeferredList {
+ public:
+  // The destination's list, where the converted elements belong.
+  const void* list() const { return dest_list_; }
+  const reflect::Type& element_type() const;
+  std::size_t size() const { return size_; }
+  // Converts element `i` of the source list into `dest_element`, a zero value of element_type(),
+  // as the whole conversion would have converted it into the list.
+  VoidResult convert(std::size_t i, void* dest_element) const;
+
+ private:
+  friend class Converter;
+
+  const Converter* converter_ = nullptr;
+  const detail::Decision* element_ = nullptr;
+  const char* src_begin_ = nullptr;  // the source's elements, contiguous
+  std::size_t size_ = 0;
+  const void* dest_list_ = nullptr;
+  FieldMatchingFlags flags_;
+  const Meta* meta_ = nullptr;
+};
+
 class Converter {
  public:
   using NameFunction = std::function<std::string_view(const reflect::Type&)>;
@@ -152,6 +185,14 @@ class Converter {
   // through their scope is copied.
   VoidResult convert_consuming(const reflect::Any& src, const reflect::Any& dest,
                                FieldMatchingFlags flags, const Meta* meta) const;
+  // Convert(), except that each non-empty list field of the top-level record whose elements are
+  // walked is left present and empty in `dest` and described in `deferred` instead, to be
+  // converted element by element later (the source must outlive those conversions). The top
+  // level is converted whole when it is not a walked record, and always while tracing, so that
+  // the trace keeps its order.
+  VoidResult convert_deferring_lists(const reflect::Any& src, const reflect::Any& dest,
+                                     FieldMatchingFlags flags, const Meta* meta,
+                                     std::vector<DeferredList>& deferred) const;
   template <class In, class Out>
   VoidResult Convert(const In* src, Out* dest, FieldMatchingFlags flags, const Meta* meta) const {
     return convert_located(reflect::type_of<In>(), src, reflect::type_of<Out>(), dest, flags, meta);
@@ -169,6 +210,8 @@ class Converter {
  private:
   // The function table, the name function, and the plans and decisions taken from them.
   struct Impl;
+
+  friend class DeferredList;
 
   VoidResult convert_located(const reflect::Type& st, const void* sv, const reflect::Type& dt,
                              void* dv, FieldMatchingFlags flags, const Meta* meta) const;

@@ -337,6 +337,77 @@ TEST_F(ConverterTest, ConsumingReleasesWalkedListElements) {
   EXPECT_EQ(*dropped.Items, std::vector<ext::Item>(2));
 }
 
+// A deferring conversion leaves the top-level record's walked lists present and empty, and
+// converting their elements one by one gives what the whole conversion gives. Null or empty
+// lists and lists below the top level are converted in place.
+TEST_F(ConverterTest, DeferredListsGiveWhatTheWholeConversionGives) {
+  ext::ItemList source;
+  source.Meta.ID = "all";
+  source.Items = std::vector<ext::Item>{populated_item(), populated_item()};
+  source.Items->at(1).Meta.ID = "db";
+  const ext::ItemList kept = source;
+  internal::ItemList whole;
+  ASSERT_TRUE(c.Convert(ptr_to(source), ptr_to(whole), 0, nullptr).ok());
+
+  internal::ItemList shell;
+  std::vector<DeferredList> deferred;
+  ASSERT_TRUE(c.convert_deferring_lists(ptr_to(source), ptr_to(shell), 0, nullptr, deferred).ok());
+  ASSERT_EQ(deferred.size(), 1u);
+  const DeferredList& items = deferred[0];
+  EXPECT_EQ(items.list(), &shell.Items);
+  EXPECT_EQ(&items.element_type(), &reflect::type_of<internal::Item>());
+  ASSERT_EQ(items.size(), 2u);
+  ASSERT_TRUE(shell.Items);
+  EXPECT_TRUE(shell.Items->empty());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    shell.Items->emplace_back();
+    ASSERT_TRUE(items.convert(i, &shell.Items->back()).ok());
+  }
+  EXPECT_EQ(shell, whole);
+  EXPECT_EQ(source, kept);
+
+  // Any top-level record's lists are deferred: an item's ports, not its maps or its pointee.
+  ext::Item first = kept.Items->at(0);
+  internal::Item item;
+  deferred.clear();
+  ASSERT_TRUE(c.convert_deferring_lists(ptr_to(first), ptr_to(item), 0, nullptr, deferred).ok());
+  ASSERT_EQ(deferred.size(), 1u);
+  EXPECT_EQ(deferred[0].list(), &item.Ports);
+  ASSERT_EQ(deferred[0].size(), 2u);
+  item.Ports = std::vector<internal::Port>(2);
+  ASSERT_TRUE(deferred[0].convert(0, &item.Ports->at(0)).ok());
+  ASSERT_TRUE(deferred[0].convert(1, &item.Ports->at(1)).ok());
+  EXPECT_EQ(item, whole.Items->at(0));
+
+  for (const bool present : {false, true}) {
+    ext::ItemList bare;
+    if (present) bare.Items.emplace();
+    internal::ItemList out;
+    deferred.clear();
+    ASSERT_TRUE(c.convert_deferring_lists(ptr_to(bare), ptr_to(out), 0, nullptr, deferred).ok());
+    EXPECT_TRUE(deferred.empty()) << present;
+    EXPECT_EQ(out.Items.has_value(), present);
+  }
+}
+
+// While tracing, nothing is deferred, so the trace keeps the whole conversion's order.
+TEST_F(ConverterTest, TracingDefersNothing) {
+  ext::ItemList source;
+  source.Items = std::vector<ext::Item>{populated_item()};
+  RecordingLogger log;
+  c.Debug = &log;
+  internal::ItemList out;
+  std::vector<DeferredList> deferred;
+  ASSERT_TRUE(c.convert_deferring_lists(ptr_to(source), ptr_to(out), 0, nullptr, deferred).ok());
+  EXPECT_TRUE(deferred.empty());
+  internal::ItemList whole;
+  const std::size_t lines = log.lines.size();
+  ASSERT_TRUE(c.Convert(ptr_to(source), ptr_to(whole), 0, nullptr).ok());
+  EXPECT_EQ(out, whole);
+  EXPECT_EQ(std::vector<std::string>(log.lines.begin(), log.lines.begin() + lines),
+            std::vector<std::string>(log.lines.begin() + lines, log.lines.end()));
+}
+
 TEST_F(ConverterTest, IdenticalRecordsConvertWhole) {
   RecordingLogger log;
   c.Debug = &log;

@@ -22,23 +22,43 @@ Result<std::string> Scheme::EncodeToVersion(const Any& in, std::string_view dest
   ZEFRA_ASSIGN_OR_RETURN(auto objVersionKind, ObjectVersionAndKind(obj));
   const auto& [objVersion, objKind] = objVersionKind;
 
-  // A converted object is the encoder's own: its listed records are released as they are
-  // written, so the text grows while the copy shrinks.
+  // A converted object is the encoder's own. Its lists of records are converted and written one
+  // element at a time, so that the converted copy never exists whole; should that fail in any
+  // way, the object is converted whole and written again, which gives the error the steps in
+  // their first order meet.
   const bool converted = objVersion != destVersion;
   if (converted) {
-    ZEFRA_ASSIGN_OR_RETURN(auto objOut, NewObject(destVersion, objKind));
     Meta meta = generateConvertMeta(objVersion, destVersion);
+    if (auto streamed = encodeConverted(obj, destVersion, objKind, meta)) return streamed;
+    ZEFRA_ASSIGN_OR_RETURN(auto objOut, NewObject(destVersion, objKind));
     ZEFRA_TRY(converter.Convert(obj, objOut, 0, &meta));
     obj = std::move(objOut);
   }
 
   ZEFRA_TRY(SetVersionAndKind(destVersion, objKind, obj));
   ZEFRA_ASSIGN_OR_RETURN(auto pointee, EnforcePtr(obj));
+  // The converted copy's listed records are released as they are written.
   auto data = converted ? json::marshal_consuming(*pointee.type(), pointee.get())
                         : json::marshal(*pointee.type(), pointee.get());
   // The object leaves with empty version and kind whether or not it could be written.
   ZEFRA_TRY(SetVersionAndKind("", "", obj));
   return data;
+}
+
+Result<std::string> Scheme::encodeConverted(const Any& obj, std::string_view destVersion,
+                                            std::string_view kind, const Meta& meta) const {
+  ZEFRA_ASSIGN_OR_RETURN(auto objOut, NewObject(destVersion, kind));
+  std::vector<DeferredList> lists;
+  ZEFRA_TRY(converter.convert_deferring_lists(obj, objOut, 0, &meta, lists));
+  ZEFRA_TRY(SetVersionAndKind(destVersion, kind, objOut));
+  std::vector<json::ListFeed> feeds;
+  feeds.reserve(lists.size());
+  for (const DeferredList& list : lists) {
+    feeds.push_back({list.list(), &list.element_type(), list.size(),
+                     [&list](std::size_t i, void* element) { return list.convert(i, element); }});
+  }
+  ZEFRA_ASSIGN_OR_RETURN(auto pointee, EnforcePtr(objOut));
+  return json::marshal_fed(*pointee.type(), pointee.get(), feeds);
 }
 
 }  // namespace zefra::conversion

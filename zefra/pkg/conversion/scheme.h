@@ -87,6 +87,11 @@ class Scheme {
  private:
   std::string_view nameFunc(const reflect::Type& type) const;
   void add_known_type(std::string_view version, std::string_view kind, const reflect::Any& obj);
+  // EncodeToVersion's text of `obj` converted into `destVersion`, written while its lists are
+  // converted (Converter::convert_deferring_lists); any error may differ from the whole
+  // conversion's, which the caller then repeats.
+  Result<std::string> encodeConverted(const reflect::Any& obj, std::string_view destVersion,
+                                      std::string_view kind, const Meta& meta) const;
   // obj itself when it is a pointer, else a pointer to a new copy of the value; fails for a
   // value whose pointer type is unknown, which only registered types have.
   Result<reflect::Any> maybeCopy(const reflect::Any& obj) const;
