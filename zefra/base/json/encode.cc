@@ -95,6 +95,19 @@ class Buffer {
     char* at = room(24);
     advance_to(std::to_chars(at, at + 24, v).ptr);
   }
+  // Bytes written so far.
+  std::size_t size() const {
+    const auto pending = static_cast<std::size_t>(at_ - base_);
+    return base_ == text_.data() ? pending : text_.size() + pending;
+  }
+  // Takes room for `total` bytes of text at once when the text may grow that large, so that a
+  // long text is not copied at every doubling, and room taken but never written is never
+  // touched.
+  void expect(std::size_t total) {
+    if (total <= text_.capacity() || total <= kChunk) return;
+    flush(0);
+    text_.reserve(total);
+  }
   std::string take() {
     if (base_ == text_.data()) {
       text_.resize(static_cast<std::size_t>(at_ - base_));
@@ -334,6 +347,15 @@ class Encoder {
     return true;
   }
 
+  // A long list's text is foreseen from its first elements' (see Buffer::expect), with an
+  // eighth more for elements longer than those.
+  static constexpr std::size_t kSampled = 16;
+  static constexpr std::size_t kLongList = 256;
+  void expect_rest(std::size_t start, std::size_t written, std::size_t n) {
+    const std::size_t each = (out_.size() - start) / written + 1;
+    out_.expect(out_.size() + each * (n - written) / 8 * 9 + 4096);
+  }
+
   const ListFeed* feed_of(const void* list) const {
     for (const ListFeed& feed : feeds_) {
       if (feed.list == list) return &feed;
@@ -348,7 +370,9 @@ class Encoder {
     reflect::Local element(elem);
     out_.put('[');
     bool first = true;
+    const std::size_t start = out_.size();
     for (std::size_t i = 0; i < feed.size; ++i) {
+      if (i == kSampled && feed.size >= kLongList) expect_rest(start, i, feed.size);
       open_entry(first);
       if (i != 0) {
         elem.ops.destroy(element.get());
@@ -380,7 +404,9 @@ class Encoder {
       const Type& elem = t.elem();
       const char* at = static_cast<const char*>(t.ops.at(const_cast<void*>(v), 0));
       const bool release = release_records_ && elem.kind == Kind::Record;
+      const std::size_t start = out_.size();
       for (std::size_t i = 0; i < n; ++i, at += elem.size) {
+        if (i == kSampled && n >= kLongList) expect_rest(start, i, n);
         open_entry(first);
         if (!value(elem, at)) return false;
         if (release) {

@@ -254,6 +254,8 @@ TEST(Marshal, ReferenceCycleIsAnError) {
 // Texts far beyond the writer's first block, built of pieces of every size: many short ones that
 // fill its chunks across their ends, and single strings larger than a chunk, plain and escaped
 // (an escaped piece needs up to six times its size of room), at the start and after other text.
+// Long lists make the writer foresee their text from their first elements: the rows with large
+// pieces after short ones, and short after large, foresee too little and too much.
 TEST(Marshal, LargeTextsOfPiecesOfEverySize) {
   const std::string plain(100 * 1024, 'p');
   const std::string quotes(30 * 1024, '"');
