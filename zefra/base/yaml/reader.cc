@@ -101,7 +101,8 @@ inline bool is_merge_key(const Event& ev) {
 
 class Decoder {
  public:
-  explicit Decoder(EventStream& in) : in_(in) {}
+  explicit Decoder(EventStream& in, std::span<const ListSink> sinks = {})
+      : in_(in), sinks_(sinks) {}
 
   // Reads the node that starts with `ev` into `v`. `stored` is false when a hook skipped it.
   VoidResult value(const Type& t, void* v, const Event& ev, bool& stored);
@@ -117,9 +118,11 @@ class Decoder {
   template <class Body>
   VoidResult merge(const Event& value, Body body);
   VoidResult list(const Type& t, void* v);
+  VoidResult sunk_list(const Type& t, void* v, const ListSink& sink);
   VoidResult bytes_from_sequence(const Type& t, void* v);
 
   EventStream& in_;
+  std::span<const ListSink> sinks_;
 };
 
 Error mismatch(const Type& t, const Event& ev, const Scalar* s) {
@@ -310,6 +313,9 @@ VoidResult Decoder::merge(const Event& value, Body body) {
 }
 
 VoidResult Decoder::list(const Type& t, void* v) {
+  for (const ListSink& sink : sinks_) {
+    if (sink.list == v) return sunk_list(t, v, sink);
+  }
   t.ops.make_list(v, 0, in_.sequence_length());
   const Type& elem = t.elem();
   const bool aside = may_skip(elem);
@@ -325,6 +331,26 @@ VoidResult Decoder::list(const Type& t, void* v) {
     reflect::Local item(elem);
     ZEFRA_TRY(value(elem, item.get(), ev, stored));
     if (stored) elem.ops.move(t.ops.append(v), item.get());
+  }
+}
+
+// Each element is read into one value and handed to the sink, not kept.
+VoidResult Decoder::sunk_list(const Type& t, void* v, const ListSink& sink) {
+  t.ops.make_list(v, 0, 0);
+  sink.begin(in_.sequence_length());
+  const Type& elem = t.elem();
+  reflect::Local item(elem);
+  for (bool fresh = true;; fresh = false) {
+    Event ev;
+    ZEFRA_TRY(in_.next(ev));
+    if (ev.type == EventType::SequenceEnd) return {};
+    if (!fresh) {
+      elem.ops.destroy(item.get());
+      elem.ops.construct(item.get());
+    }
+    bool stored = true;
+    ZEFRA_TRY(value(elem, item.get(), ev, stored));
+    if (stored) ZEFRA_TRY(sink.take(item.get()));
   }
 }
 
@@ -441,14 +467,15 @@ Result<Dynamic> parse_dynamic_from(EventStream& in) {
   return out;
 }
 
-VoidResult unmarshal_from(EventStream& in, const Type& type, void* value) {
+VoidResult unmarshal_from(EventStream& in, const Type& type, void* value,
+                          std::span<const ListSink> sinks = {}) {
   bool found = false;
   ZEFRA_TRY(in.begin_document(found));
   if (!found) return {};
   Event root;
   ZEFRA_TRY(in.next(root));
   bool stored = true;
-  ZEFRA_TRY(Decoder(in).value(type, value, root, stored));
+  ZEFRA_TRY(Decoder(in, sinks).value(type, value, root, stored));
   return in.end_document();
 }
 
@@ -475,6 +502,12 @@ Document& Document::operator=(Document&&) noexcept = default;
 VoidResult unmarshal(const Document& document, const Type& type, void* value) {
   EventStream in(document.text(), document.events());
   return unmarshal_from(in, type, value);
+}
+
+VoidResult unmarshal(const Document& document, const Type& type, void* value,
+                     std::span<const ListSink> sinks) {
+  EventStream in(document.text(), document.events());
+  return unmarshal_from(in, type, value, sinks);
 }
 
 namespace detail {

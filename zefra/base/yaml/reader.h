@@ -32,7 +32,10 @@
 // the first error, which may leave the value partly filled.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "zefra/base/error/error.h"
@@ -89,6 +92,23 @@ template <class T>
 VoidResult unmarshal(const Document& document, T& value) {
   return unmarshal(document, reflect::type_of<T>(), &value);
 }
+
+// A list that the reader hands over element by element instead of keeping its elements: how a
+// decoder converts a long list's elements as it reads them, so that they never all exist in both
+// forms.
+struct ListSink {
+  const void* list = nullptr;  // the list, in the value read, that this stands for
+  // A sequence is read for the list, which is left present and empty: `length` is the sequence's
+  // length when it is known, else 0. A later sequence for the same list begins again.
+  std::function<void(std::size_t length)> begin;
+  // Takes an element read, which it may move from; the reader makes it a zero value again for the
+  // next one. An error stops the reading with that error.
+  std::function<VoidResult(void* element)> take;
+};
+
+// unmarshal() with the sinks' lists read through their sinks.
+VoidResult unmarshal(const Document& document, const reflect::Type& type, void* value,
+                     std::span<const ListSink> sinks);
 
 namespace detail {
 

@@ -739,5 +739,54 @@ TEST(YamlReader, PreparedDocumentsReadAsTheirTexts) {
   }
 }
 
+// A sunk list's elements reach its sink one by one, each read into a zero value, and the list is
+// left present and empty; null leaves it absent, a later sequence begins again, and the sink's
+// error stops the reading.
+TEST(YamlReader, ListSinkTakesEachElementInItsTurn) {
+  struct Row {
+    std::string text;
+    std::string taken;
+    bool present;
+  };
+  const Row rows[] = {
+      {R"({"id":"a","ports":[{"name":"x","containerPort":2},{"containerPort":3}]})",
+       "begin 2|x:2|3|", true},
+      {"id: a\nports:\n- name: x\n  containerPort: 2\n- containerPort: 3\n", "begin 2|x:2|3|",
+       true},
+      {R"({"ports":[{"containerPort":1}],"ports":null})", "begin 1|1|", false},
+      {R"({"ports":[{"containerPort":1}],"ports":[]})", "begin 1|1|begin 0|", true},
+      {R"({"ports":null})", "", false},
+      {R"({"id":"a"})", "", false},
+  };
+  for (const Row& row : rows) {
+    Pod pod;
+    std::string taken;
+    const ListSink sink{&pod.Ports,
+                        [&](std::size_t length) { taken += "begin " + std::to_string(length) + "|"; },
+                        [&](void* element) -> VoidResult {
+                          auto& port = *static_cast<yamlsample::Port*>(element);
+                          if (!port.Name.empty()) taken += port.Name + ":";
+                          taken += std::to_string(port.ContainerPort) + "|";
+                          port = yamlsample::Port{};  // the sink may move from it
+                          return {};
+                        }};
+    const Document document(row.text);
+    ASSERT_TRUE(unmarshal(document, reflect::type_of<Pod>(), &pod, {&sink, 1}).ok()) << row.text;
+    EXPECT_EQ(taken, row.taken) << row.text;
+    EXPECT_EQ(pod.Ports.has_value(), row.present) << row.text;
+    if (pod.Ports) {
+      EXPECT_TRUE(pod.Ports->empty()) << row.text;
+    }
+  }
+
+  Pod pod;
+  const ListSink full{&pod.Ports, [](std::size_t) {},
+                      [](void*) -> VoidResult { return make_error("sink full"); }};
+  const Document document(R"({"ports":[{"containerPort":1}],"id":5})");
+  const VoidResult stopped = unmarshal(document, reflect::type_of<Pod>(), &pod, {&full, 1});
+  ASSERT_FALSE(stopped.ok());
+  EXPECT_EQ(stopped.error().message, "sink full");
+}
+
 }  // namespace
 }  // namespace zefra::yaml

@@ -136,6 +136,63 @@ TEST_F(CodecTest, DecodeToInternal) {
   EXPECT_EQ((*obj->as<Ptr<internal::Item>>())->Meta.ResourceVersion, "5");
 }
 
+// A list is converted as it is read: the object is the one the whole conversion gives. When an
+// element cannot be converted and the text is wrong further on, the reader's error comes first,
+// as the text is read whole before anything is converted.
+TEST_F(CodecTest, DecodeConvertsListsAsTheyAreRead) {
+  std::vector<std::string> converted;
+  ASSERT_TRUE(scheme
+                  .AddConversionFuncs({conversion_func(
+                      [&](const ext::Item* in, internal::Item* out, Scope& s) -> VoidResult {
+                        if (in->Count < 0) return make_error("count below zero");
+                        converted.push_back(in->Meta.ID);
+                        ZEFRA_TRY(s.Convert(&in->Meta, &out->Meta, 0));
+                        out->Count = in->Count;
+                        return {};
+                      })})
+                  .ok());
+  struct Case {
+    std::string name;
+    std::string data;
+    std::string want;  // the items' names and counts, or the error
+  };
+  const Case cases[] = {
+      {"JSON",
+       R"({"apiVersion":"ext","kind":"ItemList","id":"all","items":[{"id":"a","count":1},)"
+       R"({"id":"b","count":2}]})",
+       "all: a=1 b=2"},
+      {"YAML", "apiVersion: ext\nkind: ItemList\nitems:\n- id: a\n  count: 1\n", ": a=1"},
+      {"a later sequence replaces the first",
+       R"({"apiVersion":"ext","kind":"ItemList","items":[{"id":"a"}],"items":[{"id":"b"}]})",
+       ": b=0"},
+      {"null after a sequence",
+       R"({"apiVersion":"ext","kind":"ItemList","items":[{"id":"a"}],"items":null})", ": null"},
+      {"empty", R"({"apiVersion":"ext","kind":"ItemList","items":[]})", ":"},
+      {"no items", R"({"apiVersion":"ext","kind":"ItemList"})", ": null"},
+      {"an element that cannot be converted",
+       R"({"apiVersion":"ext","kind":"ItemList","items":[{"id":"a"},{"count":-1}]})",
+       "count below zero"},
+      {"and a text wrong further on",
+       R"({"apiVersion":"ext","kind":"ItemList","items":[{"count":-1}],"resourceVersion":"x"})",
+       "yaml: line 1: cannot unmarshal !!str `x` into uint64"},
+  };
+  for (const Case& c : cases) {
+    auto obj = scheme.Decode(c.data);
+    if (!obj.ok()) {
+      EXPECT_EQ(obj.error().message, c.want) << c.name;
+      continue;
+    }
+    auto* list = obj->as<Ptr<internal::ItemList>>();
+    ASSERT_NE(list, nullptr) << c.name;
+    std::string got = (*list)->Meta.Name + ":";
+    if (!(*list)->Items) got += " null";
+    for (const internal::Item& item : (*list)->Items.value_or(std::vector<internal::Item>{})) {
+      got += " " + item.Meta.Name + "=" + std::to_string(item.Count);
+    }
+    EXPECT_EQ(got, c.want) << c.name;
+  }
+}
+
 TEST_F(CodecTest, DecodeWithInternalVersionSet) {
   scheme.InternalVersion = "ext";
   EXPECT_EQ(error_text(scheme.Decode(R"({"kind":"Item"})")),

@@ -96,8 +96,11 @@ struct Converter::Impl {
   VoidResult convert(const Type& st, const void* sv, const Type& dt, void* dv,
                      FieldMatchingFlags flags, const Meta* meta, bool consume,
                      std::vector<DeferredList>* deferred = nullptr) const;
+  bool deferrable(const Decision& d, FieldMatchingFlags flags) const;
   bool defer_list(const Decision& d, const void* sv, void* dv, const Scope& scope,
                   std::vector<DeferredList>& deferred) const;
+  VoidResult convert_element(const Decision& list, const void* sv, void* dv,
+                             FieldMatchingFlags flags, const Meta* meta, bool consume) const;
   VoidResult convert_decided(const Decision& d, const void* sv, void* dv, Scope& scope) const;
   bool try_whole(const Decision& d, const void* sv, void* dv, const Scope& scope) const;
   static void write_whole(const Decision& d, const void* sv, void* dv, bool consume);
@@ -187,14 +190,61 @@ VoidResult Converter::convert_deferring_lists(const Any& src, const Any& dest,
   return impl_->convert_any(src, dest, flags, meta, false, Debug == nullptr ? &deferred : nullptr);
 }
 
-const Type& DeferredList::element_type() const { return *element_->dt; }
+std::vector<DeferredList> Converter::deferrable_lists(const Any& src, const Any& dest,
+                                                      FieldMatchingFlags flags,
+                                                      const Meta* meta) const {
+  std::vector<DeferredList> lists;
+  if (Debug != nullptr || src.empty() || dest.empty() || src.type()->kind != Kind::Pointer ||
+      dest.type()->kind != Kind::Pointer) {
+    return lists;
+  }
+  const Type& st = src.type()->elem();
+  const Type& dt = dest.type()->elem();
+  const void* sv = src.type()->ops.deref(src.get());
+  void* dv = dest.type()->ops.deref(dest.get());
+  if (sv == nullptr || dv == nullptr || dt.kind != Kind::Record) return lists;
+  const Decision& d = impl_->decisions.decide(st, dt);
+  if (d.step != Step::Record || (!d.names_match && !flags.IsSet(SkipTypeNameCheck))) return lists;
+  const RecordPlan& plan = *d.plan;
+  const bool source_order = flags.IsSet(WalkSourceFields);
+  if (!source_order && !plan.dest_order_reads_once) return lists;
+  const std::vector<RecordPlan::Match>& matches = source_order ? plan.source_order : plan.dest_order;
+  Decision::Link* links = d.fields.get() + (source_order ? plan.dest_order.size() : 0);
+  for (std::size_t i = 0; i < matches.size(); ++i) {
+    const RecordPlan::Match& m = matches[i];
+    if (!m.src || !m.dest) continue;
+    const void* src_at = m.src->in(st, sv, false);
+    void* dest_at = m.dest->in(dt, dv, false);
+    if (src_at == nullptr || dest_at == nullptr) continue;
+    const Decision& field = impl_->decisions.follow(links[i], *m.src->type, *m.dest->type);
+    if (!impl_->deferrable(field, flags)) continue;
+    DeferredList& list = lists.emplace_back();
+    list.converter_ = this;
+    list.list_ = &field;
+    list.src_list_ = src_at;
+    list.dest_list_ = dest_at;
+    list.flags_ = flags;
+    list.meta_ = meta;
+  }
+  return lists;
+}
+
+const Type& DeferredList::list_type() const { return *list_->dt; }
+
+const Type& DeferredList::source_type() const { return *list_->st; }
+
+const Type& DeferredList::element_type() const { return list_->dt->elem(); }
 
 VoidResult DeferredList::convert(std::size_t i, void* dest_element) const {
-  const Converter::Impl& impl = *converter_->impl_;
-  Scope scope(*converter_, meta_, flags_);
-  const void* element = src_begin_ + i * element_->st->size;
-  if (impl.try_whole(*element_, element, dest_element, scope)) return {};
-  return impl.convert_decided(*element_, element, dest_element, scope);
+  const Type& list = *list_->st;
+  const Type& element = list.elem();
+  const void* at = static_cast<const char*>(list.ops.at(const_cast<void*>(src_list_), 0));
+  return converter_->impl_->convert_element(*list_, static_cast<const char*>(at) + i * element.size,
+                                            dest_element, flags_, meta_, false);
+}
+
+VoidResult DeferredList::convert_consuming(void* src_element, void* dest_element) const {
+  return converter_->impl_->convert_element(*list_, src_element, dest_element, flags_, meta_, true);
 }
 
 VoidResult Converter::Impl::convert_any(const Any& src, const Any& dest, FieldMatchingFlags flags,
@@ -387,26 +437,41 @@ VoidResult Converter::Impl::walk_list(const Decision& d, const void* sv, void* d
   return {};
 }
 
+// A list whose elements are walked, which a conversion may leave for later.
+bool Converter::Impl::deferrable(const Decision& d, FieldMatchingFlags flags) const {
+  if (d.step != Step::List) return false;
+  // Lists whose names differ fail in the walk, and are left to it.
+  if (!d.names_match && !flags.IsSet(SkipTypeNameCheck)) return false;
+  return !decisions.inner_of(d).writes_whole(flags);  // else converted as fast as kept
+}
+
 // Leaves a non-empty list whose elements are walked for later (see convert_deferring_lists).
 bool Converter::Impl::defer_list(const Decision& d, const void* sv, void* dv, const Scope& scope,
                                  std::vector<DeferredList>& deferred) const {
-  if (d.step != Step::List || d.st->ops.is_null(sv)) return false;
-  // Lists whose names differ fail in the walk, and are left to it.
-  if (!d.names_match && !scope.flags_.IsSet(SkipTypeNameCheck)) return false;
+  if (!deferrable(d, scope.flags_) || d.st->ops.is_null(sv)) return false;
   const std::size_t n = d.st->ops.size(sv);
   if (n == 0) return false;
-  const Decision& element = decisions.inner_of(d);
-  if (element.writes_whole(scope.flags_)) return false;  // converted as fast as kept
   d.dt->ops.make_list(dv, 0, 0);
   DeferredList& list = deferred.emplace_back();
   list.converter_ = &owner;
-  list.element_ = &element;
-  list.src_begin_ = static_cast<const char*>(d.st->ops.at(const_cast<void*>(sv), 0));
+  list.list_ = &d;
+  list.src_list_ = sv;
   list.size_ = n;
   list.dest_list_ = dv;
   list.flags_ = scope.flags_;
   list.meta_ = scope.meta_;
   return true;
+}
+
+// Converts one element of a deferred list, as walk_list() converts it.
+VoidResult Converter::Impl::convert_element(const Decision& list, const void* sv, void* dv,
+                                            FieldMatchingFlags flags, const Meta* meta,
+                                            bool consume) const {
+  Scope scope(owner, meta, flags);
+  scope.consume_ = consume;
+  const Decision& element = decisions.inner_of(list);
+  if (try_whole(element, sv, dv, scope)) return {};
+  return convert_decided(element, sv, dv, scope);
 }
 
 VoidResult Converter::Impl::walk_map(const Decision& d, const void* sv, void* dv, Scope& scope) const {

@@ -134,26 +134,35 @@ ConversionFunc conversion_func(F&& fn) {
 }
 
 // A list of the top-level record that a conversion left out (see
-// Converter::convert_deferring_lists): its destination is present and empty, and its elements are
-// converted one at a time, each into a value of its own, so that all of them never exist at once.
+// Converter::convert_deferring_lists and Converter::deferrable_lists): its elements are converted
+// one at a time, each into a value of its own, so that all of them never exist at once in both
+// forms.
 class DeferredList {
  public:
-  // The destination's list, where the converted elements belong.
-  const void* list() const { return dest_list_; }
+  // The destination's list, where the converted elements belong, and its type.
+  void* list() const { return dest_list_; }
+  const reflect::Type& list_type() const;
+  // The source's list, and its type.
+  const void* source() const { return src_list_; }
+  const reflect::Type& source_type() const;
   const reflect::Type& element_type() const;
+  // The source list's length when it was deferred.
   std::size_t size() const { return size_; }
   // Converts element `i` of the source list into `dest_element`, a zero value of element_type(),
   // as the whole conversion would have converted it into the list.
   VoidResult convert(std::size_t i, void* dest_element) const;
+  // The same for `src_element`, a value of the source list's element type that is dropped
+  // afterwards: values may be moved out of it, as convert_consuming() moves them.
+  VoidResult convert_consuming(void* src_element, void* dest_element) const;
 
  private:
   friend class Converter;
 
   const Converter* converter_ = nullptr;
-  const detail::Decision* element_ = nullptr;
-  const char* src_begin_ = nullptr;  // the source's elements, contiguous
+  const detail::Decision* list_ = nullptr;
+  const void* src_list_ = nullptr;
   std::size_t size_ = 0;
-  const void* dest_list_ = nullptr;
+  void* dest_list_ = nullptr;
   FieldMatchingFlags flags_;
   const Meta* meta_ = nullptr;
 };
@@ -193,6 +202,11 @@ class Converter {
   VoidResult convert_deferring_lists(const reflect::Any& src, const reflect::Any& dest,
                                      FieldMatchingFlags flags, const Meta* meta,
                                      std::vector<DeferredList>& deferred) const;
+  // The lists that convert_deferring_lists() would defer, were they not empty, whatever they hold
+  // now: for a decoder that converts a list's elements as it reads them. None when the source's
+  // fields are not each read once by the walk, and none while tracing.
+  std::vector<DeferredList> deferrable_lists(const reflect::Any& src, const reflect::Any& dest,
+                                             FieldMatchingFlags flags, const Meta* meta) const;
   template <class In, class Out>
   VoidResult Convert(const In* src, Out* dest, FieldMatchingFlags flags, const Meta* meta) const {
     return convert_located(reflect::type_of<In>(), src, reflect::type_of<Out>(), dest, flags, meta);
