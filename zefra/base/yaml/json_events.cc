@@ -101,6 +101,23 @@ inline const char* skip_plain(const char* p, const char* end) {
   return p;
 }
 
+// The first quote or backslash from `p` on, inside a string literal of a validated text, whose
+// closing quote lies before `end`: all the rest it has been checked already.
+inline const char* string_stop(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
+  for (; end - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if (const int mask = _mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)))) {
+      return p + std::countr_zero(static_cast<unsigned>(mask));
+    }
+  }
+#endif
+  while (*p != '"' && *p != '\\') ++p;
+  return p;
+}
+
 // The bytes a number of a validated text is made of.
 constexpr std::array<bool, 256> kNumberBytes = [] {
   std::array<bool, 256> table{};
@@ -479,6 +496,9 @@ bool PreparedEvents::validate(std::string_view text) {
   clear();
   lazy_ = true;
   if (text.size() >= 0xFFFFFFFFu) return false;
+  // Room for a text of API objects without regrowth: they hold about one collection per forty
+  // bytes. Room not used is never touched.
+  collections_.reserve(text.size() / 32 + 16);
   Collections sink(text, collections_);
   return JsonTokenizer(text, sink).run();
 }
@@ -506,6 +526,7 @@ void JsonPull::start(std::string_view text, const PreparedEvents& validated) {
   started_ = 0;
   collections_ = validated.collections();
   open_.clear();
+  open_.reserve(kMaxDepth);
 }
 
 void JsonPull::next(Event& out) {
@@ -560,20 +581,10 @@ const char* JsonPull::scalar(const char* p, Event& out) {
     case '"': {
       out.plain = false;
       const char* const start = p + 1;
-      for (const char* q = start;;) {
-        q = skip_plain(q, end_);
-        while (kStringBytes[static_cast<unsigned char>(*q)] == kText) ++q;
-        if (*q == '"') {
-          out.value = std::string_view(start, static_cast<std::size_t>(q - start));
-          return q + 1;
-        }
-        if (*q == '\\') {
-          const char* from = p;
-          out.value = json::detail::read_string(from, scratch_);
-          return from;
-        }
-        ++q;  // a byte of a multi-byte character
-      }
+      const char* const q = string_stop(start, end_);
+      if (*q == '\\') return escaped(p, out);
+      out.value = std::string_view(start, static_cast<std::size_t>(q - start));
+      return q + 1;
     }
     case 't':
       out.value = std::string_view(p, 4);
@@ -591,6 +602,14 @@ const char* JsonPull::scalar(const char* p, Event& out) {
       return q;
     }
   }
+}
+
+// A string literal with escapes at `quote`, decoded by the JSON reader's routine as the
+// validation made sure libyaml decodes it.
+const char* JsonPull::escaped(const char* quote, Event& out) {
+  const char* p = quote;
+  out.value = json::detail::read_string(p, scratch_);
+  return p;
 }
 
 void JsonPull::skip_collection() {

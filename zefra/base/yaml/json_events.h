@@ -29,6 +29,15 @@ namespace zefra::yaml::detail {
 // exactly what a reading of the text itself gives.
 class PreparedEvents {
  public:
+  // Texts smaller than this keep their events (`read`): in memory at hand, tokenizing once and
+  // walking kept events beats tokenizing twice. Larger ones are validated (`validate`), so their
+  // events, about 2.7 times the text's size, are never all kept.
+  static constexpr std::size_t kKeptBelow = std::size_t{8} << 20;
+
+  // A JSON text's events, kept or validated by its size. False when the text is declined.
+  bool prepare(std::string_view text) {
+    return text.size() < kKeptBelow ? read(text) : validate(text);
+  }
   // Checks that `text`, which must outlive the events, is one JSON value the fast path takes, and
   // keeps only where each collection ends, so a reading can skip or size one without walking
   // it. Takes exactly the texts `read` takes. False when the text is declined. Storage is kept

@@ -303,9 +303,33 @@ TEST(JsonEvents, TokenizedAsReadSkipsAndSizes) {
   EXPECT_TRUE(in.end_document());
 }
 
-// A prepared JSON text keeps only its collections' ends; other texts keep libyaml's events.
-TEST(JsonEvents, DocumentsOfJsonAreTokenizedAsRead) {
-  EXPECT_TRUE(Document("{\"a\": [1]}").events()->lazy());
+// A large JSON text keeps only its collections' ends, a small one its events, other texts
+// libyaml's events; a large one reads as its kept events would, from its text or its document.
+TEST(JsonEvents, LargeJsonTextsAreTokenizedAsRead) {
+  // Few nodes, so the comparison stays quick.
+  const std::string filler(4000, 'x');
+  std::string large = "{\"texts\":[";
+  while (large.size() < detail::PreparedEvents::kKeptBelow) {
+    large += "\"" + std::to_string(large.size()) + "\\n" + filler + "\",\n[{\"k\":[]}],";
+  }
+  large += "\"last\"],\"x\":[[1,{}],{\"y\":2}],\"labels\":{\"a\":\"b\"},\"i\":7}";
+  detail::PreparedEvents kept;
+  ASSERT_TRUE(kept.read(large));
+  const auto want = detail::parse_dynamic_prepared(large, kept);
+  ASSERT_TRUE(want);
+  const Document document(large);
+  ASSERT_NE(document.events(), nullptr);
+  EXPECT_TRUE(document.events()->lazy());
+  for (int read = 0; read < 2; ++read) {
+    const auto got = detail::parse_dynamic_prepared(large, *document.events());
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(*got == *want);
+  }
+  const auto direct = parse_dynamic(large);
+  ASSERT_TRUE(direct);
+  EXPECT_TRUE(*direct == *want);
+
+  EXPECT_FALSE(Document("{\"a\": [1]}").events()->lazy());
   EXPECT_FALSE(Document("a: [1]").events()->lazy());
   EXPECT_FALSE(Document("{\"a\": [1]} # note").events()->lazy());
 }

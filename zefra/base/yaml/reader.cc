@@ -466,7 +466,7 @@ VoidResult unmarshal(std::string_view text, const Type& type, void* value) {
 
 Document::Document(std::string_view text)
     : text_(text), events_(std::make_unique<detail::PreparedEvents>()) {
-  if (!events_->validate(text) && !events_->record(text)) events_.reset();
+  if (!events_->prepare(text) && !events_->record(text)) events_.reset();
 }
 Document::~Document() = default;
 Document::Document(Document&&) noexcept = default;
@@ -494,8 +494,8 @@ Result<Dynamic> parse_dynamic_prepared(std::string_view text, const PreparedEven
   return parse_dynamic_from(in);
 }
 
-VoidResult unmarshal_prepared(std::string_view text, const PreparedEvents& events,
-                              const Type& type, void* value) {
+VoidResult unmarshal_prepared(std::string_view text, const PreparedEvents& events, const Type& type,
+                              void* value) {
   EventStream in(text, &events);
   return unmarshal_from(in, type, value);
 }

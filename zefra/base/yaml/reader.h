@@ -46,11 +46,11 @@ class PreparedEvents;
 }  // namespace detail
 
 // A text prepared once for reading it several times, as a decoder does that first looks for a
-// document's kind and then reads it whole. A JSON text is checked here, once, keeping a few bytes
-// per collection, and each read tokenizes it again as it goes; any other text is read here by
-// libyaml, once, and its events are kept (about 16 bytes per node beside its texts). Every read
-// gives exactly what reading the text itself gives, errors included. `text` must outlive the
-// document.
+// document's kind and then reads it whole. A JSON text is tokenized here, once, and its events
+// are kept; one of 8 MiB or more is only checked here, keeping a few bytes per collection, and
+// each read tokenizes it again as it goes. Any other text is read here by libyaml, once, and its
+// events are kept (about 16 bytes per node beside its texts). Every read gives exactly what
+// reading the text itself gives, errors included. `text` must outlive the document, unchanged.
 class Document {
  public:
   explicit Document(std::string_view text);

@@ -186,7 +186,7 @@ struct EventStream::Parser {
 EventStream::EventStream(std::string_view text, bool json_fast_path) {
   if (json_fast_path) {
     owned_prepared_ = std::make_unique<PreparedEvents>();
-    if (owned_prepared_->validate(text)) {
+    if (owned_prepared_->prepare(text)) {
       use_prepared(text, owned_prepared_.get());
       return;
     }

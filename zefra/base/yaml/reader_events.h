@@ -75,13 +75,14 @@ class JsonPull {
 
  private:
   const char* scalar(const char* p, Event& out);
+  [[gnu::noinline]] const char* escaped(const char* quote, Event& out);
 
   const char* begin_ = nullptr;
   const char* p_ = nullptr;
   const char* end_ = nullptr;
   std::uint32_t line_ = 1;
-  bool after_value_ = false;  // p_ is past a node: a separator or a closing bracket comes next
-  bool at_key_ = false;       // the next node is a mapping's key
+  bool after_value_ = false;   // p_ is past a node: a separator or a closing bracket comes next
+  bool at_key_ = false;        // the next node is a mapping's key
   std::uint32_t started_ = 0;  // collections started so far; the last one is the innermost
   const JsonCollection* collections_ = nullptr;
   std::vector<char> open_;  // '{' or '[' per open collection
