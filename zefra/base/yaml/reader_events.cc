@@ -461,8 +461,8 @@ class Recorder {
 bool PreparedEvents::record(std::string_view text) {
   clear();
   found_ = false;
-  // A reading tells prepared events by their storage, which a reading that fails at once leaves
-  // empty otherwise.
+  // A reading tells kept events by their storage: some is there even when the reading fails
+  // before its first event.
   if (capacity_ == 0) grow();
   return Recorder(*this).run(text);
 }

@@ -3,8 +3,9 @@
 // text, with aliases expanded (within a budget, so a small text cannot expand into a huge one),
 // nesting bounded, and JSON string escapes that libyaml refuses (UTF-16 surrogate pairs) taken
 // in. Errors carry the reader's "yaml: line N: ..." texts. The events come from libyaml's parser,
-// or, for a text that is plain JSON, from a JSON tokenizer that yields the very same events, or
-// from a document's events kept from an earlier reading (json_events.h).
+// or, for a text that is plain JSON, from a JSON tokenizer that yields the very same events (kept
+// from its one run over the text, or tokenized as they are asked for from a text it validated),
+// or from a document's events kept from an earlier reading (json_events.h).
 #pragma once
 
 #include <cstddef>
@@ -106,10 +107,6 @@ class EventStream {
 
   // The next node event of the document. The texts it refers to stay valid until the next call.
   VoidResult next(Event& out) {
-    if (json_.active()) {
-      json_.next(out);
-      return {};
-    }
     if (prepared_next_ != nullptr) {
       // Prepared events have their aliases expanded and their depth checked already: they pass
       // as they are. The reader never asks past the root node's end, which is the last event,
@@ -122,6 +119,10 @@ class EventStream {
       out.tag = e.tagged ? tag_of(e) : std::string_view();
       out.plain = e.plain;
       out.line = e.line;
+      return {};
+    }
+    if (json_.active()) {
+      json_.next(out);
       return {};
     }
     return next_parsed(out);
