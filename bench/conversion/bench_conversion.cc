@@ -32,6 +32,7 @@ struct Fixture {
   // Two copies of the JSON text at other places, read in turn: the reader keeps the events of the
   // text it read last, which a loop over one text would measure instead of reading.
   std::string json_copies[2];
+  std::string pod_json;  // the list's first pod alone, about a kilobyte
 
   Fixture() {
     v1beta1::Register();
@@ -43,6 +44,10 @@ struct Fixture {
     json = std::move(*data);
     json_copies[0] = json;
     json_copies[1] = json;
+    auto pod =
+        v1beta1::Codec().Encode(Object::of(std::make_shared<api::Pod>((*internal->Items)[0])));
+    if (!pod.ok()) std::abort();
+    pod_json = std::move(*pod);
     auto document = zefra::yaml::parse_dynamic(json);
     if (!document.ok()) std::abort();
     auto as_yaml = zefra::yaml::marshal_dynamic(*document);
@@ -94,6 +99,18 @@ void BM_Decode(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(f.json.size()));
 }
 BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
+
+// A small text: what each decoding costs beside the bytes it reads.
+void BM_DecodeSmall(benchmark::State& state) {
+  const Fixture& f = fixture();
+  for (auto _ : state) {
+    auto obj = api::Scheme().Decode(f.pod_json);
+    if (!obj.ok()) state.SkipWithError(obj.error().message.c_str());
+    benchmark::DoNotOptimize(obj);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(f.pod_json.size()));
+}
+BENCHMARK(BM_DecodeSmall);
 
 void BM_DecodeYaml(benchmark::State& state) {
   const Fixture& f = fixture();

@@ -101,18 +101,139 @@ inline const char* skip_plain(const char* p, const char* end) {
   return p;
 }
 
+// The first quote or backslash from `p` on, inside a string literal of a validated text, whose
+// closing quote lies before `end`: all the rest it has been checked already.
+inline const char* string_stop(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
+  for (; end - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if (const int mask = _mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)))) {
+      return p + std::countr_zero(static_cast<unsigned>(mask));
+    }
+  }
+#endif
+  while (*p != '"' && *p != '\\') ++p;
+  return p;
+}
+
+// The bytes a number of a validated text is made of.
+constexpr std::array<bool, 256> kNumberBytes = [] {
+  std::array<bool, 256> table{};
+  for (int c = '0'; c <= '9'; ++c) table[c] = true;
+  for (char c : {'-', '+', '.', 'e', 'E'}) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+
+// Skips the whitespace of a validated text up to the token that follows it, counting lines as
+// the validation did.
+inline const char* skip_space(const char* p, std::uint32_t& line) {
+  for (;;) {
+    const char c = *p;
+    if (static_cast<unsigned char>(c) > ' ') return p;
+    if (c == '\n') {
+      ++line;
+    } else if (c == '\r') {
+      ++line;
+      if (p[1] == '\n') ++p;
+    }
+    ++p;
+  }
+}
+
 }  // namespace
 
+// What the tokenizer does with the events of a text: keep them all (KeptEvents), or only what
+// a later tokenizing needs to skip and size collections (Collections).
+
+// Every event, compact, the texts of strings with escapes decoded among the kept texts.
+class KeptEvents {
+ public:
+  KeptEvents(std::string_view text, PreparedEvents& events)
+      : begin_(text.data()), events_(events) {}
+
+  void open(EventType type, std::uint32_t line) {
+    opened_.push_back(events_.size_);
+    emit(type, nullptr, 0, false, line);
+  }
+  // A start event's size counts the events up to and including its collection's end.
+  void close(EventType type, const char* /*bracket*/, std::uint32_t line) {
+    events_.events_[opened_.back()].size =
+        static_cast<std::uint32_t>(events_.size_ - opened_.back());
+    opened_.pop_back();
+    emit(type, nullptr, 0, false, line);
+  }
+  void scalar(const char* value, std::size_t size, bool plain, std::uint32_t line) {
+    emit(EventType::Scalar, value, size, plain, line);
+  }
+  void escaped(const char* quote, std::uint32_t line) {
+    const char* from = quote;
+    const std::string_view text = json::detail::read_string(from, events_.scratch_);
+    const std::size_t at = events_.decoded_.size();
+    events_.decoded_.append(text);
+    events_.push(PreparedEvent{static_cast<std::uint32_t>(at),
+                               static_cast<std::uint32_t>(text.size()), line, EventType::Scalar,
+                               false, true, false});
+  }
+
+ private:
+  // An event whose text, if any, lies in the input.
+  void emit(EventType type, const char* value, std::size_t size, bool plain, std::uint32_t line) {
+    const auto offset = static_cast<std::uint32_t>(value == nullptr ? 0 : value - begin_);
+    events_.push(
+        PreparedEvent{offset, static_cast<std::uint32_t>(size), line, type, plain, false, false});
+  }
+
+  const char* const begin_;
+  PreparedEvents& events_;
+  std::vector<std::size_t> opened_;  // the start event of each open collection
+};
+
+// Where each collection ends and how many nodes it holds, a few bytes per collection.
+class Collections {
+ public:
+  Collections(std::string_view text, std::vector<JsonCollection>& out)
+      : begin_(text.data()), out_(out) {
+    open_.reserve(static_cast<std::size_t>(kMaxDepth) + 1);
+    open_.push_back(Open{0, 0});  // the root's, which counts nothing anyone asks for
+  }
+
+  void open(EventType /*type*/, std::uint32_t /*line*/) {
+    ++open_.back().count;
+    open_.push_back(Open{static_cast<std::uint32_t>(out_.size()), 0});
+    out_.emplace_back();
+  }
+  void close(EventType /*type*/, const char* bracket, std::uint32_t line) {
+    const Open& o = open_.back();
+    out_[o.index] = JsonCollection{static_cast<std::uint32_t>(bracket - begin_), line,
+                                   static_cast<std::uint32_t>(out_.size() - o.index - 1), o.count};
+    open_.pop_back();
+  }
+  void scalar(const char* /*value*/, std::size_t /*size*/, bool /*plain*/, std::uint32_t /*line*/) {
+    ++open_.back().count;
+  }
+  void escaped(const char* /*quote*/, std::uint32_t /*line*/) { ++open_.back().count; }
+
+ private:
+  struct Open {
+    std::uint32_t index;  // in out_
+    std::uint32_t count;  // nodes so far
+  };
+  const char* const begin_;
+  std::vector<JsonCollection>& out_;
+  std::vector<Open> open_;
+};
+
+namespace {
+
+// Takes a text or declines it, by the rules in json_events.h, handing the events of a text it
+// takes to `Sink` as it goes.
+template <class Sink>
 class JsonTokenizer {
  public:
-  JsonTokenizer(std::string_view text, PreparedEvents& events)
-      : begin_(text.data()),
-        p_(text.data()),
-        end_(text.data() + text.size()),
-        events_(events),
-        decoded_(events.decoded_),
-        scratch_(events.scratch_) {}
-
+  JsonTokenizer(std::string_view text, Sink& sink)
+      : p_(text.data()), end_(text.data() + text.size()), sink_(sink) {}
   bool run() {
     if (!space()) return false;
     for (;;) {
@@ -121,8 +242,7 @@ class JsonTokenizer {
       const char c = *p_;
       if (c == '{' || c == '[') {
         if (stack_.size() >= static_cast<std::size_t>(kMaxDepth)) return false;
-        opened_.push_back(events_.size_);
-        emit(c == '{' ? EventType::MappingStart : EventType::SequenceStart);
+        sink_.open(c == '{' ? EventType::MappingStart : EventType::SequenceStart, line_);
         stack_.push_back(c);
         ++p_;
         if (!space() || p_ == end_) return false;
@@ -153,19 +273,8 @@ class JsonTokenizer {
   }
 
  private:
-  // An event whose text, if any, lies in the input.
-  void emit(EventType type, const char* value = nullptr, std::size_t size = 0, bool plain = false) {
-    const auto offset = static_cast<std::uint32_t>(value == nullptr ? 0 : value - begin_);
-    events_.push(
-        PreparedEvent{offset, static_cast<std::uint32_t>(size), line_, type, plain, false, false});
-  }
-
-  // A start event's size counts the events up to and including its collection's end.
   void close() {
-    events_.events_[opened_.back()].size =
-        static_cast<std::uint32_t>(events_.size_ - opened_.back());
-    opened_.pop_back();
-    emit(stack_.back() == '{' ? EventType::MappingEnd : EventType::SequenceEnd);
+    sink_.close(stack_.back() == '{' ? EventType::MappingEnd : EventType::SequenceEnd, p_, line_);
     stack_.pop_back();
     ++p_;
   }
@@ -223,7 +332,7 @@ class JsonTokenizer {
         return word("null");
       default:
         if (!number()) return false;
-        emit(EventType::Scalar, start, static_cast<std::size_t>(p_ - start), true);
+        sink_.scalar(start, static_cast<std::size_t>(p_ - start), true, line_);
         return true;
     }
   }
@@ -231,7 +340,7 @@ class JsonTokenizer {
   bool word(std::string_view w) {
     if (static_cast<std::size_t>(end_ - p_) < w.size() || std::string_view(p_, w.size()) != w)
       return false;
-    emit(EventType::Scalar, p_, w.size(), true);
+    sink_.scalar(p_, w.size(), true, line_);
     p_ += w.size();
     return true;
   }
@@ -264,7 +373,7 @@ class JsonTokenizer {
   }
 
   // A string literal at p_. Texts without escapes are their own value; others are decoded by
-  // the JSON reader's routine once this scan has made sure it decodes them as libyaml would.
+  // the JSON reader's routine (once this scan has made sure it decodes them as libyaml would).
   bool string() {
     const char* const quote = p_;
     const char* const start = p_ + 1;
@@ -274,7 +383,7 @@ class JsonTokenizer {
     while (p != end && kStringBytes[static_cast<unsigned char>(*p)] == kText) ++p;
     if (p != end && *p == '"') {
       p_ = p + 1;
-      emit(EventType::Scalar, start, static_cast<std::size_t>(p - start));
+      sink_.scalar(start, static_cast<std::size_t>(p - start), false, line_);
       return true;
     }
     p_ = p;
@@ -309,17 +418,11 @@ class JsonTokenizer {
   closed:
     const std::size_t size = static_cast<std::size_t>(p_ - start);
     ++p_;
-    if (!escaped) {
-      emit(EventType::Scalar, start, size);
-      return true;
+    if (escaped) {
+      sink_.escaped(quote, line_);
+    } else {
+      sink_.scalar(start, size, false, line_);
     }
-    const char* from = quote;
-    const std::string_view text = json::detail::read_string(from, scratch_);
-    const std::size_t at = decoded_.size();
-    decoded_.append(text);
-    events_.push(PreparedEvent{static_cast<std::uint32_t>(at),
-                               static_cast<std::uint32_t>(text.size()), line_, EventType::Scalar,
-                               false, true, false});
     return true;
   }
 
@@ -354,16 +457,14 @@ class JsonTokenizer {
     }
   }
 
-  const char* const begin_;
   const char* p_;
   const char* const end_;
   std::uint32_t line_ = 1;
-  std::vector<char> stack_;          // '{' or '[' per open collection
-  std::vector<std::size_t> opened_;  // the start event of each open collection
-  PreparedEvents& events_;
-  std::string& decoded_;
-  std::string& scratch_;
+  std::vector<char> stack_;  // '{' or '[' per open collection
+  Sink& sink_;
 };
+
+}  // namespace
 
 void PreparedEvents::grow() {
   const std::size_t capacity = capacity_ > 0 ? capacity_ * 2 : 256;
@@ -374,6 +475,8 @@ void PreparedEvents::grow() {
 }
 
 void PreparedEvents::clear() {
+  lazy_ = false;
+  collections_.clear();
   size_ = 0;
   decoded_.clear();
   tags_.clear();
@@ -389,6 +492,17 @@ std::string_view PreparedEvents::tag(const PreparedEvent& e) const {
   return std::string_view(decoded_.data() + at->offset, at->size);
 }
 
+bool PreparedEvents::validate(std::string_view text) {
+  clear();
+  lazy_ = true;
+  if (text.size() >= 0xFFFFFFFFu) return false;
+  // Room for a text of API objects without regrowth: they hold about one collection per forty
+  // bytes. Room not used is never touched.
+  collections_.reserve(text.size() / 32 + 16);
+  Collections sink(text, collections_);
+  return JsonTokenizer(text, sink).run();
+}
+
 bool PreparedEvents::read(std::string_view text) {
   clear();
   if (text.size() >= 0xFFFFFFFFu) return false;
@@ -398,7 +512,115 @@ bool PreparedEvents::read(std::string_view text) {
     events_ = std::make_unique_for_overwrite<PreparedEvent[]>(guess);
     capacity_ = guess;
   }
-  return JsonTokenizer(text, *this).run();
+  KeptEvents sink(text, *this);
+  return JsonTokenizer(text, sink).run();
+}
+
+void JsonPull::start(std::string_view text, const PreparedEvents& validated) {
+  begin_ = text.data();
+  end_ = begin_ + text.size();
+  line_ = 1;
+  p_ = skip_space(begin_, line_);
+  after_value_ = false;
+  at_key_ = false;
+  started_ = 0;
+  collections_ = validated.collections();
+  open_.clear();
+  open_.reserve(kMaxDepth);
+}
+
+void JsonPull::next(Event& out) {
+  const char* p = p_;
+  out.tag = {};
+  if (after_value_) {
+    p = skip_space(p, line_);
+    if (*p == ',') {
+      p = skip_space(p + 1, line_);
+      at_key_ = open_.back() == '{';
+    } else {  // the innermost collection's closing bracket
+      out.type = *p == '}' ? EventType::MappingEnd : EventType::SequenceEnd;
+      out.value = {};
+      out.plain = false;
+      out.line = line_;
+      open_.pop_back();
+      p_ = p + 1;
+      return;
+    }
+  }
+  out.line = line_;
+  const char c = *p;
+  if (c == '{' || c == '[') {
+    out.type = c == '{' ? EventType::MappingStart : EventType::SequenceStart;
+    out.value = {};
+    out.plain = false;
+    open_.push_back(c);
+    ++started_;
+    p = skip_space(p + 1, line_);
+    after_value_ = *p == '}' || *p == ']';  // an empty one ends next
+    at_key_ = c == '{';
+    p_ = p;
+    return;
+  }
+  p = scalar(p, out);
+  if (at_key_) {
+    // The ":" and what surrounds it, up to the member's value.
+    p = skip_space(skip_space(p, line_) + 1, line_);
+    at_key_ = false;
+    after_value_ = false;
+  } else {
+    after_value_ = true;
+  }
+  p_ = p;
+}
+
+// The scalar at `p`; returns where it ends.
+const char* JsonPull::scalar(const char* p, Event& out) {
+  out.type = EventType::Scalar;
+  out.plain = true;
+  switch (*p) {
+    case '"': {
+      out.plain = false;
+      const char* const start = p + 1;
+      const char* const q = string_stop(start, end_);
+      if (*q == '\\') return escaped(p, out);
+      out.value = std::string_view(start, static_cast<std::size_t>(q - start));
+      return q + 1;
+    }
+    case 't':
+      out.value = std::string_view(p, 4);
+      return p + 4;
+    case 'f':
+      out.value = std::string_view(p, 5);
+      return p + 5;
+    case 'n':
+      out.value = std::string_view(p, 4);
+      return p + 4;
+    default: {
+      const char* q = p + 1;
+      while (q != end_ && kNumberBytes[static_cast<unsigned char>(*q)]) ++q;
+      out.value = std::string_view(p, static_cast<std::size_t>(q - p));
+      return q;
+    }
+  }
+}
+
+// A string literal with escapes at `quote`, decoded by the JSON reader's routine as the
+// validation made sure libyaml decodes it.
+const char* JsonPull::escaped(const char* quote, Event& out) {
+  const char* p = quote;
+  out.value = json::detail::read_string(p, scratch_);
+  return p;
+}
+
+void JsonPull::skip_collection() {
+  const std::uint32_t at = started_ - 1;
+  const JsonCollection& c = collections_[at];
+  p_ = begin_ + c.end + 1;
+  line_ = c.line;
+  started_ = at + c.inner + 1;
+  open_.pop_back();
+  after_value_ = true;
+  at_key_ = false;
 }
 
 }  // namespace zefra::yaml::detail

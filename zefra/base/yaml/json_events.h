@@ -22,12 +22,27 @@
 
 namespace zefra::yaml::detail {
 
-// The events of a text's first document, kept to be read several times: tokenized from a JSON
-// text (`read`), or recorded from libyaml's parser for any other text (`record`), with what the
-// reading met at its beginning, its end or in between, so each later reading gives exactly what
-// a reading of the text itself gives.
+// The events of a text's first document, prepared to be read several times: checked once in a
+// JSON text (`validate`) and tokenized again at each reading (JsonPull), or tokenized from a JSON
+// text and kept (`read`), or recorded from libyaml's parser for any other text (`record`), with
+// what the reading met at its beginning, its end or in between, so each later reading gives
+// exactly what a reading of the text itself gives.
 class PreparedEvents {
  public:
+  // Texts smaller than this keep their events (`read`): in memory at hand, tokenizing once and
+  // walking kept events beats tokenizing twice. Larger ones are validated (`validate`), so their
+  // events, about 2.7 times the text's size, are never all kept.
+  static constexpr std::size_t kKeptBelow = std::size_t{8} << 20;
+
+  // A JSON text's events, kept or validated by its size. False when the text is declined.
+  bool prepare(std::string_view text) {
+    return text.size() < kKeptBelow ? read(text) : validate(text);
+  }
+  // Checks that `text`, which must outlive the events, is one JSON value the fast path takes, and
+  // keeps only where each collection ends, so a reading can skip or size one without walking
+  // it. Takes exactly the texts `read` takes. False when the text is declined. Storage is kept
+  // for the next text.
+  bool validate(std::string_view text);
   // Reads all events of `text`, which must outlive them. False when the text is declined; the
   // events are then unusable. Storage is kept for the next text.
   bool read(std::string_view text);
@@ -35,6 +50,12 @@ class PreparedEvents {
   // fit the compact form (more than 4 GiB of texts after aliases are expanded); the events are
   // then unusable. Defined with the event stream (reader_events.cc).
   bool record(std::string_view text);
+
+  // Whether the text was validated only: its events are tokenized at each reading.
+  bool lazy() const { return lazy_; }
+  // The validated text's collections, in the order of their starts.
+  const JsonCollection* collections() const { return collections_.data(); }
+  std::size_t collection_count() const { return collections_.size(); }
 
   const PreparedEvent* events() const { return events_.get(); }
   const char* decoded() const { return decoded_.data(); }  // where kept texts' offsets start
@@ -50,7 +71,7 @@ class PreparedEvents {
   std::string_view tag(const PreparedEvent& e) const;
 
  private:
-  friend class JsonTokenizer;
+  friend class KeptEvents;
   friend class Recorder;
 
   void push(const PreparedEvent& event) {
@@ -76,6 +97,8 @@ class PreparedEvents {
     std::uint32_t size;
   };
   std::vector<Tag> tags_;
+  bool lazy_ = false;
+  std::vector<JsonCollection> collections_;
 };
 
 }  // namespace zefra::yaml::detail

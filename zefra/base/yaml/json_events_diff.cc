@@ -41,8 +41,9 @@ void append_event(std::string& out, const Event& e) {
 }
 
 // The events of the text's first document as the reader sees them, ending with the first error.
-std::string listing(std::string_view text, bool fast) {
-  EventStream in(text, fast);
+// With `sizes`, each collection's start shows its length as the stream tells it; the collection
+// whose start is the `skip`-th (from 1) is skipped, not read.
+std::string listing(EventStream& in, bool sizes = false, std::size_t skip = 0) {
   std::string out;
   bool found = false;
   if (auto status = in.begin_document(found); !status) return "error " + status.error().message;
@@ -52,7 +53,15 @@ std::string listing(std::string_view text, bool fast) {
     Event e;
     if (auto status = in.next(e); !status) return out + "error " + status.error().message;
     append_event(out, e);
-    if (e.type == EventType::SequenceStart || e.type == EventType::MappingStart) ++depth;
+    if (e.type == EventType::SequenceStart || e.type == EventType::MappingStart) {
+      if (sizes) out += "length " + std::to_string(in.sequence_length()) + '\n';
+      if (skip != 0 && --skip == 0) {
+        out += in.skip_collection() ? "skipped\n" : "not skipped\n";
+        if (depth == 0) break;
+        continue;
+      }
+      ++depth;
+    }
     if (e.type == EventType::SequenceEnd || e.type == EventType::MappingEnd) --depth;
   } while (depth > 0);
   if (auto status = in.end_document(); !status) out += "error " + status.error().message;
@@ -139,12 +148,60 @@ std::string shown(const VoidResult& s, const diffsample::Root& root) {
   return (s ? "ok " : "error " + s.error().message + " ") + reflect::go_syntax(root);
 }
 
+std::string listing(std::string_view text, bool fast) {
+  EventStream in(text, fast);
+  return listing(in);
+}
+
+std::string listing(std::string_view text, const detail::PreparedEvents& events, std::size_t skip) {
+  EventStream in(text, &events);
+  return listing(in, true, skip);
+}
+
+// Collections skipped in turn by the comparison of prepared events: all of them in a small
+// text, about this many spread over a larger one.
+constexpr std::size_t kSkipsTried = 200;
+
 }  // namespace
+
+std::string compare_kept_and_lazy(std::string_view text) {
+  detail::PreparedEvents kept, lazy;
+  const bool taken = kept.read(text);
+  if (lazy.validate(text) != taken) {
+    return taken ? "tokenizing takes the text, validating declines it"
+                 : "validating takes the text, tokenizing declines it";
+  }
+  if (!taken) return "";
+  const std::size_t collections = lazy.collection_count();
+  const std::size_t step = collections / kSkipsTried + 1;
+  for (std::size_t skip = 0; skip <= collections; skip += skip == 0 ? 1 : step) {
+    const std::string a = listing(text, kept, skip), b = listing(text, lazy, skip);
+    if (a != b) {
+      return "events, skipping collection " + std::to_string(skip) + ":\n" + a + "\nlazy:\n" + b;
+    }
+  }
+  diffsample::Root ra, rb;
+  const VoidResult sa =
+      detail::unmarshal_prepared(text, kept, reflect::type_of<diffsample::Root>(), &ra);
+  const VoidResult sb =
+      detail::unmarshal_prepared(text, lazy, reflect::type_of<diffsample::Root>(), &rb);
+  if (shown(sa, ra) != shown(sb, rb) || !same(ra, rb)) {
+    return "record:\n" + shown(sa, ra) + "\nlazy:\n" + shown(sb, rb);
+  }
+  const auto da = detail::parse_dynamic_prepared(text, kept);
+  const auto db = detail::parse_dynamic_prepared(text, lazy);
+  if (shown(da) != shown(db) || (da && db && !same(*da, *db))) {
+    return "generic value:\n" + shown(da) + "\nlazy:\n" + shown(db);
+  }
+  return "";
+}
 
 SourceComparison compare_sources(std::string_view text) {
   SourceComparison result;
   detail::PreparedEvents probe;
   result.taken = probe.read(text);
+  result.difference = compare_kept_and_lazy(text);
+  if (!result.difference.empty()) return result;
 
   const std::string fast = listing(text, true), slow = listing(text, false);
   if (fast != slow) {

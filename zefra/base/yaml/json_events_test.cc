@@ -10,6 +10,7 @@
 #include "zefra/base/yaml/json_events.h"
 #include "zefra/base/yaml/json_events_diff.h"
 #include "zefra/base/yaml/reader.h"
+#include "zefra/base/yaml/reader_events.h"
 
 namespace zefra::yaml {
 namespace {
@@ -203,6 +204,134 @@ TEST(JsonEvents, TextChangedInPlaceIsReadAnew) {
     EXPECT_FALSE(parse_dynamic(text));
     text.replace(6, 5, "first");
   }
+}
+
+// A JSON text validated and then tokenized as the reader asks gives its kept events: the same
+// events and lines, the same lengths, the same landing after each collection skipped, the same
+// record and generic value. Both take and decline the same texts.
+TEST(JsonEvents, TokenizedAsReadGivesTheKeptEvents) {
+  const std::string long_key(1020, 'k');
+  const Case cases[] = {
+      // Nesting and empty collections.
+      {R"({"a":{"b":[1,[2,[3,{}]],{"c":[]}]},"d":[[],[[]],{}],"e":{"f":{"g":{}}}})", true},
+      {"[]", true},
+      {"{}", true},
+      {"[[],{},[{}],{\"a\":[]},[[[]]]]", true},
+      {"{\n}\n", true},
+      {"[ \r\n\t]", true},
+      // Escapes in values and keys, surrogate pairs, raw multi-byte characters beside them.
+      {R"(["\"\\\/\b\f\n\r\t","\u0041\u00e9\u20ac\u0000","\ud83d\ude00x\uDBFF\uDFFF"])", true},
+      {R"({"k\u0065y":"v\n","\ud83d\ude00":{"\"":1},"caf\u00e9":"x"})", true},
+      {"[\"\xC3\xA9\\n\xE2\x82\xAC\",\"\xF0\x9F\x98\x80\",\"a\xC3\xA9\\u00e9\xC3\xA9\"]", true},
+      {"[\"" + std::string(40, 'x') + "\xC3\xA9" + std::string(40, 'y') + "\\t\"]", true},
+      // Numbers, true, false, null, also as the root.
+      {"[0,-0,1.5,-2e3,1E+2,1e-7,123456789012345678901234567890]", true},
+      {R"({"i":1,"f":-0.5e-3,"b":true,"s":false,"n":null,"l":[true,false,null]})", true},
+      {"17", true},
+      {"-1.5e+3", true},
+      {"true", true},
+      {"null", true},
+      {" \"root\\u00e9\" ", true},
+      // Lines: LF, CRLF, CR, blank lines, and space or tabs before a ":".
+      {"{\n  \"a\": [\n    1,\r\n    {\"b\":\r\"c\"}\r\n  ],\n\n  \"d\"  :\t{}\n}\n", true},
+      {"\n\n[\r\r\n\n[1,\n2],\n\n{\"x\":\n[\n]\n}\n]\n\n", true},
+      {"{\"items\":[\n{\"name\":\"a\",\"port\":80,\"next\":{\"name\":\"b\"}},\n"
+       "{\"name\":\"c\",\"x\":[1,{\"y\":[]}]}\n],\"i\":\n3}",
+       true},
+      // Deep nesting near the limit.
+      {nested(999), true},
+      {nested(1000), true},
+      {"{\"grid\":" + nested(999) + "}", true},
+      {"[" + nested(998) + "," + nested(998) + "]", true},
+      {nested(1001), false},
+      // Long keys, and long texts.
+      {"{\"" + long_key + "\":[1]}", true},
+      {"{\"" + long_key + "\"  :{\"" + long_key + "\":2}}", true},
+      {"{\"" + long_key + "\"   :1}", false},
+      {"[\"" + std::string(5000, 'v') + "\",\"" + std::string(5000, 'w') + "\\n\"]", true},
+      // Declined texts.
+      {"", false},
+      {"{\"a\":1", false},
+      {"[1,]", false},
+      {R"({"s":"\ud83d"})", false},
+      {"\t[]", false},
+      {"[&x 1, *x]", false},
+      {"# note\n[]", false},
+      {"[1] x", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(testing::compare_kept_and_lazy(c.text), "") << "text: " << c.text;
+    detail::PreparedEvents lazy;
+    EXPECT_EQ(lazy.validate(c.text), c.taken) << "text: " << c.text;
+  }
+}
+
+// A skipped collection lands after its end, on its end's line; lengths count nodes directly in.
+TEST(JsonEvents, TokenizedAsReadSkipsAndSizes) {
+  const std::string text = "{\"a\": [1,\n{\"x\": [\n]},\n 2],\n\"b\": [3, [4,\r\n4], 5]}";
+  detail::PreparedEvents lazy;
+  ASSERT_TRUE(lazy.validate(text));
+  EXPECT_EQ(lazy.collection_count(), 6u);
+  detail::EventStream in(text, &lazy);
+  bool found = false;
+  ASSERT_TRUE(in.begin_document(found));
+  ASSERT_TRUE(found);
+  std::string seen;
+  auto step = [&] {
+    detail::Event e;
+    EXPECT_TRUE(in.next(e));
+    seen += std::to_string(e.line) + ":" + "=[]{}"[static_cast<int>(e.type)] +
+            std::string(e.value) + " ";
+  };
+  step();  // {
+  EXPECT_EQ(in.sequence_length(), 4u);
+  step();  // "a"
+  step();  // [
+  EXPECT_EQ(in.sequence_length(), 3u);
+  EXPECT_TRUE(in.skip_collection());
+  step();  // "b"
+  step();  // [
+  EXPECT_EQ(in.sequence_length(), 3u);
+  step();  // 3
+  step();  // [
+  EXPECT_EQ(in.sequence_length(), 2u);
+  EXPECT_TRUE(in.skip_collection());
+  step();  // 5
+  step();  // ]
+  step();  // }
+  EXPECT_EQ(seen, "1:{ 1:=a 1:[ 5:=b 5:[ 5:=3 5:[ 6:=5 6:] 6:} ");
+  EXPECT_TRUE(in.end_document());
+}
+
+// A large JSON text keeps only its collections' ends, a small one its events, other texts
+// libyaml's events; a large one reads as its kept events would, from its text or its document.
+TEST(JsonEvents, LargeJsonTextsAreTokenizedAsRead) {
+  // Few nodes, so the comparison stays quick.
+  const std::string filler(4000, 'x');
+  std::string large = "{\"texts\":[";
+  while (large.size() < detail::PreparedEvents::kKeptBelow) {
+    large += "\"" + std::to_string(large.size()) + "\\n" + filler + "\",\n[{\"k\":[]}],";
+  }
+  large += "\"last\"],\"x\":[[1,{}],{\"y\":2}],\"labels\":{\"a\":\"b\"},\"i\":7}";
+  detail::PreparedEvents kept;
+  ASSERT_TRUE(kept.read(large));
+  const auto want = detail::parse_dynamic_prepared(large, kept);
+  ASSERT_TRUE(want);
+  const Document document(large);
+  ASSERT_NE(document.events(), nullptr);
+  EXPECT_TRUE(document.events()->lazy());
+  for (int read = 0; read < 2; ++read) {
+    const auto got = detail::parse_dynamic_prepared(large, *document.events());
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(*got == *want);
+  }
+  const auto direct = parse_dynamic(large);
+  ASSERT_TRUE(direct);
+  EXPECT_TRUE(*direct == *want);
+
+  EXPECT_FALSE(Document("{\"a\": [1]}").events()->lazy());
+  EXPECT_FALSE(Document("a: [1]").events()->lazy());
+  EXPECT_FALSE(Document("{\"a\": [1]} # note").events()->lazy());
 }
 
 // Texts built at random from JSON's pieces, and broken at random: whitespace everywhere, every

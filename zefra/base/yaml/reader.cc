@@ -493,7 +493,7 @@ VoidResult unmarshal(std::string_view text, const Type& type, void* value) {
 
 Document::Document(std::string_view text)
     : text_(text), events_(std::make_unique<detail::PreparedEvents>()) {
-  if (!events_->read(text) && !events_->record(text)) events_.reset();
+  if (!events_->prepare(text) && !events_->record(text)) events_.reset();
 }
 Document::~Document() = default;
 Document::Document(Document&&) noexcept = default;
@@ -519,6 +519,17 @@ Result<Dynamic> parse_dynamic_with_libyaml(std::string_view text) {
 
 VoidResult unmarshal_with_libyaml(std::string_view text, const Type& type, void* value) {
   EventStream in(text, false);
+  return unmarshal_from(in, type, value);
+}
+
+Result<Dynamic> parse_dynamic_prepared(std::string_view text, const PreparedEvents& events) {
+  EventStream in(text, &events);
+  return parse_dynamic_from(in);
+}
+
+VoidResult unmarshal_prepared(std::string_view text, const PreparedEvents& events, const Type& type,
+                              void* value) {
+  EventStream in(text, &events);
   return unmarshal_from(in, type, value);
 }
 

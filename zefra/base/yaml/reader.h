@@ -49,10 +49,11 @@ class PreparedEvents;
 }  // namespace detail
 
 // A text prepared once for reading it several times, as a decoder does that first looks for a
-// document's kind and then reads it whole. A JSON text is tokenized here, once; any other text is
-// read here by libyaml, once, and its events are kept (about 16 bytes per node beside its texts).
-// Every read walks those events and gives exactly what reading the text itself gives, errors
-// included. `text` must outlive the document.
+// document's kind and then reads it whole. A JSON text is tokenized here, once, and its events
+// are kept; one of 8 MiB or more is only checked here, keeping a few bytes per collection, and
+// each read tokenizes it again as it goes. Any other text is read here by libyaml, once, and its
+// events are kept (about 16 bytes per node beside its texts). Every read gives exactly what
+// reading the text itself gives, errors included. `text` must outlive the document, unchanged.
 class Document {
  public:
   explicit Document(std::string_view text);
@@ -116,6 +117,13 @@ namespace detail {
 // both give the same results.
 Result<reflect::Dynamic> parse_dynamic_with_libyaml(std::string_view text);
 VoidResult unmarshal_with_libyaml(std::string_view text, const reflect::Type& type, void* value);
+
+// The reader over events of `text` prepared in a given way: for checking that each way reads
+// alike.
+Result<reflect::Dynamic> parse_dynamic_prepared(std::string_view text,
+                                                const PreparedEvents& events);
+VoidResult unmarshal_prepared(std::string_view text, const PreparedEvents& events,
+                              const reflect::Type& type, void* value);
 
 }  // namespace detail
 

@@ -186,7 +186,7 @@ struct EventStream::Parser {
 EventStream::EventStream(std::string_view text, bool json_fast_path) {
   if (json_fast_path) {
     owned_prepared_ = std::make_unique<PreparedEvents>();
-    if (owned_prepared_->read(text)) {
+    if (owned_prepared_->prepare(text)) {
       use_prepared(text, owned_prepared_.get());
       return;
     }
@@ -205,6 +205,10 @@ EventStream::EventStream(std::string_view text, const PreparedEvents* prepared) 
 
 void EventStream::use_prepared(std::string_view text, const PreparedEvents* prepared) {
   prepared_ = prepared;
+  if (prepared->lazy()) {
+    json_.start(text, *prepared);
+    return;
+  }
   prepared_next_ = prepared->events();
   if (prepared->error_stage() == PreparedEvents::Stage::Events) {
     prepared_stop_ = prepared->events() + prepared->size();
@@ -457,6 +461,9 @@ class Recorder {
 bool PreparedEvents::record(std::string_view text) {
   clear();
   found_ = false;
+  // A reading tells kept events by their storage: some is there even when the reading fails
+  // before its first event.
+  if (capacity_ == 0) grow();
   return Recorder(*this).run(text);
 }
 

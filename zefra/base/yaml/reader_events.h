@@ -3,8 +3,9 @@
 // text, with aliases expanded (within a budget, so a small text cannot expand into a huge one),
 // nesting bounded, and JSON string escapes that libyaml refuses (UTF-16 surrogate pairs) taken
 // in. Errors carry the reader's "yaml: line N: ..." texts. The events come from libyaml's parser,
-// or, for a text that is plain JSON, from a JSON tokenizer that yields the very same events, or
-// from a document's events kept from an earlier reading (json_events.h).
+// or, for a text that is plain JSON, from a JSON tokenizer that yields the very same events (kept
+// from its one run over the text, or tokenized as they are asked for from a text it validated),
+// or from a document's events kept from an earlier reading (json_events.h).
 #pragma once
 
 #include <cstddef>
@@ -53,6 +54,42 @@ struct PreparedEvent {
 
 class PreparedEvents;
 
+// A collection of a validated JSON text (json_events.h), by the order of its start: what lets a
+// reading skip it or size it without tokenizing what it holds.
+struct JsonCollection {
+  std::uint32_t end;    // offset of the closing bracket
+  std::uint32_t line;   // line of the closing bracket
+  std::uint32_t inner;  // collections nested in it, at any depth
+  std::uint32_t count;  // nodes directly in it (keys and values alike for a mapping)
+};
+
+// The events of a JSON text that PreparedEvents::validate took, tokenized one at a time as they
+// are asked for (json_events.cc). It repeats none of the validation's checks.
+class JsonPull {
+ public:
+  bool active() const { return p_ != nullptr; }
+  void start(std::string_view text, const PreparedEvents& validated);
+  // Never asked past the root node's end.
+  void next(Event& out);
+  void skip_collection();
+  std::size_t sequence_length() const { return collections_[started_ - 1].count; }
+
+ private:
+  const char* scalar(const char* p, Event& out);
+  [[gnu::noinline]] const char* escaped(const char* quote, Event& out);
+
+  const char* begin_ = nullptr;
+  const char* p_ = nullptr;
+  const char* end_ = nullptr;
+  std::uint32_t line_ = 1;
+  bool after_value_ = false;   // p_ is past a node: a separator or a closing bracket comes next
+  bool at_key_ = false;        // the next node is a mapping's key
+  std::uint32_t started_ = 0;  // collections started so far; the last one is the innermost
+  const JsonCollection* collections_ = nullptr;
+  std::vector<char> open_;  // '{' or '[' per open collection
+  std::string scratch_;     // the last string with escapes, decoded
+};
+
 class EventStream {
  public:
   // With `json_fast_path` false, libyaml reads every text (so tests can compare the two).
@@ -84,21 +121,30 @@ class EventStream {
       out.line = e.line;
       return {};
     }
+    if (json_.active()) {
+      json_.next(out);
+      return {};
+    }
     return next_parsed(out);
   }
 
   // Passes over the rest of a collection whose start event was the last one read, when the
   // events are prepared ones; false when the caller must read them.
   bool skip_collection() {
+    if (json_.active()) {
+      json_.skip_collection();
+      return true;
+    }
     if (prepared_next_ == nullptr) return false;
     const PreparedEvent* start = prepared_next_ - 1;
     prepared_next_ = start + start->size + 1;
     return true;
   }
 
-  // The number of nodes in the sequence whose start event was the last one read, counted by
-  // skipping over them, when the events are prepared ones; 0 when unknown.
+  // The number of nodes in the sequence whose start event was the last one read, when the events
+  // are prepared ones; 0 when unknown.
   std::size_t sequence_length() const {
+    if (json_.active()) return json_.sequence_length();
     if (prepared_next_ == nullptr) return 0;
     const PreparedEvent* const end = prepared_next_ - 1 + prepared_next_[-1].size;
     std::size_t length = 0;
@@ -138,9 +184,10 @@ class EventStream {
   void use_prepared(std::string_view text, const PreparedEvents* prepared);
 
   std::size_t text_size_ = 0;
-  // Either prepared events (owned, of a JSON text, or borrowed from a document), or libyaml's
-  // parser over the text.
+  // Either prepared events (owned, of a JSON text, or borrowed from a document), tokenized
+  // afresh from a validated JSON text or kept ones, or libyaml's parser over the text.
   std::unique_ptr<PreparedEvents> owned_prepared_;
+  JsonPull json_;
   const PreparedEvents* prepared_ = nullptr;
   const PreparedEvent* prepared_next_ = nullptr;
   const PreparedEvent* prepared_stop_ = nullptr;  // where the recorded reading met its error
