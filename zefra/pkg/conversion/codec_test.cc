@@ -105,6 +105,29 @@ TEST_F(CodecTest, EncodeListsElementByElement) {
   EXPECT_EQ(error_text(scheme.EncodeToVersion(ptr_to(list), "ext")), "count below zero");
 }
 
+// While tracing, a failing encoding shows each step once, as one whole conversion does.
+TEST_F(CodecTest, TracedEncodingShowsEachStepOnce) {
+  ASSERT_TRUE(scheme
+                  .AddConversionFuncs({conversion_func(
+                      [](const internal::Item* in, ext::Item*, Scope&) -> VoidResult {
+                        if (in->Count < 0) return make_error("count below zero");
+                        return {};
+                      })})
+                  .ok());
+  internal::ItemList list;
+  list.Items = std::vector<internal::Item>(2);
+  list.Items->at(1).Count = -1;
+  testing::RecordingLogger log;
+  scheme.Log(&log);
+  EXPECT_EQ(error_text(scheme.EncodeToVersion(ptr_to(list), "ext")), "count below zero");
+  const std::vector<std::string> encoding = log.lines;
+  log.lines.clear();
+  ext::ItemList out;
+  EXPECT_EQ(error_text(scheme.Convert(ptr_to(list), ptr_to(out))), "count below zero");
+  EXPECT_FALSE(encoding.empty());
+  EXPECT_EQ(encoding, log.lines);
+}
+
 TEST_F(CodecTest, DecodeToInternal) {
   struct Case {
     std::string name;

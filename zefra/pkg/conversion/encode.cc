@@ -25,11 +25,14 @@ Result<std::string> Scheme::EncodeToVersion(const Any& in, std::string_view dest
   // A converted object is the encoder's own. Its lists of records are converted and written one
   // element at a time, so that the converted copy never exists whole; should that fail in any
   // way, the object is converted whole and written again, which gives the error the steps in
-  // their first order meet.
+  // their first order meet. While tracing, it is converted whole at once, so that the trace
+  // shows each step once and in its order.
   const bool converted = objVersion != destVersion;
   if (converted) {
     Meta meta = generateConvertMeta(objVersion, destVersion);
-    if (auto streamed = encodeConverted(obj, destVersion, objKind, meta)) return streamed;
+    if (converter.Debug == nullptr) {
+      if (auto streamed = encodeConverted(obj, destVersion, objKind, meta)) return streamed;
+    }
     ZEFRA_ASSIGN_OR_RETURN(auto objOut, NewObject(destVersion, objKind));
     ZEFRA_TRY(converter.Convert(obj, objOut, 0, &meta));
     obj = std::move(objOut);
