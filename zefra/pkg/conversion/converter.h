@@ -146,7 +146,8 @@ class DeferredList {
   const void* source() const { return src_list_; }
   const reflect::Type& source_type() const;
   const reflect::Type& element_type() const;
-  // The source list's length when it was deferred.
+  // The source list's length when convert_deferring_lists() deferred it; 0 from
+  // deferrable_lists(), which looks at no list's contents.
   std::size_t size() const { return size_; }
   // Converts element `i` of the source list into `dest_element`, a zero value of element_type(),
   // as the whole conversion would have converted it into the list.
