@@ -298,8 +298,7 @@ class Decoder {
     reflect::Local k(key_type);
     if (!read_key(key(), key_type, k.get())) return nullptr;
     void* slot = t.ops.slot(v, k.get());
-    t.elem().ops.destroy(slot);
-    t.elem().ops.construct(slot);
+    t.elem().zero(slot);
     return slot;
   }
 

@@ -374,15 +374,12 @@ class Encoder {
     for (std::size_t i = 0; i < feed.size; ++i) {
       if (i == kSampled && feed.size >= kLongList) expect_rest(start, i, feed.size);
       open_entry(first);
-      if (i != 0) {
-        elem.ops.destroy(element.get());
-        elem.ops.construct(element.get());
-      }
       if (VoidResult filled = feed.fill(i, element.get()); !filled) {
         error_ = filled.error();
         return false;
       }
       if (!value(elem, element.get())) return false;
+      elem.zero(element.get());
     }
     close(first, ']');
     return true;
@@ -409,11 +406,7 @@ class Encoder {
         if (i == kSampled && n >= kLongList) expect_rest(start, i, n);
         open_entry(first);
         if (!value(elem, at)) return false;
-        if (release) {
-          void* written = const_cast<char*>(at);
-          elem.ops.destroy(written);
-          elem.ops.construct(written);
-        }
+        if (release) elem.zero(const_cast<char*>(at));
       }
     }
     close(first, ']');

@@ -159,6 +159,11 @@ struct Type {
   const Type& elem() const { return elem_fn(); }
   const Type& key() const { return key_fn(); }
   bool is_named() const { return !name.empty(); }
+  // Makes the value of this type at `where` a zero value again.
+  void zero(void* where) const {
+    ops.destroy(where);
+    ops.construct(where);
+  }
 
   // Data the layers above derive once per type, such as member lists (see derived.h).
   DerivedData derived;

@@ -275,10 +275,7 @@ VoidResult Decoder::map(const Type& t, void* v, bool merged) {
         continue;
       }
       // Each entry starts from a zero value, as a new entry would.
-      if (!is_new) {
-        value_type.ops.destroy(slot);
-        value_type.ops.construct(slot);
-      }
+      if (!is_new) value_type.zero(slot);
       bool stored = true;
       ZEFRA_TRY(value(value_type, slot, value_event, stored));
       continue;
@@ -340,17 +337,14 @@ VoidResult Decoder::sunk_list(const Type& t, void* v, const ListSink& sink) {
   sink.begin(in_.sequence_length());
   const Type& elem = t.elem();
   reflect::Local item(elem);
-  for (bool fresh = true;; fresh = false) {
+  for (;;) {
     Event ev;
     ZEFRA_TRY(in_.next(ev));
     if (ev.type == EventType::SequenceEnd) return {};
-    if (!fresh) {
-      elem.ops.destroy(item.get());
-      elem.ops.construct(item.get());
-    }
     bool stored = true;
     ZEFRA_TRY(value(elem, item.get(), ev, stored));
     if (stored) ZEFRA_TRY(sink.take(item.get()));
+    elem.zero(item.get());
   }
 }
 
