@@ -100,27 +100,21 @@ void BM_Decode(benchmark::State& state) {
 }
 BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
 
-// A small text: what each decoding costs beside the bytes it reads.
-void BM_DecodeSmall(benchmark::State& state) {
-  const Fixture& f = fixture();
+// Decodes the same text at every iteration.
+void decode_each_time(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
-    auto obj = api::Scheme().Decode(f.pod_json);
+    auto obj = api::Scheme().Decode(text);
     if (!obj.ok()) state.SkipWithError(obj.error().message.c_str());
     benchmark::DoNotOptimize(obj);
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(f.pod_json.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
+
+// A small text: what each decoding costs beside the bytes it reads.
+void BM_DecodeSmall(benchmark::State& state) { decode_each_time(state, fixture().pod_json); }
 BENCHMARK(BM_DecodeSmall);
 
-void BM_DecodeYaml(benchmark::State& state) {
-  const Fixture& f = fixture();
-  for (auto _ : state) {
-    auto obj = api::Scheme().Decode(f.yaml);
-    if (!obj.ok()) state.SkipWithError(obj.error().message.c_str());
-    benchmark::DoNotOptimize(obj);
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(f.yaml.size()));
-}
+void BM_DecodeYaml(benchmark::State& state) { decode_each_time(state, fixture().yaml); }
 BENCHMARK(BM_DecodeYaml)->Unit(benchmark::kMillisecond);
 
 // The YAML reader alone filling the external records from the JSON text, by its JSON event
