@@ -205,11 +205,9 @@ std::vector<DeferredList> Converter::deferrable_lists(const Any& src, const Any&
   if (sv == nullptr || dv == nullptr || dt.kind != Kind::Record) return lists;
   const Decision& d = impl_->decisions.decide(st, dt);
   if (d.step != Step::Record || (!d.names_match && !flags.IsSet(SkipTypeNameCheck))) return lists;
-  const RecordPlan& plan = *d.plan;
-  const bool source_order = flags.IsSet(WalkSourceFields);
-  if (!source_order && !plan.dest_order_reads_once) return lists;
-  const std::vector<RecordPlan::Match>& matches = source_order ? plan.source_order : plan.dest_order;
-  Decision::Link* links = d.fields.get() + (source_order ? plan.dest_order.size() : 0);
+  if (!d.reads_once(flags)) return lists;
+  const std::vector<RecordPlan::Match>& matches = d.matches(flags);
+  Decision::Link* links = d.links(flags);
   for (std::size_t i = 0; i < matches.size(); ++i) {
     const RecordPlan::Match& m = matches[i];
     if (!m.src || !m.dest) continue;
@@ -217,14 +215,9 @@ std::vector<DeferredList> Converter::deferrable_lists(const Any& src, const Any&
     void* dest_at = m.dest->in(dt, dv, false);
     if (src_at == nullptr || dest_at == nullptr) continue;
     const Decision& field = impl_->decisions.follow(links[i], *m.src->type, *m.dest->type);
-    if (!impl_->deferrable(field, flags)) continue;
-    DeferredList& list = lists.emplace_back();
-    list.converter_ = this;
-    list.list_ = &field;
-    list.src_list_ = src_at;
-    list.dest_list_ = dest_at;
-    list.flags_ = flags;
-    list.meta_ = meta;
+    if (impl_->deferrable(field, flags)) {
+      lists.push_back(DeferredList(*this, field, src_at, 0, dest_at, flags, meta));
+    }
   }
   return lists;
 }
@@ -428,11 +421,7 @@ VoidResult Converter::Impl::walk_list(const Decision& d, const void* sv, void* d
     ZEFRA_TRY(convert_decided(element, s, t, scope));
     // A consumed element is released once walked, not with the whole source: the source shrinks
     // while the result grows, and the result reuses the memory it hands back.
-    if (scope.consume_) {
-      void* walked = const_cast<void*>(s);
-      element.st->ops.destroy(walked);
-      element.st->ops.construct(walked);
-    }
+    if (scope.consume_) element.st->zero(const_cast<void*>(s));
   }
   return {};
 }
@@ -452,14 +441,7 @@ bool Converter::Impl::defer_list(const Decision& d, const void* sv, void* dv, co
   const std::size_t n = d.st->ops.size(sv);
   if (n == 0) return false;
   d.dt->ops.make_list(dv, 0, 0);
-  DeferredList& list = deferred.emplace_back();
-  list.converter_ = &owner;
-  list.list_ = &d;
-  list.src_list_ = sv;
-  list.size_ = n;
-  list.dest_list_ = dv;
-  list.flags_ = scope.flags_;
-  list.meta_ = scope.meta_;
+  deferred.push_back(DeferredList(owner, d, sv, n, dv, scope.flags_, scope.meta_));
   return true;
 }
 
@@ -519,8 +501,7 @@ VoidResult Converter::Impl::walk_map(const Decision& d, const void* sv, void* dv
 
 VoidResult Converter::Impl::walk_record(const Decision& d, const void* sv, void* dv, Scope& scope,
                                   Scope::TagFrame& tags) const {
-  const RecordPlan& plan = *d.plan;
-  const bool source_order = scope.flags_.IsSet(WalkSourceFields);
+  const FieldMatchingFlags flags = scope.flags_;
   std::vector<DeferredList>* const deferred = std::exchange(scope.defer_, nullptr);
   // A walk that reads a source value twice copies it both times, below this record too.
   struct KeepSource {
@@ -528,10 +509,9 @@ VoidResult Converter::Impl::walk_record(const Decision& d, const void* sv, void*
     bool was;
     ~KeepSource() { scope.consume_ = was; }
   } keep{scope, scope.consume_};
-  if (!source_order && !plan.dest_order_reads_once) scope.consume_ = false;
-  const std::vector<RecordPlan::Match>& matches =
-      source_order ? plan.source_order : plan.dest_order;
-  Decision::Link* links = d.fields.get() + (source_order ? plan.dest_order.size() : 0);
+  if (!d.reads_once(flags)) scope.consume_ = false;
+  const std::vector<RecordPlan::Match>& matches = d.matches(flags);
+  Decision::Link* links = d.links(flags);
   const std::size_t n = matches.size();
   for (std::size_t i = 0; i < n; ++i) {
     const RecordPlan::Match& m = matches[i];
@@ -547,8 +527,8 @@ VoidResult Converter::Impl::walk_record(const Decision& d, const void* sv, void*
       }
       continue;
     }
-    if (scope.flags_.IsSet(SkipMissingFields)) continue;
-    return not_present(m.name, source_order ? "dest" : "src", *d.st, *d.dt);
+    if (flags.IsSet(SkipMissingFields)) continue;
+    return not_present(m.name, Decision::source_order(flags) ? "dest" : "src", *d.st, *d.dt);
   }
   return {};
 }

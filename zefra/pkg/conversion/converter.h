@@ -158,6 +158,15 @@ class DeferredList {
 
  private:
   friend class Converter;
+  DeferredList(const Converter& converter, const detail::Decision& list, const void* src_list,
+               std::size_t size, void* dest_list, FieldMatchingFlags flags, const Meta* meta)
+      : converter_(&converter),
+        list_(&list),
+        src_list_(src_list),
+        size_(size),
+        dest_list_(dest_list),
+        flags_(flags),
+        meta_(meta) {}
 
   const Converter* converter_ = nullptr;
   const detail::Decision* list_ = nullptr;

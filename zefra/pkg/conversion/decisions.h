@@ -119,6 +119,19 @@ struct Decision {
     const bool names_ok = names_match || flags.IsSet(SkipTypeNameCheck);
     return names_ok && step >= Step::Assign && step <= Step::CopyFields;
   }
+
+  // Record pairs: the matches in the order a walk with these flags takes them, their links, and
+  // whether that walk reads each source value once.
+  static bool source_order(FieldMatchingFlags flags) { return flags.IsSet(WalkSourceFields); }
+  const std::vector<RecordPlan::Match>& matches(FieldMatchingFlags flags) const {
+    return source_order(flags) ? plan->source_order : plan->dest_order;
+  }
+  Link* links(FieldMatchingFlags flags) const {
+    return fields.get() + (source_order(flags) ? plan->dest_order.size() : 0);
+  }
+  bool reads_once(FieldMatchingFlags flags) const {
+    return source_order(flags) || plan->dest_order_reads_once;
+  }
 };
 
 // The plans and decisions of one converter, safe to use from several threads. Plans are kept
