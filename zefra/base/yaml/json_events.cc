@@ -145,7 +145,7 @@ inline const char* skip_space(const char* p, std::uint32_t& line) {
 }  // namespace
 
 // What the tokenizer does with the events of a text: keep them all (KeptEvents), or only what
-// a later tokenizing needs to skip and size collections (Collections).
+// a later tokenizing needs to size and skip sequences (Sequences).
 
 // Every event, compact, the texts of strings with escapes decoded among the kept texts.
 class KeptEvents {
@@ -190,24 +190,30 @@ class KeptEvents {
   std::vector<std::size_t> opened_;  // the start event of each open collection
 };
 
-// Where each collection ends and how many nodes it holds, a few bytes per collection.
-class Collections {
+// Where each sequence ends and how many nodes it holds, sixteen bytes per sequence.
+class Sequences {
  public:
-  Collections(std::string_view text, std::vector<JsonCollection>& out)
+  Sequences(std::string_view text, std::vector<JsonSequence>& out)
       : begin_(text.data()), out_(out) {
     open_.reserve(static_cast<std::size_t>(kMaxDepth) + 1);
-    open_.push_back(Open{0, 0});  // the root's, which counts nothing anyone asks for
+    open_.push_back(Open{kMapping, 0});  // the root's, which counts nothing anyone asks for
   }
 
-  void open(EventType /*type*/, std::uint32_t /*line*/) {
+  void open(EventType type, std::uint32_t /*line*/) {
     ++open_.back().count;
+    if (type == EventType::MappingStart) {
+      open_.push_back(Open{kMapping, 0});
+      return;
+    }
     open_.push_back(Open{static_cast<std::uint32_t>(out_.size()), 0});
     out_.emplace_back();
   }
   void close(EventType /*type*/, const char* bracket, std::uint32_t line) {
     const Open& o = open_.back();
-    out_[o.index] = JsonCollection{static_cast<std::uint32_t>(bracket - begin_), line,
+    if (o.index != kMapping) {
+      out_[o.index] = JsonSequence{static_cast<std::uint32_t>(bracket - begin_), line,
                                    static_cast<std::uint32_t>(out_.size() - o.index - 1), o.count};
+    }
     open_.pop_back();
   }
   void scalar(const char* /*value*/, std::size_t /*size*/, bool /*plain*/, std::uint32_t /*line*/) {
@@ -216,12 +222,13 @@ class Collections {
   void escaped(const char* /*quote*/, std::uint32_t /*line*/) { ++open_.back().count; }
 
  private:
+  static constexpr std::uint32_t kMapping = 0xFFFFFFFFu;
   struct Open {
-    std::uint32_t index;  // in out_
+    std::uint32_t index;  // in out_, or kMapping
     std::uint32_t count;  // nodes so far
   };
   const char* const begin_;
-  std::vector<JsonCollection>& out_;
+  std::vector<JsonSequence>& out_;
   std::vector<Open> open_;
 };
 
@@ -476,7 +483,7 @@ void PreparedEvents::grow() {
 
 void PreparedEvents::clear() {
   lazy_ = false;
-  collections_.clear();
+  sequences_.clear();
   size_ = 0;
   decoded_.clear();
   tags_.clear();
@@ -496,10 +503,10 @@ bool PreparedEvents::validate(std::string_view text) {
   clear();
   lazy_ = true;
   if (text.size() >= 0xFFFFFFFFu) return false;
-  // Room for a text of API objects without regrowth: they hold about one collection per forty
-  // bytes. Room not used is never touched.
-  collections_.reserve(text.size() / 32 + 16);
-  Collections sink(text, collections_);
+  // Room for a text of API objects without regrowth: they hold about one sequence per hundred
+  // and fifty bytes. Room not used is never touched.
+  sequences_.reserve(text.size() / 64 + 16);
+  Sequences sink(text, sequences_);
   return JsonTokenizer(text, sink).run();
 }
 
@@ -524,7 +531,7 @@ void JsonPull::start(std::string_view text, const PreparedEvents& validated) {
   after_value_ = false;
   at_key_ = false;
   started_ = 0;
-  collections_ = validated.collections();
+  sequences_ = validated.sequences();
   open_.clear();
   open_.reserve(kMaxDepth);
 }
@@ -554,7 +561,7 @@ void JsonPull::next(Event& out) {
     out.value = {};
     out.plain = false;
     open_.push_back(c);
-    ++started_;
+    if (c == '[') ++started_;
     p = skip_space(p + 1, line_);
     after_value_ = *p == '}' || *p == ']';  // an empty one ends next
     at_key_ = c == '{';
@@ -613,14 +620,28 @@ const char* JsonPull::escaped(const char* quote, Event& out) {
 }
 
 void JsonPull::skip_collection() {
+  if (open_.back() == '{') {
+    skip_mapping();
+    return;
+  }
   const std::uint32_t at = started_ - 1;
-  const JsonCollection& c = collections_[at];
+  const JsonSequence& c = sequences_[at];
   p_ = begin_ + c.end + 1;
   line_ = c.line;
   started_ = at + c.inner + 1;
   open_.pop_back();
   after_value_ = true;
   at_key_ = false;
+}
+
+// Tokenizes up to the end of the mapping just started; the sequences in it are passed over.
+void JsonPull::skip_mapping() {
+  const std::size_t depth = open_.size();
+  Event passed;
+  while (open_.size() >= depth) {
+    next(passed);
+    if (passed.type == EventType::SequenceStart) skip_collection();
+  }
 }
 
 }  // namespace zefra::yaml::detail

@@ -39,8 +39,8 @@ class PreparedEvents {
     return text.size() < kKeptBelow ? read(text) : validate(text);
   }
   // Checks that `text`, which must outlive the events, is one JSON value the fast path takes, and
-  // keeps only where each collection ends, so a reading can skip or size one without walking
-  // it. Takes exactly the texts `read` takes. False when the text is declined. Storage is kept
+  // keeps only where each sequence ends and how many nodes it holds, so a reading can size one,
+  // or skip it, without walking it; a mapping is skipped by tokenizing it. Takes exactly the texts `read` takes. False when the text is declined. Storage is kept
   // for the next text.
   bool validate(std::string_view text);
   // Reads all events of `text`, which must outlive them. False when the text is declined; the
@@ -53,9 +53,9 @@ class PreparedEvents {
 
   // Whether the text was validated only: its events are tokenized at each reading.
   bool lazy() const { return lazy_; }
-  // The validated text's collections, in the order of their starts.
-  const JsonCollection* collections() const { return collections_.data(); }
-  std::size_t collection_count() const { return collections_.size(); }
+  // The validated text's sequences, in the order of their starts.
+  const JsonSequence* sequences() const { return sequences_.data(); }
+  std::size_t sequence_count() const { return sequences_.size(); }
 
   const PreparedEvent* events() const { return events_.get(); }
   const char* decoded() const { return decoded_.data(); }  // where kept texts' offsets start
@@ -98,7 +98,7 @@ class PreparedEvents {
   };
   std::vector<Tag> tags_;
   bool lazy_ = false;
-  std::vector<JsonCollection> collections_;
+  std::vector<JsonSequence> sequences_;
 };
 
 }  // namespace zefra::yaml::detail

@@ -41,7 +41,7 @@ void append_event(std::string& out, const Event& e) {
 }
 
 // The events of the text's first document as the reader sees them, ending with the first error.
-// With `sizes`, each collection's start shows its length as the stream tells it; the collection
+// With `sizes`, each sequence's start shows its length as the stream tells it; the collection
 // whose start is the `skip`-th (from 1) is skipped, not read.
 std::string listing(EventStream& in, bool sizes = false, std::size_t skip = 0) {
   std::string out;
@@ -54,7 +54,9 @@ std::string listing(EventStream& in, bool sizes = false, std::size_t skip = 0) {
     if (auto status = in.next(e); !status) return out + "error " + status.error().message;
     append_event(out, e);
     if (e.type == EventType::SequenceStart || e.type == EventType::MappingStart) {
-      if (sizes) out += "length " + std::to_string(in.sequence_length()) + '\n';
+      if (sizes && e.type == EventType::SequenceStart) {
+        out += "length " + std::to_string(in.sequence_length()) + '\n';
+      }
       if (skip != 0 && --skip == 0) {
         out += in.skip_collection() ? "skipped\n" : "not skipped\n";
         if (depth == 0) break;
@@ -172,7 +174,11 @@ std::string compare_kept_and_lazy(std::string_view text) {
                  : "validating takes the text, tokenizing declines it";
   }
   if (!taken) return "";
-  const std::size_t collections = lazy.collection_count();
+  std::size_t collections = 0;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    const EventType type = kept.events()[i].type;
+    collections += type == EventType::SequenceStart || type == EventType::MappingStart;
+  }
   const std::size_t step = collections / kSkipsTried + 1;
   for (std::size_t skip = 0; skip <= collections; skip += skip == 0 ? 1 : step) {
     const std::string a = listing(text, kept, skip), b = listing(text, lazy, skip);

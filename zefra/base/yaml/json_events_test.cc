@@ -267,11 +267,12 @@ TEST(JsonEvents, TokenizedAsReadGivesTheKeptEvents) {
 }
 
 // A skipped collection lands after its end, on its end's line; lengths count nodes directly in.
+// Only sequences are kept; a mapping is skipped by tokenizing it.
 TEST(JsonEvents, TokenizedAsReadSkipsAndSizes) {
   const std::string text = "{\"a\": [1,\n{\"x\": [\n]},\n 2],\n\"b\": [3, [4,\r\n4], 5]}";
   detail::PreparedEvents lazy;
   ASSERT_TRUE(lazy.validate(text));
-  EXPECT_EQ(lazy.collection_count(), 6u);
+  EXPECT_EQ(lazy.sequence_count(), 4u);
   detail::EventStream in(text, &lazy);
   bool found = false;
   ASSERT_TRUE(in.begin_document(found));
@@ -284,7 +285,7 @@ TEST(JsonEvents, TokenizedAsReadSkipsAndSizes) {
             std::string(e.value) + " ";
   };
   step();  // {
-  EXPECT_EQ(in.sequence_length(), 4u);
+  EXPECT_EQ(in.sequence_length(), 0u);
   step();  // "a"
   step();  // [
   EXPECT_EQ(in.sequence_length(), 3u);
@@ -303,7 +304,36 @@ TEST(JsonEvents, TokenizedAsReadSkipsAndSizes) {
   EXPECT_TRUE(in.end_document());
 }
 
-// A large JSON text keeps only its collections' ends, a small one its events, other texts
+// A mapping skipped by tokenizing passes over the sequences in it: the next sequence is sized
+// by its own entry.
+TEST(JsonEvents, TokenizedAsReadSkipsMappingsOverTheirSequences) {
+  const std::string text = "[{\"k\": [1, [2]],\n \"m\": {\"n\": [3]}, \"e\": {}},\n [4, 5, 6], {}]";
+  detail::PreparedEvents lazy;
+  ASSERT_TRUE(lazy.validate(text));
+  detail::EventStream in(text, &lazy);
+  bool found = false;
+  ASSERT_TRUE(in.begin_document(found));
+  ASSERT_TRUE(found);
+  detail::Event e;
+  ASSERT_TRUE(in.next(e));  // [
+  EXPECT_EQ(in.sequence_length(), 3u);
+  ASSERT_TRUE(in.next(e));  // {
+  EXPECT_TRUE(in.skip_collection());
+  ASSERT_TRUE(in.next(e));  // [
+  EXPECT_EQ(e.type, detail::EventType::SequenceStart);
+  EXPECT_EQ(e.line, 3u);
+  EXPECT_EQ(in.sequence_length(), 3u);
+  EXPECT_TRUE(in.skip_collection());
+  ASSERT_TRUE(in.next(e));  // {}
+  EXPECT_EQ(e.type, detail::EventType::MappingStart);
+  EXPECT_TRUE(in.skip_collection());
+  ASSERT_TRUE(in.next(e));  // ]
+  EXPECT_EQ(e.type, detail::EventType::SequenceEnd);
+  EXPECT_EQ(e.line, 3u);
+  EXPECT_TRUE(in.end_document());
+}
+
+// A large JSON text keeps only its sequences' ends, a small one its events, other texts
 // libyaml's events; a large one reads as its kept events would, from its text or its document.
 TEST(JsonEvents, LargeJsonTextsAreTokenizedAsRead) {
   // Few nodes, so the comparison stays quick.

@@ -54,13 +54,14 @@ struct PreparedEvent {
 
 class PreparedEvents;
 
-// A collection of a validated JSON text (json_events.h), by the order of its start: what lets a
-// reading skip it or size it without tokenizing what it holds.
-struct JsonCollection {
+// A sequence of a validated JSON text (json_events.h), by the order of its start: what lets a
+// reading size it, or skip it, without tokenizing what it holds. Mappings are not kept: the
+// reader sizes none, skips few, and they are most of a text's collections.
+struct JsonSequence {
   std::uint32_t end;    // offset of the closing bracket
   std::uint32_t line;   // line of the closing bracket
-  std::uint32_t inner;  // collections nested in it, at any depth
-  std::uint32_t count;  // nodes directly in it (keys and values alike for a mapping)
+  std::uint32_t inner;  // sequences nested in it, at any depth
+  std::uint32_t count;  // nodes directly in it
 };
 
 // The events of a JSON text that PreparedEvents::validate took, tokenized one at a time as they
@@ -72,11 +73,15 @@ class JsonPull {
   // Never asked past the root node's end.
   void next(Event& out);
   void skip_collection();
-  std::size_t sequence_length() const { return collections_[started_ - 1].count; }
+  // 0 after a mapping's start.
+  std::size_t sequence_length() const {
+    return open_.back() == '[' ? sequences_[started_ - 1].count : 0;
+  }
 
  private:
   const char* scalar(const char* p, Event& out);
   [[gnu::noinline]] const char* escaped(const char* quote, Event& out);
+  void skip_mapping();
 
   const char* begin_ = nullptr;
   const char* p_ = nullptr;
@@ -84,8 +89,8 @@ class JsonPull {
   std::uint32_t line_ = 1;
   bool after_value_ = false;   // p_ is past a node: a separator or a closing bracket comes next
   bool at_key_ = false;        // the next node is a mapping's key
-  std::uint32_t started_ = 0;  // collections started so far; the last one is the innermost
-  const JsonCollection* collections_ = nullptr;
+  std::uint32_t started_ = 0;  // sequences started so far
+  const JsonSequence* sequences_ = nullptr;
   std::vector<char> open_;  // '{' or '[' per open collection
   std::string scratch_;     // the last string with escapes, decoded
 };
