@@ -4,6 +4,8 @@
 //   list_driver write PODS json|yaml FILE   writes the dense pod list as v1beta1 text
 //   list_driver decode FILE                 Decode
 //   list_driver both FILE                   Decode, then EncodeToVersion("v1beta1")
+//   list_driver both-release FILE           the same, the text released after Decode, as a
+//                                           program that passes a list on has no more use for it
 //   list_driver json-reader FILE            the JSON reader filling the v1beta1 records (reference)
 //   list_driver encode PODS                 EncodeToVersion("v1beta1") of the list built in memory
 // A measurement prints one line: op, input bytes, user and system CPU seconds of the work, peak
@@ -96,23 +98,26 @@ int main(int argc, char** argv) {
                     .size();
     });
     std::printf("written %zu\n", written);
-  } else if ((op == "decode" || op == "both" || op == "json-reader") && argc == 3) {
-    const std::string text = read_file(argv[2]);
-    measure(op.c_str(), text.size(), [&] {
+  } else if ((op == "decode" || op == "both" || op == "both-release" || op == "json-reader") &&
+             argc == 3) {
+    std::string text = read_file(argv[2]);
+    const std::size_t bytes = text.size();
+    measure(op.c_str(), bytes, [&] {
       if (op == "json-reader") {
         zefra::api::v1beta1::PodList list;
         if (auto read = zefra::json::unmarshal(text, list); !read.ok()) die(read.error().message);
         return;
       }
       Object obj = value_or_die(api::Scheme().Decode(text), "decode");
-      if (op == "both") {
+      if (op == "both-release") std::string().swap(text);
+      if (op == "both" || op == "both-release") {
         std::string out = value_or_die(api::Scheme().EncodeToVersion(obj, "v1beta1"), "encode");
         if (out.empty()) die("nothing written");
       }
     });
   } else {
-    die("usage: write PODS json|yaml FILE | decode FILE | both FILE | json-reader FILE | "
-        "encode PODS");
+    die("usage: write PODS json|yaml FILE | decode FILE | both FILE | both-release FILE | "
+        "json-reader FILE | encode PODS");
   }
   return 0;
 }

@@ -12,8 +12,9 @@
 #     when it has none), every measurement is taken with both, one after the other, on the same
 #     texts: the rows marked "base" and "now".
 # Environment: PODS (default "1000 10000 100000"), FORMATS (default "json yaml"),
-# OPS (default "decode encode both json-reader"; json-reader is the JSON reader filling the
-# v1beta1 records, for JSON only), RUNS (default 1; the run with the least CPU time is shown).
+# OPS (default "decode encode both both-release json-reader"; both-release is both with the text
+# released after Decode; json-reader is the JSON reader filling the v1beta1 records, for JSON
+# only), RUNS (default 1; the run with the least CPU time is shown).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build-rel}" && pwd)
@@ -29,7 +30,7 @@ done
 writer=${drivers[-1]}  # writes the texts both builds read
 pods_list=${PODS:-1000 10000 100000}
 formats=${FORMATS:-json yaml}
-ops=${OPS:-decode encode both json-reader}
+ops=${OPS:-decode encode both both-release json-reader}
 runs=${RUNS:-1}
 
 dir=$(mktemp -d "${TMPDIR:-/tmp}/zefra-lists.XXXXXX")

@@ -15,6 +15,7 @@
 #include "zefra/base/json/scalars.h"
 #include "zefra/base/json/syntax.h"
 #include "zefra/base/json/text.h"
+#include "zefra/base/memory/huge_pages.h"
 #include "zefra/base/reflect/any.h"
 #include "zefra/base/strconv/base64.h"
 
@@ -107,6 +108,7 @@ class Buffer {
     if (total <= text_.capacity() || total <= kChunk) return;
     flush(0);
     text_.reserve(total);
+    memory::advise_huge_pages(text_.data(), text_.capacity());
   }
   std::string take() {
     if (base_ == text_.data()) {
