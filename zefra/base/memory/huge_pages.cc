@@ -16,7 +16,7 @@ PageSpan huge_page_span(std::uintptr_t begin, std::size_t size) {
   return {first, last};
 }
 
-void advise_huge_pages(const void* block, std::size_t size) {
+void detail::advise_huge_pages_within(const void* block, std::size_t size) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   const PageSpan span = huge_page_span(reinterpret_cast<std::uintptr_t>(block), size);
   if (span.first == span.last) return;

@@ -23,10 +23,17 @@ struct PageSpan {
 };
 PageSpan huge_page_span(std::uintptr_t begin, std::size_t size);
 
+namespace detail {
+void advise_huge_pages_within(const void* block, std::size_t size);
+}  // namespace detail
+
 // Advises the kernel to back the huge pages inside the block with huge pages
 // (madvise MADV_HUGEPAGE), when the block is large enough; the block's contents, and everything
 // else, stay as they are. Only a hint: nothing happens where the system does not take it
-// (transparent huge pages off, another kernel), and a failure is ignored.
-void advise_huge_pages(const void* block, std::size_t size);
+// (transparent huge pages off, another kernel), and a failure is ignored. A smaller block costs
+// one comparison.
+inline void advise_huge_pages(const void* block, std::size_t size) {
+  if (size >= kAdvisedFrom) detail::advise_huge_pages_within(block, size);
+}
 
 }  // namespace zefra::memory
