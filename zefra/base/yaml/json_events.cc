@@ -15,6 +15,7 @@
 
 #include "zefra/base/json/syntax.h"
 #include "zefra/base/json/text.h"
+#include "zefra/base/memory/huge_pages.h"
 #include "zefra/base/strconv/utf8.h"
 
 namespace zefra::yaml::detail {
@@ -506,6 +507,7 @@ bool PreparedEvents::validate(std::string_view text) {
   // Room for a text of API objects without regrowth: they hold about one sequence per hundred
   // and fifty bytes. Room not used is never touched.
   sequences_.reserve(text.size() / 64 + 16);
+  memory::advise_huge_pages(sequences_.data(), sequences_.capacity() * sizeof(JsonSequence));
   Sequences sink(text, sequences_);
   return JsonTokenizer(text, sink).run();
 }
@@ -518,6 +520,7 @@ bool PreparedEvents::read(std::string_view text) {
   if (capacity_ < guess) {
     events_ = std::make_unique_for_overwrite<PreparedEvent[]>(guess);
     capacity_ = guess;
+    memory::advise_huge_pages(events_.get(), capacity_ * sizeof(PreparedEvent));
   }
   KeptEvents sink(text, *this);
   return JsonTokenizer(text, sink).run();
