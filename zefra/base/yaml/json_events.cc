@@ -477,6 +477,7 @@ class JsonTokenizer {
 void PreparedEvents::grow() {
   const std::size_t capacity = capacity_ > 0 ? capacity_ * 2 : 256;
   auto bigger = std::make_unique_for_overwrite<PreparedEvent[]>(capacity);
+  memory::advise_huge_pages(bigger.get(), capacity * sizeof(PreparedEvent));
   if (size_ > 0) std::memcpy(bigger.get(), events_.get(), size_ * sizeof(PreparedEvent));
   events_ = std::move(bigger);
   capacity_ = capacity;
