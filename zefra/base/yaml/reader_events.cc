@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "zefra/base/memory/huge_pages.h"
 #include "zefra/base/strconv/utf8.h"
 
 namespace zefra::yaml::detail {
@@ -464,6 +465,10 @@ bool PreparedEvents::record(std::string_view text) {
   // A reading tells kept events by their storage: some is there even when the reading fails
   // before its first event.
   if (capacity_ == 0) grow();
+  // The texts kept are the scalars' texts, which without aliases fit in the text's size: room
+  // taken once, and filled in order, instead of a copy at each doubling.
+  decoded_.reserve(text.size());
+  memory::advise_huge_pages(decoded_.data(), decoded_.capacity());
   return Recorder(*this).run(text);
 }
 
