@@ -31,7 +31,8 @@ void advise_huge_pages_within(const void* block, std::size_t size);
 // (madvise MADV_HUGEPAGE), when the block is large enough; the block's contents, and everything
 // else, stay as they are. Only a hint: nothing happens where the system does not take it
 // (transparent huge pages off, another kernel), and a failure is ignored. A smaller block costs
-// one comparison.
+// one comparison. The advice stays with the memory: where the allocator keeps it, once the block
+// is freed, for other blocks, those may be given huge pages too.
 inline void advise_huge_pages(const void* block, std::size_t size) {
   if (size >= kAdvisedFrom) detail::advise_huge_pages_within(block, size);
 }
