@@ -474,8 +474,7 @@ class JsonTokenizer {
 
 }  // namespace
 
-void PreparedEvents::grow() {
-  const std::size_t capacity = capacity_ > 0 ? capacity_ * 2 : 256;
+void PreparedEvents::reserve(std::size_t capacity) {
   auto bigger = std::make_unique_for_overwrite<PreparedEvent[]>(capacity);
   memory::advise_huge_pages(bigger.get(), capacity * sizeof(PreparedEvent));
   if (size_ > 0) std::memcpy(bigger.get(), events_.get(), size_ * sizeof(PreparedEvent));
@@ -518,11 +517,7 @@ bool PreparedEvents::read(std::string_view text) {
   if (text.size() >= 0xFFFFFFFFu) return false;
   // Room for a text of API objects without regrowth: they hold about one event per six bytes.
   const std::size_t guess = text.size() / 5 + 16;
-  if (capacity_ < guess) {
-    events_ = std::make_unique_for_overwrite<PreparedEvent[]>(guess);
-    capacity_ = guess;
-    memory::advise_huge_pages(events_.get(), capacity_ * sizeof(PreparedEvent));
-  }
+  if (capacity_ < guess) reserve(guess);
   KeptEvents sink(text, *this);
   return JsonTokenizer(text, sink).run();
 }

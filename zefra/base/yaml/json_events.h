@@ -78,7 +78,10 @@ class PreparedEvents {
     if (size_ == capacity_) grow();
     events_[size_++] = event;
   }
-  void grow();
+  void grow() { reserve(capacity_ > 0 ? capacity_ * 2 : 256); }
+  // Room for `capacity` events, the ones held kept; filled in order, so a large one is advised
+  // for huge pages.
+  void reserve(std::size_t capacity);
   // Starts over for a new text, keeping the storage.
   void clear();
 
