@@ -494,8 +494,7 @@ Document::Document(Document&&) noexcept = default;
 Document& Document::operator=(Document&&) noexcept = default;
 
 VoidResult unmarshal(const Document& document, const Type& type, void* value) {
-  EventStream in(document.text(), document.events());
-  return unmarshal_from(in, type, value);
+  return unmarshal(document, type, value, {});
 }
 
 VoidResult unmarshal(const Document& document, const Type& type, void* value,
