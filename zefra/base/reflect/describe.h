@@ -22,7 +22,6 @@
 #include <utility>
 #include <vector>
 
-#include "zefra/base/memory/huge_pages.h"
 #include "zefra/base/reflect/type.h"
 
 namespace zefra::reflect {
@@ -290,8 +289,6 @@ const Type& build_list() {
     t.ops.make_list = [](void* p, std::size_t length, std::size_t capacity) {
       auto& l = static_cast<T*>(p)->emplace();
       l.reserve(capacity > length ? capacity : length);
-      // A list made to its known length is filled from start to end.
-      memory::advise_huge_pages(l.data(), l.capacity() * sizeof(E));
       l.resize(length);
     };
     t.ops.at = [](void* p, std::size_t i) -> void* { return &(**static_cast<T*>(p))[i]; };
