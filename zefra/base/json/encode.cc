@@ -153,14 +153,12 @@ class Buffer {
   char* end_;
 };
 
-template <bool Indent>
+// With `Release`, the value written is dropped afterwards: each record in a list is zeroed once
+// written.
+template <bool Indent, bool Release = false>
 class Encoder {
  public:
-  // With `release_records`, the value written is dropped afterwards: each record in a list is
-  // zeroed once written.
-  explicit Encoder(detail::Newlines* newlines, bool release_records = false,
-                   std::span<const ListFeed> feeds = {})
-      : newlines_(newlines), release_records_(release_records), feeds_(feeds) {}
+  explicit Encoder(detail::Newlines* newlines) : newlines_(newlines) {}
 
   // Kept small, and the work of each kind kept out of line, because this recursion follows the
   // value's nesting and every level costs one frame of each.
@@ -196,11 +194,17 @@ class Encoder {
     return unsupported(t);
   }
 
-  // How many feeds' lists were written.
-  std::size_t feeds_written() const { return feeds_written_; }
-
   Error take_error() { return std::move(error_); }
   std::string take_text() { return out_.take(); }
+
+  // The pieces of a text that a Writer puts together.
+  void open(char c) { out_.put(c); }
+  void next_entry(bool& first) { open_entry(first); }
+  void close_entry(bool first, char c) { close(first, c); }
+  void put_key(std::string_view text) {
+    out_.put_quoted(text);
+    key_separator();
+  }
 
  private:
   [[gnu::noinline, gnu::cold]] bool fail(std::string message) {
@@ -340,7 +344,7 @@ class Encoder {
         case Shape::Generic:
           break;
       }
-      if (m.omit_empty && is_empty(*m.type, at) && feed_of(at) == nullptr) continue;
+      if (m.omit_empty && is_empty(*m.type, at)) continue;
       open_entry(first);
       key(m);
       if (!value(*m.type, at)) return false;
@@ -358,39 +362,7 @@ class Encoder {
     out_.expect(out_.size() + each * (n - written) / 8 * 9 + 4096);
   }
 
-  const ListFeed* feed_of(const void* list) const {
-    for (const ListFeed& feed : feeds_) {
-      if (feed.list == list) return &feed;
-    }
-    return nullptr;
-  }
-
-  // The elements of a fed list, each made in one value of the element type and written.
-  [[gnu::noinline]] bool fed_list(const ListFeed& feed) {
-    ++feeds_written_;
-    const Type& elem = *feed.element;
-    reflect::Local element(elem);
-    out_.put('[');
-    bool first = true;
-    const std::size_t start = out_.size();
-    for (std::size_t i = 0; i < feed.size; ++i) {
-      if (i == kSampled && feed.size >= kLongList) expect_rest(start, i, feed.size);
-      open_entry(first);
-      if (VoidResult filled = feed.fill(i, element.get()); !filled) {
-        error_ = filled.error();
-        return false;
-      }
-      if (!value(elem, element.get())) return false;
-      elem.zero(element.get());
-    }
-    close(first, ']');
-    return true;
-  }
-
   [[gnu::noinline]] bool list(const Type& t, const void* v) {
-    if (!feeds_.empty()) {
-      if (const ListFeed* feed = feed_of(v)) return fed_list(*feed);
-    }
     if (t.ops.is_null(v)) {
       out_.put("null");
       return true;
@@ -402,7 +374,7 @@ class Encoder {
       // Elements are stored contiguously.
       const Type& elem = t.elem();
       const char* at = static_cast<const char*>(t.ops.at(const_cast<void*>(v), 0));
-      const bool release = release_records_ && elem.kind == Kind::Record;
+      const bool release = Release && elem.kind == Kind::Record;
       const std::size_t start = out_.size();
       for (std::size_t i = 0; i < n; ++i, at += elem.size) {
         if (i == kSampled && n >= kLongList) expect_rest(start, i, n);
@@ -463,9 +435,6 @@ class Encoder {
 
   Buffer out_;
   detail::Newlines* newlines_;
-  bool release_records_;
-  std::span<const ListFeed> feeds_;
-  std::size_t feeds_written_ = 0;
   int depth_ = 0;
   int pointer_depth_ = 0;
   std::unordered_set<const void*> seen_;
@@ -482,19 +451,93 @@ Result<std::string> marshal(const Type& type, const void* value) {
   return encoder.take_text();
 }
 
-Result<std::string> marshal_consuming(const Type& type, void* value) {
-  Encoder<false> encoder(nullptr, true);
-  if (!encoder.value(type, value)) return encoder.take_error();
-  return encoder.take_text();
+template <Written W>
+struct Writer<W>::Impl {
+  Encoder<false, W == Written::Released> encoder{nullptr};
+  std::vector<bool> first;  // per open object or array: no entry written yet
+  bool after_key = false;   // the next value is a member's, after its key
+  bool failed = false;
+  Error error;  // the failure, given again to later writes
+
+  // Before a value: the separator (or line) of a new entry, unless a key began the entry.
+  void entry() {
+    if (std::exchange(after_key, false) || first.empty()) return;
+    bool f = first.back();
+    encoder.next_entry(f);
+    first.back() = f;
+  }
+  void open(char c) {
+    entry();
+    encoder.open(c);
+    first.push_back(true);
+  }
+  void close(char c) {
+    encoder.close_entry(first.back(), c);
+    first.pop_back();
+  }
+};
+
+template <Written W>
+Writer<W>::Writer() : impl_(std::make_unique<Impl>()) {}
+template <Written W>
+Writer<W>::~Writer() = default;
+
+template <Written W>
+void Writer<W>::begin_object() {
+  impl_->open('{');
+}
+template <Written W>
+void Writer<W>::end_object() {
+  impl_->close('}');
+}
+template <Written W>
+void Writer<W>::begin_array() {
+  impl_->open('[');
+}
+template <Written W>
+void Writer<W>::end_array() {
+  impl_->close(']');
 }
 
-Result<std::string> marshal_fed(const Type& type, const void* value,
-                                std::span<const ListFeed> feeds) {
-  Encoder<false> encoder(nullptr, false, feeds);
-  if (!encoder.value(type, value)) return encoder.take_error();
-  if (encoder.feeds_written() != feeds.size()) return make_error("json: list feed not reached");
-  return encoder.take_text();
+template <Written W>
+void Writer<W>::key(std::string_view key) {
+  impl_->entry();
+  impl_->encoder.put_key(key);
+  impl_->after_key = true;
 }
+
+template <Written W>
+VoidResult Writer<W>::value(const Type& type, const void* value) {
+  if (impl_->failed) return impl_->error;
+  impl_->entry();
+  if (impl_->encoder.value(type, value)) return {};
+  impl_->failed = true;
+  impl_->error = impl_->encoder.take_error();
+  return impl_->error;
+}
+
+template <Written W>
+std::vector<typename Writer<W>::Member> Writer<W>::members(const Type& type, const void* record) {
+  std::vector<Member> out;
+  for (const detail::Member& m : detail::members_of(type).members) {
+    const void* at = detail::locate(m, record);
+    if (at != nullptr) out.push_back({m.key, m.type, at, m.omit_empty});
+  }
+  return out;
+}
+
+template <Written W>
+bool Writer<W>::omitted(const Member& member) {
+  return member.omit_empty && is_empty(*member.type, member.value);
+}
+
+template <Written W>
+std::string Writer<W>::take() {
+  return impl_->encoder.take_text();
+}
+
+template class Writer<Written::Kept>;
+template class Writer<Written::Released>;
 
 Result<std::string> marshal_indent(const Type& type, const void* value, std::string_view prefix,
                                    std::string_view indent) {

@@ -312,16 +312,18 @@ TEST(Marshal, ConsumingWritesTheSameTextAndReleasesListedRecords) {
             R"({"v":1,"kids":[{"v":2,"next":{"v":7,"kids":[{}]},"kids":[{},{"v":3}]},)"
             R"({"next":{"v":7,"kids":[{}]}}]})");
   Node consumed = tree();
-  EXPECT_EQ(show(marshal_consuming(reflect::type_of<Node>(), &consumed)), want);
+  Writer<Written::Released> writer;
+  ASSERT_TRUE(writer.value(reflect::type_of<Node>(), &consumed).ok());
+  EXPECT_EQ(writer.take(), want);
   EXPECT_EQ(consumed.V, 1);
   ASSERT_TRUE(consumed.Kids);
   EXPECT_EQ(*consumed.Kids, std::vector<Node>(2));
 }
 
-// A fed list is written in its place from its feed, each element made from a zero value; it
-// counts as present and not empty, so the omit-when-empty mark keeps it. A feed's error stops the
-// writing, and a feed whose list is never written is an error.
-TEST(MarshalFed, WritesTheFeedsElementsInTheListsPlace) {
+// A record written piece by piece, its members as Writer::members() gives them and a list's
+// elements one at a time, is marshal()'s text; an element that cannot be written stops the
+// writing with marshal()'s error.
+TEST(Writer, PiecesMakeMarshalsText) {
   Node full;
   full.V = 1;
   full.Kids = std::vector<Node>(2);
@@ -329,35 +331,39 @@ TEST(MarshalFed, WritesTheFeedsElementsInTheListsPlace) {
   full.Kids->at(1).Kids = std::vector<Node>{Node{}};
   const std::string want = compact(full);
   ASSERT_EQ(want, R"({"v":1,"kids":[{"v":2},{"kids":[{}]}]})");
-
-  Node shell;
-  shell.V = 1;
-  shell.Kids.emplace();
-  std::vector<std::size_t> asked;
-  ListFeed feed{&shell.Kids, &reflect::type_of<Node>(), 2,
-                [&](std::size_t i, void* element) -> VoidResult {
-                  Node& node = *static_cast<Node*>(element);
-                  EXPECT_EQ(node, Node{}) << i;
-                  asked.push_back(i);
-                  node = full.Kids->at(i);
-                  return {};
-                }};
   const reflect::Type& node = reflect::type_of<Node>();
-  EXPECT_EQ(show(marshal_fed(node, &shell, {&feed, 1})), want);
-  EXPECT_EQ(asked, (std::vector<std::size_t>{0, 1}));
-  EXPECT_EQ(show(marshal_fed(node, &full, {})), want);
-
-  ListFeed failing = feed;
-  failing.fill = [](std::size_t i, void*) -> VoidResult {
-    if (i == 1) return make_error("no element 1");
-    return {};
+  using W = Writer<Written::Kept>;
+  auto write = [&](const Node& value) -> Result<std::string> {
+    W writer;
+    writer.begin_object();
+    for (const W::Member& m : W::members(node, &value)) {
+      if (W::omitted(m)) continue;
+      writer.key(m.key);
+      if (m.value != &value.Kids || !value.Kids) {
+        ZEFRA_TRY(writer.value(*m.type, m.value));
+        continue;
+      }
+      writer.begin_array();
+      for (const Node& kid : *value.Kids) ZEFRA_TRY(writer.value(node, &kid));
+      writer.end_array();
+    }
+    writer.end_object();
+    return writer.take();
   };
-  EXPECT_EQ(show(marshal_fed(node, &shell, {&failing, 1})), "error: no element 1");
+  EXPECT_EQ(show(write(full)), want);
+  Node empty;
+  EXPECT_EQ(show(write(empty)), compact(empty));
 
-  Node elsewhere;
-  ListFeed stray = feed;
-  stray.list = &elsewhere.Kids;
-  EXPECT_EQ(show(marshal_fed(node, &shell, {&stray, 1})), "error: json: list feed not reached");
+  struct Odd {
+    double F = 0;
+  };
+  W writer;
+  writer.begin_array();
+  ASSERT_TRUE(writer.value(reflect::type_of<std::int64_t>(), &full.V).ok());
+  const double nan = std::nan("");
+  const VoidResult failed = writer.value(reflect::type_of<double>(), &nan);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().message, marshal(nan).error().message);
 }
 
 TEST(MarshalIndent, LaysOutNestedValues) {

@@ -9,10 +9,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <span>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zefra/base/error/error.h"
 #include "zefra/base/reflect/describe.h"
@@ -30,27 +30,56 @@ Result<std::string> marshal(const reflect::Type& type, const void* value);
 Result<std::string> marshal_indent(const reflect::Type& type, const void* value,
                                    std::string_view prefix, std::string_view indent);
 
-// marshal()'s text of a value that is dropped afterwards: each record in a list is left a zero
-// value as soon as it is written, so the text grows while the value shrinks. After a failure the
-// value is partly zeroed.
-Result<std::string> marshal_consuming(const reflect::Type& type, void* value);
+// What a Writer does with the values it writes: keeps them, or, for a value that is dropped
+// afterwards, leaves each record in a list a zero value as soon as it is written, so that the
+// text grows while the value shrinks (a failed writing leaves the value partly zeroed).
+enum class Written : bool { Kept, Released };
 
-// A list that marshal_fed() writes element by element as `fill` gives them, instead of reading
-// them from the value: how a converted object is written without ever holding all of its
-// converted elements.
-struct ListFeed {
-  const void* list = nullptr;               // the list, in the value written, that this replaces
-  const reflect::Type* element = nullptr;   // the type of its elements
-  std::size_t size = 0;                     // how many elements it has
-  // Sets `element`, a zero value, to element `i`; an error stops the writing with that error.
-  std::function<VoidResult(std::size_t i, void* element)> fill;
+// marshal()'s compact text written piece by piece as the caller gives it: objects and arrays
+// opened and closed, keys, and described values written as marshal() writes them, so that a
+// caller can write a long list's elements one at a time, each made just before it is written.
+// The caller keeps the structure well formed. After a failure nothing more is written.
+template <Written W>
+class Writer {
+ public:
+  Writer();
+  ~Writer();
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+
+  void begin_object();
+  void end_object();
+  void begin_array();
+  void end_array();
+  // A member's key in the object being written; its value is written next.
+  void key(std::string_view key);
+  // A described value: a member's value or an array's element.
+  VoidResult value(const reflect::Type& type, const void* value);
+
+  // A member of a record as value() writes it, where it lies in one record value.
+  struct Member {
+    std::string_view key;
+    const reflect::Type* type;
+    const void* value;
+    bool omit_empty;
+  };
+  // The members of `record`, a record of type `type` without hooks of its own, in the order
+  // value() writes them, with their places in `record`; members promoted through a null
+  // embedded reference are left out, as value() leaves them out.
+  static std::vector<Member> members(const reflect::Type& type, const void* record);
+  // Whether value() leaves the member out: omitempty, and its value empty.
+  static bool omitted(const Member& member);
+
+  // The text written; the writer is spent.
+  std::string take();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
-// marshal()'s text of `value` with the feeds' lists written from their feeds: a list counts as
-// present and, when `size` is not 0, not empty. Fails with "json: list feed not reached" when a
-// feed's list is not written at all (under a "-" tag, say), so no element is left unseen.
-Result<std::string> marshal_fed(const reflect::Type& type, const void* value,
-                                std::span<const ListFeed> feeds);
+extern template class Writer<Written::Kept>;
+extern template class Writer<Written::Released>;
 
 template <class T>
 Result<std::string> marshal(const T& value) {

@@ -101,28 +101,26 @@ inline bool is_merge_key(const Event& ev) {
 
 class Decoder {
  public:
-  explicit Decoder(EventStream& in, std::span<const ListSink> sinks = {})
-      : in_(in), sinks_(sinks) {}
+  explicit Decoder(EventStream& in) : in_(in) {}
 
   // Reads the node that starts with `ev` into `v`. `stored` is false when a hook skipped it.
   VoidResult value(const Type& t, void* v, const Event& ev, bool& stored);
   VoidResult dynamic(const Event& ev, Dynamic& out);
-
- private:
+  // Passes over the node that starts with `ev`.
   VoidResult skip(const Event& ev);
-  VoidResult pointer(const Type& t, void* v, const Event& ev, bool& stored);
-  VoidResult record(const Type& t, void* v);
   VoidResult record_entries(const MemberPlan& plan, void* base, MemberSet& seen, bool merged);
-  VoidResult map(const Type& t, void* v, bool merged);
-  VoidResult mapping_entries(Dynamic& out, std::vector<std::pair<Dynamic, Dynamic>>& merged);
   template <class Body>
   VoidResult merge(const Event& value, Body body);
+
+ private:
+  VoidResult pointer(const Type& t, void* v, const Event& ev, bool& stored);
+  VoidResult record(const Type& t, void* v);
+  VoidResult map(const Type& t, void* v, bool merged);
+  VoidResult mapping_entries(Dynamic& out, std::vector<std::pair<Dynamic, Dynamic>>& merged);
   VoidResult list(const Type& t, void* v);
-  VoidResult sunk_list(const Type& t, void* v, const ListSink& sink);
   VoidResult bytes_from_sequence(const Type& t, void* v);
 
   EventStream& in_;
-  std::span<const ListSink> sinks_;
 };
 
 Error mismatch(const Type& t, const Event& ev, const Scalar* s) {
@@ -310,9 +308,6 @@ VoidResult Decoder::merge(const Event& value, Body body) {
 }
 
 VoidResult Decoder::list(const Type& t, void* v) {
-  for (const ListSink& sink : sinks_) {
-    if (sink.list == v) return sunk_list(t, v, sink);
-  }
   t.ops.make_list(v, 0, in_.sequence_length());
   const Type& elem = t.elem();
   const bool aside = may_skip(elem);
@@ -328,23 +323,6 @@ VoidResult Decoder::list(const Type& t, void* v) {
     reflect::Local item(elem);
     ZEFRA_TRY(value(elem, item.get(), ev, stored));
     if (stored) elem.ops.move(t.ops.append(v), item.get());
-  }
-}
-
-// Each element is read into one value and handed to the sink, not kept.
-VoidResult Decoder::sunk_list(const Type& t, void* v, const ListSink& sink) {
-  t.ops.make_list(v, 0, 0);
-  sink.begin(in_.sequence_length());
-  const Type& elem = t.elem();
-  reflect::Local item(elem);
-  for (;;) {
-    Event ev;
-    ZEFRA_TRY(in_.next(ev));
-    if (ev.type == EventType::SequenceEnd) return {};
-    bool stored = true;
-    ZEFRA_TRY(value(elem, item.get(), ev, stored));
-    if (stored) ZEFRA_TRY(sink.take(item.get()));
-    elem.zero(item.get());
   }
 }
 
@@ -461,15 +439,14 @@ Result<Dynamic> parse_dynamic_from(EventStream& in) {
   return out;
 }
 
-VoidResult unmarshal_from(EventStream& in, const Type& type, void* value,
-                          std::span<const ListSink> sinks = {}) {
+VoidResult unmarshal_from(EventStream& in, const Type& type, void* value) {
   bool found = false;
   ZEFRA_TRY(in.begin_document(found));
   if (!found) return {};
   Event root;
   ZEFRA_TRY(in.next(root));
   bool stored = true;
-  ZEFRA_TRY(Decoder(in, sinks).value(type, value, root, stored));
+  ZEFRA_TRY(Decoder(in).value(type, value, root, stored));
   return in.end_document();
 }
 
@@ -494,13 +471,109 @@ Document::Document(Document&&) noexcept = default;
 Document& Document::operator=(Document&&) noexcept = default;
 
 VoidResult unmarshal(const Document& document, const Type& type, void* value) {
-  return unmarshal(document, type, value, {});
+  EventStream in(document.text(), document.events());
+  return unmarshal_from(in, type, value);
 }
 
-VoidResult unmarshal(const Document& document, const Type& type, void* value,
-                     std::span<const ListSink> sinks) {
-  EventStream in(document.text(), document.events());
-  return unmarshal_from(in, type, value, sinks);
+// The cursor's reading: the stream, the node at the cursor (the event it starts with), and the
+// records whose mappings are entered.
+struct Cursor::Impl {
+  explicit Impl(const Document& document)
+      : in(document.text(), document.events()), decoder(in) {}
+
+  struct Entered {
+    const MemberPlan* plan;
+    void* base;
+    MemberSet seen;
+    std::size_t next = 0;  // the member after the last one found
+  };
+
+  EventStream in;
+  Decoder decoder;
+  Event at;
+  std::vector<Entered> records;
+};
+
+Cursor::Cursor(const Document& document) : impl_(std::make_unique<Impl>(document)) {}
+Cursor::~Cursor() = default;
+
+Result<bool> Cursor::begin() {
+  bool found = false;
+  ZEFRA_TRY(impl_->in.begin_document(found));
+  if (found) ZEFRA_TRY(impl_->in.next(impl_->at));
+  return found;
+}
+
+VoidResult Cursor::end() { return impl_->in.end_document(); }
+
+Cursor::Node Cursor::node() const {
+  switch (impl_->at.type) {
+    case EventType::MappingStart:
+      return Node::Mapping;
+    case EventType::SequenceStart:
+      return Node::Sequence;
+    default:
+      return Node::Scalar;
+  }
+}
+
+Result<bool> Cursor::read(const Type& type, void* value) {
+  bool stored = true;
+  ZEFRA_TRY(impl_->decoder.value(type, value, impl_->at, stored));
+  return stored;
+}
+
+VoidResult Cursor::skip() { return impl_->decoder.skip(impl_->at); }
+
+VoidResult Cursor::enter_mapping(const Type& type, void* record) {
+  const MemberPlan& plan = member_plan(type);
+  if (plan.defect) return *plan.defect;
+  impl_->records.push_back({&plan, record, MemberSet(plan.members.size())});
+  return {};
+}
+
+// The loop of Decoder::record_entries, stopping at each member found.
+Result<std::optional<Cursor::Member>> Cursor::next_key() {
+  Impl& c = *impl_;
+  Impl::Entered& r = c.records.back();
+  const MemberPlan& plan = *r.plan;
+  for (;;) {
+    Event key;
+    ZEFRA_TRY(c.in.next(key));
+    if (key.type == EventType::MappingEnd) {
+      c.records.pop_back();
+      return std::optional<Member>();
+    }
+    if (is_merge_key(key)) {
+      Event val;
+      ZEFRA_TRY(c.in.next(val));
+      ZEFRA_TRY(c.decoder.merge(
+          val, [&] { return c.decoder.record_entries(plan, r.base, r.seen, true); }));
+      continue;
+    }
+    std::size_t index = plan.members.size();
+    if (key.type == EventType::Scalar) {
+      index = plan.find(key.value, r.next);
+    } else {
+      ZEFRA_TRY(c.decoder.skip(key));  // a collection as key names no member
+    }
+    ZEFRA_TRY(c.in.next(c.at));
+    if (index == plan.members.size()) {
+      ZEFRA_TRY(c.decoder.skip(c.at));
+      continue;
+    }
+    r.seen.add(index);
+    r.next = index + 1;
+    const yaml::Member& member = plan.members[index];
+    return std::optional<Member>(Member{member.type, member.locate(r.base)});
+  }
+}
+
+std::size_t Cursor::enter_sequence() { return impl_->in.sequence_length(); }
+
+Result<bool> Cursor::next_element() {
+  ZEFRA_TRY(impl_->in.next(impl_->at));
+  return impl_->at.type != EventType::SequenceEnd;
 }
 
 namespace detail {

@@ -33,9 +33,9 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
+#include <cstdint>
 #include <memory>
-#include <span>
+#include <optional>
 #include <string_view>
 
 #include "zefra/base/error/error.h"
@@ -94,22 +94,58 @@ VoidResult unmarshal(const Document& document, T& value) {
   return unmarshal(document, reflect::type_of<T>(), &value);
 }
 
-// A list that the reader hands over element by element instead of keeping its elements: how a
-// decoder converts a long list's elements as it reads them, so that they never all exist in both
-// forms.
-struct ListSink {
-  const void* list = nullptr;  // the list, in the value read, that this stands for
-  // A sequence is read for the list, which is left present and empty: `length` is the sequence's
-  // length when it is known, else 0. A later sequence for the same list begins again.
-  std::function<void(std::size_t length)> begin;
-  // Takes an element read, which it may move from; the reader makes it a zero value again for the
-  // next one. An error stops the reading with that error.
-  std::function<VoidResult(void* element)> take;
-};
+// A reading of a prepared document that the caller drives node by node, where unmarshal() reads
+// it whole: the caller reads the nodes it has no use for apart into described values, as
+// unmarshal() would, and takes the others one entry or element at a time, as a decoder that
+// converts a long list's elements as it reads them does. Every node is read exactly as
+// unmarshal() reads it, errors included. The document must outlive the cursor.
+class Cursor {
+ public:
+  explicit Cursor(const Document& document);
+  ~Cursor();
+  Cursor(const Cursor&) = delete;
+  Cursor& operator=(const Cursor&) = delete;
 
-// unmarshal() with the sinks' lists read through their sinks.
-VoidResult unmarshal(const Document& document, const reflect::Type& type, void* value,
-                     std::span<const ListSink> sinks);
+  // Moves to the document's root node; false when the text holds no document.
+  Result<bool> begin();
+  // Ends the document once its root node has been read: what follows it must be well-formed.
+  VoidResult end();
+
+  enum class Node : std::uint8_t { Scalar, Mapping, Sequence };
+  // The node at the cursor.
+  Node node() const;
+
+  // Reads the node at the cursor into `value`, a value of `type`; false when a value type's
+  // hook skipped it (see hooks.set_yaml), which leaves `value` as it was.
+  Result<bool> read(const reflect::Type& type, void* value);
+  // Passes over the node at the cursor.
+  VoidResult skip();
+
+  // A member of a record, where it lies in the record being read.
+  struct Member {
+    const reflect::Type* type;
+    void* value;
+  };
+  // Enters the mapping at the cursor as the entries of `record`, a record of type `type` (a
+  // mapping must be at the cursor).
+  VoidResult enter_mapping(const reflect::Type& type, void* record);
+  // Moves to the value of the next entry of the mapping entered last that names a member of its
+  // record, and tells that member; nullopt once the mapping has ended. Entries that name no
+  // member are passed over, and merged mappings ("<<") fill the members that no entry has named
+  // before them, as unmarshal() does.
+  Result<std::optional<Member>> next_key();
+
+  // Enters the sequence at the cursor (a sequence must be at the cursor) and tells its length
+  // when the events are kept, else 0: a first guess at the room its elements take, not a count
+  // of elements checked.
+  std::size_t enter_sequence();
+  // Moves to the next element of the sequence entered last; false once it has ended.
+  Result<bool> next_element();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 namespace detail {
 

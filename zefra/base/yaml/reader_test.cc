@@ -739,53 +739,59 @@ TEST(YamlReader, PreparedDocumentsReadAsTheirTexts) {
   }
 }
 
-// A sunk list's elements reach its sink one by one, each read into a zero value, and the list is
-// left present and empty; null leaves it absent, a later sequence begins again, and the sink's
-// error stops the reading.
-TEST(YamlReader, ListSinkTakesEachElementInItsTurn) {
-  struct Row {
-    std::string text;
-    std::string taken;
-    bool present;
+// A reading driven through the cursor, the ports taken element by element, reads what unmarshal()
+// reads: values, null and repeated keys, merged mappings, and the first error.
+TEST(YamlReader, CursorReadsWhatUnmarshalReads) {
+  const char* const texts[] = {
+      R"({"id":"a","ports":[{"name":"x","containerPort":2},{"containerPort":3}]})",
+      "id: a\nports:\n- name: x\n  containerPort: 2\n- containerPort: 3\n",
+      R"({"ports":[{"containerPort":1}],"ports":null})",
+      R"({"ports":[{"containerPort":1}],"ports":[]})",
+      R"({"ports":null})",
+      R"({"id":"a"})",
+      "base: &b {id: m, ports: [{containerPort: 4}]}\n<<: *b\n",
+      R"({"ports":[{"containerPort":1},{"containerPort":"x"}],"id":5})",
+      R"({"ports":[{"containerPort":1}],"id":[})",
+      R"({"ports":7})",
+      "",
   };
-  const Row rows[] = {
-      {R"({"id":"a","ports":[{"name":"x","containerPort":2},{"containerPort":3}]})",
-       "begin 2|x:2|3|", true},
-      {"id: a\nports:\n- name: x\n  containerPort: 2\n- containerPort: 3\n", "begin 2|x:2|3|",
-       true},
-      {R"({"ports":[{"containerPort":1}],"ports":null})", "begin 1|1|", false},
-      {R"({"ports":[{"containerPort":1}],"ports":[]})", "begin 1|1|begin 0|", true},
-      {R"({"ports":null})", "", false},
-      {R"({"id":"a"})", "", false},
-  };
-  for (const Row& row : rows) {
-    Pod pod;
-    std::string taken;
-    const ListSink sink{&pod.Ports,
-                        [&](std::size_t length) { taken += "begin " + std::to_string(length) + "|"; },
-                        [&](void* element) -> VoidResult {
-                          auto& port = *static_cast<yamlsample::Port*>(element);
-                          if (!port.Name.empty()) taken += port.Name + ":";
-                          taken += std::to_string(port.ContainerPort) + "|";
-                          port = yamlsample::Port{};  // the sink may move from it
-                          return {};
-                        }};
-    const Document document(row.text);
-    ASSERT_TRUE(unmarshal(document, reflect::type_of<Pod>(), &pod, {&sink, 1}).ok()) << row.text;
-    EXPECT_EQ(taken, row.taken) << row.text;
-    EXPECT_EQ(pod.Ports.has_value(), row.present) << row.text;
-    if (pod.Ports) {
-      EXPECT_TRUE(pod.Ports->empty()) << row.text;
+  auto by_cursor = [](const Document& document, Pod& pod) -> VoidResult {
+    Cursor cursor(document);
+    ZEFRA_ASSIGN_OR_RETURN(const bool found, cursor.begin());
+    if (!found) return {};
+    ZEFRA_TRY(cursor.enter_mapping(reflect::type_of<Pod>(), &pod));
+    for (;;) {
+      ZEFRA_ASSIGN_OR_RETURN(auto member, cursor.next_key());
+      if (!member) break;
+      if (member->value != &pod.Ports || cursor.node() != Cursor::Node::Sequence) {
+        ZEFRA_TRY(cursor.read(*member->type, member->value));
+        continue;
+      }
+      cursor.enter_sequence();
+      pod.Ports.emplace();
+      for (;;) {
+        ZEFRA_ASSIGN_OR_RETURN(const bool more, cursor.next_element());
+        if (!more) break;
+        yamlsample::Port port;
+        ZEFRA_ASSIGN_OR_RETURN(const bool stored, cursor.read(reflect::type_of<yamlsample::Port>(), &port));
+        if (stored) pod.Ports->push_back(port);
+      }
     }
+    return cursor.end();
+  };
+  for (const char* text : texts) {
+    const Document document(text);
+    Pod whole;
+    const VoidResult want = unmarshal(document, whole);
+    Pod driven;
+    const VoidResult got = by_cursor(document, driven);
+    ASSERT_EQ(got.ok(), want.ok()) << text;
+    if (!want.ok()) {
+      EXPECT_EQ(got.error().message, want.error().message) << text;
+      continue;
+    }
+    EXPECT_EQ(driven, whole) << text;
   }
-
-  Pod pod;
-  const ListSink full{&pod.Ports, [](std::size_t) {},
-                      [](void*) -> VoidResult { return make_error("sink full"); }};
-  const Document document(R"({"ports":[{"containerPort":1}],"id":5})");
-  const VoidResult stopped = unmarshal(document, reflect::type_of<Pod>(), &pod, {&full, 1});
-  ASSERT_FALSE(stopped.ok());
-  EXPECT_EQ(stopped.error().message, "sink full");
 }
 
 }  // namespace

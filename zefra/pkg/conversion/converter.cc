@@ -91,25 +91,28 @@ struct Converter::Impl {
   explicit Impl(const Converter& converter) : owner(converter) {}
 
   VoidResult convert_any(const Any& src, const Any& dest, FieldMatchingFlags flags,
-                         const Meta* meta, bool consume,
-                         std::vector<DeferredList>* deferred = nullptr) const;
+                         const Meta* meta) const;
   VoidResult convert(const Type& st, const void* sv, const Type& dt, void* dv,
-                     FieldMatchingFlags flags, const Meta* meta, bool consume,
-                     std::vector<DeferredList>* deferred = nullptr) const;
-  bool deferrable(const Decision& d, FieldMatchingFlags flags) const;
-  bool defer_list(const Decision& d, const void* sv, void* dv, const Scope& scope,
-                  std::vector<DeferredList>& deferred) const;
-  VoidResult convert_element(const Decision& list, const void* sv, void* dv,
-                             FieldMatchingFlags flags, const Meta* meta, bool consume) const;
-  VoidResult convert_decided(const Decision& d, const void* sv, void* dv, Scope& scope) const;
-  bool try_whole(const Decision& d, const void* sv, void* dv, const Scope& scope) const;
+                     FieldMatchingFlags flags, const Meta* meta) const;
+  // `consume`: the source is dropped afterwards, and whole values may be moved out of it.
+  VoidResult convert_decided(const Decision& d, const void* sv, void* dv, Scope& scope,
+                             bool consume) const;
+  bool try_whole(const Decision& d, const void* sv, void* dv, const Scope& scope,
+                 bool consume) const;
   static void write_whole(const Decision& d, const void* sv, void* dv, bool consume);
   Error names_differ(const Type& st, const Type& dt) const;
+  void trace_walk(const Type& st, const Type& dt) const;
   VoidResult walk_record(const Decision& d, const void* sv, void* dv, Scope& scope,
-                         Scope::TagFrame& tags) const;
-  VoidResult walk_list(const Decision& d, const void* sv, void* dv, Scope& scope) const;
-  VoidResult walk_map(const Decision& d, const void* sv, void* dv, Scope& scope) const;
-  VoidResult walk_pointer(const Decision& d, const void* sv, void* dv, Scope& scope) const;
+                         Scope::TagFrame& tags, bool consume) const;
+  VoidResult convert_field(const Decision& d, std::size_t i, const void* sv, void* dv,
+                           Scope& scope, std::string_view& src_tag, std::string_view& dest_tag,
+                           bool consume) const;
+  VoidResult walk_list(const Decision& d, const void* sv, void* dv, Scope& scope,
+                       bool consume) const;
+  VoidResult walk_map(const Decision& d, const void* sv, void* dv, Scope& scope,
+                      bool consume) const;
+  VoidResult walk_pointer(const Decision& d, const void* sv, void* dv, Scope& scope,
+                          bool consume) const;
 
   const Converter& owner;  // for its Debug logger
   NameFunction name_func = [](const Type& t) { return t.name; };
@@ -176,73 +179,79 @@ VoidResult Converter::Register(ConversionFunc fn) {
 
 VoidResult Converter::Convert(const Any& src, const Any& dest, FieldMatchingFlags flags,
                               const Meta* meta) const {
-  return impl_->convert_any(src, dest, flags, meta, false);
+  return impl_->convert_any(src, dest, flags, meta);
 }
 
-VoidResult Converter::convert_consuming(const Any& src, const Any& dest, FieldMatchingFlags flags,
-                                        const Meta* meta) const {
-  return impl_->convert_any(src, dest, flags, meta, true);
-}
-
-VoidResult Converter::convert_deferring_lists(const Any& src, const Any& dest,
-                                              FieldMatchingFlags flags, const Meta* meta,
-                                              std::vector<DeferredList>& deferred) const {
-  return impl_->convert_any(src, dest, flags, meta, false, Debug == nullptr ? &deferred : nullptr);
-}
-
-std::vector<DeferredList> Converter::deferrable_lists(const Any& src, const Any& dest,
-                                                      FieldMatchingFlags flags,
-                                                      const Meta* meta) const {
-  std::vector<DeferredList> lists;
-  if (Debug != nullptr || src.empty() || dest.empty() || src.type()->kind != Kind::Pointer ||
-      dest.type()->kind != Kind::Pointer) {
-    return lists;
-  }
-  const Type& st = src.type()->elem();
-  const Type& dt = dest.type()->elem();
-  const void* sv = src.type()->ops.deref(src.get());
-  void* dv = dest.type()->ops.deref(dest.get());
-  if (sv == nullptr || dv == nullptr || dt.kind != Kind::Record) return lists;
+std::optional<RecordSteps> Converter::record_steps(const Type& st, const Type& dt,
+                                                   FieldMatchingFlags flags, const Meta* meta,
+                                                   Source source) const {
   const Decision& d = impl_->decisions.decide(st, dt);
-  if (d.step != Step::Record || (!d.names_match && !flags.IsSet(SkipTypeNameCheck))) return lists;
-  if (!d.reads_once(flags)) return lists;
-  const std::vector<RecordPlan::Match>& matches = d.matches(flags);
-  Decision::Link* links = d.links(flags);
-  for (std::size_t i = 0; i < matches.size(); ++i) {
-    const RecordPlan::Match& m = matches[i];
-    if (!m.src || !m.dest) continue;
-    const void* src_at = m.src->in(st, sv, false);
-    void* dest_at = m.dest->in(dt, dv, false);
-    if (src_at == nullptr || dest_at == nullptr) continue;
-    const Decision& field = impl_->decisions.follow(links[i], *m.src->type, *m.dest->type);
-    if (impl_->deferrable(field, flags)) {
-      lists.push_back(DeferredList(*this, field, src_at, 0, dest_at, flags, meta));
-    }
+  if (d.step != Step::Record || (!d.names_match && !flags.IsSet(SkipTypeNameCheck))) {
+    return std::nullopt;
   }
-  return lists;
+  impl_->trace_walk(st, dt);
+  // A walk that reads a source value twice copies it both times.
+  const bool consume = source == Source::Dropped && d.reads_once(flags);
+  return RecordSteps(*this, d, flags, meta, consume);
 }
 
-const Type& DeferredList::list_type() const { return *list_->dt; }
+std::size_t RecordSteps::size() const { return record_->matches(flags_).size(); }
 
-const Type& DeferredList::source_type() const { return *list_->st; }
-
-const Type& DeferredList::element_type() const { return list_->dt->elem(); }
-
-VoidResult DeferredList::convert(std::size_t i, void* dest_element) const {
-  const Type& list = *list_->st;
-  const Type& element = list.elem();
-  const void* at = static_cast<const char*>(list.ops.at(const_cast<void*>(src_list_), 0));
-  return converter_->impl_->convert_element(*list_, static_cast<const char*>(at) + i * element.size,
-                                            dest_element, flags_, meta_, false);
+const void* RecordSteps::source_field(std::size_t i, const void* src) const {
+  const RecordPlan::Match& m = record_->matches(flags_)[i];
+  return m.src ? m.src->in(*record_->st, src, false) : nullptr;
 }
 
-VoidResult DeferredList::convert_consuming(void* src_element, void* dest_element) const {
-  return converter_->impl_->convert_element(*list_, src_element, dest_element, flags_, meta_, true);
+void* RecordSteps::dest_field(std::size_t i, void* dest) const {
+  const RecordPlan::Match& m = record_->matches(flags_)[i];
+  return m.dest ? m.dest->in(*record_->dt, dest, true) : nullptr;
+}
+
+const Type& RecordSteps::source_type(std::size_t i) const {
+  return *record_->matches(flags_)[i].src->type;
+}
+
+const Type& RecordSteps::dest_type(std::size_t i) const {
+  return *record_->matches(flags_)[i].dest->type;
+}
+
+bool RecordSteps::walks_elements(std::size_t i) const {
+  const RecordPlan::Match& m = record_->matches(flags_)[i];
+  // A list that the walk reads twice (inside an embedded record as well) is converted whole.
+  if (!m.src || !m.dest || !record_->reads_once(flags_)) return false;
+  const Converter::Impl& impl = *converter_->impl_;
+  const Decision& d =
+      impl.decisions.follow(record_->links(flags_)[i], *m.src->type, *m.dest->type);
+  // Lists whose names differ fail in the walk; elements converted whole are as fast kept.
+  if (d.step != Step::List || (!d.names_match && !flags_.IsSet(SkipTypeNameCheck))) return false;
+  return !impl.decisions.inner_of(d).writes_whole(flags_);
+}
+
+VoidResult RecordSteps::convert(std::size_t i, const void* src, void* dest) const {
+  Scope scope(*converter_, meta_, flags_);
+  return converter_->impl_->convert_field(*record_, i, src, dest, scope, scope.top_src_tag_,
+                                          scope.top_dest_tag_, consume_);
+}
+
+void RecordSteps::begin_elements(std::size_t i) const {
+  const RecordPlan::Match& m = record_->matches(flags_)[i];
+  converter_->impl_->trace_walk(*m.src->type, *m.dest->type);
+}
+
+VoidResult RecordSteps::convert_element(std::size_t i, const void* src, void* dest) const {
+  const RecordPlan::Match& m = record_->matches(flags_)[i];
+  const Converter::Impl& impl = *converter_->impl_;
+  const Decision& list =
+      impl.decisions.follow(record_->links(flags_)[i], *m.src->type, *m.dest->type);
+  const Decision& element = impl.decisions.inner_of(list);
+  // An element sees the empty tags of its list's walk.
+  Scope scope(*converter_, meta_, flags_);
+  if (impl.try_whole(element, src, dest, scope, consume_)) return {};
+  return impl.convert_decided(element, src, dest, scope, consume_);
 }
 
 VoidResult Converter::Impl::convert_any(const Any& src, const Any& dest, FieldMatchingFlags flags,
-                                  const Meta* meta, bool consume,
-                                  std::vector<DeferredList>* deferred) const {
+                                        const Meta* meta) const {
   if (dest.empty() || dest.type()->kind != Kind::Pointer) {
     return make_error("Need pointer, but got " + source_form(dest));
   }
@@ -252,25 +261,20 @@ VoidResult Converter::Impl::convert_any(const Any& src, const Any& dest, FieldMa
   const Type& dt = dest.type()->elem();
   const Type& st = src.type()->elem();
   return convert(st, src.type()->ops.deref(src.get()), dt, dest.type()->ops.deref(dest.get()),
-                 flags, meta, consume, deferred);
+                 flags, meta);
 }
 
 VoidResult Converter::convert_located(const Type& st, const void* sv, const Type& dt, void* dv,
                                       FieldMatchingFlags flags, const Meta* meta) const {
-  return impl_->convert(st, sv, dt, dv, flags, meta, false);
+  return impl_->convert(st, sv, dt, dv, flags, meta);
 }
 
 VoidResult Converter::Impl::convert(const Type& st, const void* sv, const Type& dt, void* dv,
-                                    FieldMatchingFlags flags, const Meta* meta, bool consume,
-                                    std::vector<DeferredList>* deferred) const {
+                                    FieldMatchingFlags flags, const Meta* meta) const {
   if (dv == nullptr) return make_error("Can't write to dest");
   if (sv == nullptr) return make_error("Can't read from src");
   Scope scope(owner, meta, flags);
-  // A value converted into itself is never moved from.
-  scope.consume_ = consume && sv != dv;
-  // Only a record walk defers lists, and only its own (walk_record takes them).
-  if (dt.kind == Kind::Record) scope.defer_ = deferred;
-  return convert_decided(decisions.decide(st, dt), sv, dv, scope);
+  return convert_decided(decisions.decide(st, dt), sv, dv, scope, false);
 }
 
 // Converts by a step that cannot fail (see Decision::writes_whole).
@@ -329,10 +333,16 @@ void Converter::Impl::write_whole(const Decision& d, const void* sv, void* dv, b
                     std::string(name_func(dt)) + ").");
 }
 
+void Converter::Impl::trace_walk(const Type& st, const Type& dt) const {
+  if (owner.Debug != nullptr) {
+    owner.Debug->Logf("Trying to convert '%s' to '%s'", st.display.c_str(), dt.display.c_str());
+  }
+}
+
 VoidResult Converter::Impl::convert_decided(const Decision& d, const void* sv, void* dv,
-                                      Scope& scope) const {
+                                            Scope& scope, bool consume) const {
   if (d.writes_whole(scope.flags_)) {
-    write_whole(d, sv, dv, scope.consume_);
+    write_whole(d, sv, dv, consume);
     return {};
   }
   const Type& st = *d.st;
@@ -345,40 +355,39 @@ VoidResult Converter::Impl::convert_decided(const Decision& d, const void* sv, v
     return d.fn->call(sv, dv, scope);
   }
   if (!d.names_match && !scope.flags_.IsSet(SkipTypeNameCheck)) return names_differ(st, dt);
-  if (owner.Debug != nullptr) {
-    owner.Debug->Logf("Trying to convert '%s' to '%s'", st.display.c_str(), dt.display.c_str());
-  }
+  trace_walk(st, dt);
   Scope::TagFrame tags(scope);
   switch (d.step) {
     case Step::Record:
-      return walk_record(d, sv, dv, scope, tags);
+      return walk_record(d, sv, dv, scope, tags, consume);
     case Step::List:
-      return walk_list(d, sv, dv, scope);
+      return walk_list(d, sv, dv, scope, consume);
     case Step::Map:
-      return walk_map(d, sv, dv, scope);
+      return walk_map(d, sv, dv, scope, consume);
     case Step::Pointer:
-      return walk_pointer(d, sv, dv, scope);
+      return walk_pointer(d, sv, dv, scope, consume);
     default:
       return couldnt_copy(st, dt);
   }
 }
 
 // Converts a part of a walked value when that takes no walk and cannot fail: by a whole-value
-// step, or a null pointer, list or map that becomes null as its walk would make it (a walk writes
-// a trace line, so not while tracing). The walks' loops call convert_decided() for the others.
+// step, or a null pointer, list or map that becomes null as its walk makes it (with the walk's
+// trace line). The walks' loops call convert_decided() for the others.
 inline bool Converter::Impl::try_whole(const Decision& d, const void* sv, void* dv,
-                                 const Scope& scope) const {
+                                       const Scope& scope, bool consume) const {
   const FieldMatchingFlags flags = scope.flags_;
-  if (d.step == Step::Assign && !scope.consume_) {  // the commonest, and a name matches itself
+  if (d.step == Step::Assign && !consume) {  // the commonest, and a name matches itself
     d.dt->ops.assign(dv, sv);
     return true;
   }
   if (!d.names_match && !flags.IsSet(SkipTypeNameCheck)) return false;
   if (d.writes_whole(flags)) {
-    write_whole(d, sv, dv, scope.consume_);
+    write_whole(d, sv, dv, consume);
     return true;
   }
-  if (d.nullable && owner.Debug == nullptr && d.st->ops.is_null(sv)) {
+  if (d.nullable && d.st->ops.is_null(sv)) {
+    trace_walk(*d.st, *d.dt);
     d.dt->ops.set_null(dv);
     return true;
   }
@@ -386,7 +395,7 @@ inline bool Converter::Impl::try_whole(const Decision& d, const void* sv, void* 
 }
 
 VoidResult Converter::Impl::walk_pointer(const Decision& d, const void* sv, void* dv,
-                                   Scope& scope) const {
+                                         Scope& scope, bool consume) const {
   const void* pointee = d.st->ops.deref(sv);
   if (pointee == nullptr) {
     d.dt->ops.set_null(dv);
@@ -394,11 +403,12 @@ VoidResult Converter::Impl::walk_pointer(const Decision& d, const void* sv, void
   }
   void* made = d.dt->ops.make_pointee(dv);
   const Decision& inner = decisions.inner_of(d);
-  if (try_whole(inner, pointee, made, scope)) return {};
-  return convert_decided(inner, pointee, made, scope);
+  if (try_whole(inner, pointee, made, scope, consume)) return {};
+  return convert_decided(inner, pointee, made, scope, consume);
 }
 
-VoidResult Converter::Impl::walk_list(const Decision& d, const void* sv, void* dv, Scope& scope) const {
+VoidResult Converter::Impl::walk_list(const Decision& d, const void* sv, void* dv, Scope& scope,
+                                      bool consume) const {
   const Type& st = *d.st;
   const Type& dt = *d.dt;
   if (st.ops.is_null(sv)) {
@@ -417,46 +427,17 @@ VoidResult Converter::Impl::walk_list(const Decision& d, const void* sv, void* d
   for (std::size_t i = 0; i < n; ++i) {
     const void* s = from + i * from_size;
     void* t = to + i * to_size;
-    if (try_whole(element, s, t, scope)) continue;
-    ZEFRA_TRY(convert_decided(element, s, t, scope));
+    if (try_whole(element, s, t, scope, consume)) continue;
+    ZEFRA_TRY(convert_decided(element, s, t, scope, consume));
     // A consumed element is released once walked, not with the whole source: the source shrinks
     // while the result grows, and the result reuses the memory it hands back.
-    if (scope.consume_) element.st->zero(const_cast<void*>(s));
+    if (consume) element.st->zero(const_cast<void*>(s));
   }
   return {};
 }
 
-// A list whose elements are walked, which a conversion may leave for later.
-bool Converter::Impl::deferrable(const Decision& d, FieldMatchingFlags flags) const {
-  if (d.step != Step::List) return false;
-  // Lists whose names differ fail in the walk, and are left to it.
-  if (!d.names_match && !flags.IsSet(SkipTypeNameCheck)) return false;
-  return !decisions.inner_of(d).writes_whole(flags);  // else converted as fast as kept
-}
-
-// Leaves a non-empty list whose elements are walked for later (see convert_deferring_lists).
-bool Converter::Impl::defer_list(const Decision& d, const void* sv, void* dv, const Scope& scope,
-                                 std::vector<DeferredList>& deferred) const {
-  if (!deferrable(d, scope.flags_) || d.st->ops.is_null(sv)) return false;
-  const std::size_t n = d.st->ops.size(sv);
-  if (n == 0) return false;
-  d.dt->ops.make_list(dv, 0, 0);
-  deferred.push_back(DeferredList(owner, d, sv, n, dv, scope.flags_, scope.meta_));
-  return true;
-}
-
-// Converts one element of a deferred list, as walk_list() converts it.
-VoidResult Converter::Impl::convert_element(const Decision& list, const void* sv, void* dv,
-                                            FieldMatchingFlags flags, const Meta* meta,
-                                            bool consume) const {
-  Scope scope(owner, meta, flags);
-  scope.consume_ = consume;
-  const Decision& element = decisions.inner_of(list);
-  if (try_whole(element, sv, dv, scope)) return {};
-  return convert_decided(element, sv, dv, scope);
-}
-
-VoidResult Converter::Impl::walk_map(const Decision& d, const void* sv, void* dv, Scope& scope) const {
+VoidResult Converter::Impl::walk_map(const Decision& d, const void* sv, void* dv, Scope& scope,
+                                     bool consume) const {
   const Type& st = *d.st;
   const Type& dt = *d.dt;
   if (st.ops.is_null(sv)) {
@@ -469,7 +450,7 @@ VoidResult Converter::Impl::walk_map(const Decision& d, const void* sv, void* dv
   const Decision& value = decisions.inner_of(d);
   // A key of the same type is looked up as it is; a value whose conversion cannot fail is
   // written straight into its slot. Otherwise an entry is stored only once both its key and its
-  // value converted.
+  // value converted. Keys are never moved from: the map holds them.
   const bool same_key = key.step == Step::Assign;
   const bool value_in_place = value.writes_whole(scope.flags_);
   VoidResult result;
@@ -479,18 +460,18 @@ VoidResult Converter::Impl::walk_map(const Decision& d, const void* sv, void* dv
     std::optional<reflect::Local> converted_key;
     if (!same_key) {
       converted_key.emplace(*key.dt);
-      if (!try_whole(key, k, converted_key->get(), scope)) {
-        result = convert_decided(key, k, converted_key->get(), scope);
+      if (!try_whole(key, k, converted_key->get(), scope, false)) {
+        result = convert_decided(key, k, converted_key->get(), scope, false);
         if (!result.ok()) return;
       }
       dest_key = converted_key->get();
     }
     if (value_in_place) {
-      write_whole(value, v, dt.ops.slot(dv, dest_key), scope.consume_);
+      write_whole(value, v, dt.ops.slot(dv, dest_key), consume);
       return;
     }
     reflect::Local converted(*value.dt);
-    result = convert_decided(value, v, converted.get(), scope);
+    result = convert_decided(value, v, converted.get(), scope, consume);
     if (!result.ok()) return;
     value.dt->ops.move(dt.ops.slot(dv, dest_key), converted.get());
   };
@@ -500,37 +481,33 @@ VoidResult Converter::Impl::walk_map(const Decision& d, const void* sv, void* dv
 }
 
 VoidResult Converter::Impl::walk_record(const Decision& d, const void* sv, void* dv, Scope& scope,
-                                  Scope::TagFrame& tags) const {
-  const FieldMatchingFlags flags = scope.flags_;
-  std::vector<DeferredList>* const deferred = std::exchange(scope.defer_, nullptr);
+                                        Scope::TagFrame& tags, bool consume) const {
   // A walk that reads a source value twice copies it both times, below this record too.
-  struct KeepSource {
-    Scope& scope;
-    bool was;
-    ~KeepSource() { scope.consume_ = was; }
-  } keep{scope, scope.consume_};
-  if (!d.reads_once(flags)) scope.consume_ = false;
-  const std::vector<RecordPlan::Match>& matches = d.matches(flags);
-  Decision::Link* links = d.links(flags);
-  const std::size_t n = matches.size();
+  if (consume && !d.reads_once(scope.flags_)) consume = false;
+  const std::size_t n = d.matches(scope.flags_).size();
   for (std::size_t i = 0; i < n; ++i) {
-    const RecordPlan::Match& m = matches[i];
-    const void* src_at = m.src ? m.src->in(*d.st, sv, false) : nullptr;
-    if (src_at != nullptr) tags.src = m.src->tag;
-    if (m.dest) tags.dest = m.dest->tag;
-    if (src_at != nullptr && m.dest) {
-      void* dest_at = m.dest->in(*d.dt, dv, true);
-      const Decision& field = decisions.follow(links[i], *m.src->type, *m.dest->type);
-      if (deferred != nullptr && defer_list(field, src_at, dest_at, scope, *deferred)) continue;
-      if (!try_whole(field, src_at, dest_at, scope)) {
-        ZEFRA_TRY(convert_decided(field, src_at, dest_at, scope));
-      }
-      continue;
-    }
-    if (flags.IsSet(SkipMissingFields)) continue;
-    return not_present(m.name, Decision::source_order(flags) ? "dest" : "src", *d.st, *d.dt);
+    ZEFRA_TRY(convert_field(d, i, sv, dv, scope, tags.src, tags.dest, consume));
   }
   return {};
+}
+
+// One field of a record walk, the tags of the field being converted kept in the walk's slots.
+VoidResult Converter::Impl::convert_field(const Decision& d, std::size_t i, const void* sv,
+                                          void* dv, Scope& scope, std::string_view& src_tag,
+                                          std::string_view& dest_tag, bool consume) const {
+  const FieldMatchingFlags flags = scope.flags_;
+  const RecordPlan::Match& m = d.matches(flags)[i];
+  const void* src_at = m.src ? m.src->in(*d.st, sv, false) : nullptr;
+  if (src_at != nullptr) src_tag = m.src->tag;
+  if (m.dest) dest_tag = m.dest->tag;
+  if (src_at != nullptr && m.dest) {
+    void* dest_at = m.dest->in(*d.dt, dv, true);
+    const Decision& field = decisions.follow(d.links(flags)[i], *m.src->type, *m.dest->type);
+    if (try_whole(field, src_at, dest_at, scope, consume)) return {};
+    return convert_decided(field, src_at, dest_at, scope, consume);
+  }
+  if (flags.IsSet(SkipMissingFields)) return {};
+  return not_present(m.name, Decision::source_order(flags) ? "dest" : "src", *d.st, *d.dt);
 }
 
 }  // namespace zefra::conversion

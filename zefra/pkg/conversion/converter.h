@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -60,7 +61,7 @@ class DebugLogger {
 };
 
 class Converter;
-class DeferredList;
+class RecordSteps;
 namespace detail {
 struct Decision;
 }  // namespace detail
@@ -87,17 +88,13 @@ class Scope {
 
  private:
   friend class Converter;
+  friend class RecordSteps;
   // Gives a walk tag slots of its own for as long as it runs (defined with the walks).
   class TagFrame;
 
   const Converter& converter_;
   const conversion::Meta* meta_;
   FieldMatchingFlags flags_;
-  // The source is dropped after the conversion: whole values may be moved out of it.
-  bool consume_ = false;
-  // Where the top-level record's walk leaves its lists of walked elements (see
-  // Converter::convert_deferring_lists); null below the top level.
-  std::vector<DeferredList>* defer_ = nullptr;
   // The tags of the record field being converted, held by the innermost walk; the top-level
   // value has empty ones.
   std::string_view top_src_tag_;
@@ -133,48 +130,51 @@ ConversionFunc conversion_func(F&& fn) {
   return conversion_func(std::function(std::forward<F>(fn)));
 }
 
-// A list of the top-level record that a conversion left out (see
-// Converter::convert_deferring_lists and Converter::deferrable_lists): its elements are converted
-// one at a time, each into a value of its own, so that all of them never exist at once in both
-// forms.
-class DeferredList {
+// Whether the source of a conversion is dropped once it is converted: whole values (texts,
+// lists, maps, pointees of the same type on both sides) may then be moved out of it instead of
+// copied. Registered functions still see their source whole, and what they convert through their
+// scope is copied.
+enum class Source : bool { Kept, Dropped };
+
+// A record pair's conversion taken one step at a time, as Converter::Convert() takes it: the
+// matched fields in walk order, each converting itself, and a field that is a list whose elements
+// are walked, one element at a time. Converting every field in order is Convert() of the two
+// records, errors included; a caller that reads or writes a list may convert it element by
+// element in between instead. Valid while the converter's functions and names stay the same.
+class RecordSteps {
  public:
-  // The destination's list, where the converted elements belong, and its type.
-  void* list() const { return dest_list_; }
-  const reflect::Type& list_type() const;
-  // The source's list, and its type.
-  const void* source() const { return src_list_; }
-  const reflect::Type& source_type() const;
-  const reflect::Type& element_type() const;
-  // The source list's length when convert_deferring_lists() deferred it; 0 from
-  // deferrable_lists(), which looks at no list's contents.
-  std::size_t size() const { return size_; }
-  // Converts element `i` of the source list into `dest_element`, a zero value of element_type(),
-  // as the whole conversion would have converted it into the list.
-  VoidResult convert(std::size_t i, void* dest_element) const;
-  // The same for `src_element`, a value of the source list's element type that is dropped
-  // afterwards: values may be moved out of it, as convert_consuming() moves them.
-  VoidResult convert_consuming(void* src_element, void* dest_element) const;
+  // The matched fields, in walk order.
+  std::size_t size() const;
+  // Field i of the records, or null where that record has no such field (or an embedded
+  // reference on the way to it is null).
+  const void* source_field(std::size_t i, const void* src) const;
+  void* dest_field(std::size_t i, void* dest) const;
+  // The types of field i, of a side that has it.
+  const reflect::Type& source_type(std::size_t i) const;
+  const reflect::Type& dest_type(std::size_t i) const;
+  // Whether field i is a list whose elements are walked: what convert_element() converts.
+  bool walks_elements(std::size_t i) const;
+  // Converts field i of `src` into `dest` as the walk does: "... not present in src (...)" when
+  // one side lacks it and the flags do not skip missing fields.
+  VoidResult convert(std::size_t i, const void* src, void* dest) const;
+  // Field i is a walked list that is converted element by element: what the walk writes before
+  // its elements (its trace line).
+  void begin_elements(std::size_t i) const;
+  // Converts `src`, an element of field i's source list, into `dest`, a zero element of the
+  // destination's list, as the walk converts it.
+  VoidResult convert_element(std::size_t i, const void* src, void* dest) const;
 
  private:
   friend class Converter;
-  DeferredList(const Converter& converter, const detail::Decision& list, const void* src_list,
-               std::size_t size, void* dest_list, FieldMatchingFlags flags, const Meta* meta)
-      : converter_(&converter),
-        list_(&list),
-        src_list_(src_list),
-        size_(size),
-        dest_list_(dest_list),
-        flags_(flags),
-        meta_(meta) {}
+  RecordSteps(const Converter& converter, const detail::Decision& record,
+              FieldMatchingFlags flags, const conversion::Meta* meta, bool consume)
+      : converter_(&converter), record_(&record), flags_(flags), meta_(meta), consume_(consume) {}
 
-  const Converter* converter_ = nullptr;
-  const detail::Decision* list_ = nullptr;
-  const void* src_list_ = nullptr;
-  std::size_t size_ = 0;
-  void* dest_list_ = nullptr;
+  const Converter* converter_;
+  const detail::Decision* record_;
   FieldMatchingFlags flags_;
-  const Meta* meta_ = nullptr;
+  const conversion::Meta* meta_;
+  bool consume_;
 };
 
 class Converter {
@@ -196,27 +196,13 @@ class Converter {
   // Both must hold pointers (reflect::Any of a Ptr<T>); see ptr_to().
   VoidResult Convert(const reflect::Any& src, const reflect::Any& dest, FieldMatchingFlags flags,
                      const Meta* meta) const;
-  // The same for a source that nothing else refers to and that is dropped afterwards, such as
-  // an object just decoded: texts, lists, maps and pointees of the same type on both sides are
-  // moved instead of copied, and each walked element of a list is left a zero value once it is
-  // converted, so the source shrinks while the result grows. The source is left valid but
-  // unspecified. Registered functions still see their source whole, and what they convert
-  // through their scope is copied.
-  VoidResult convert_consuming(const reflect::Any& src, const reflect::Any& dest,
-                               FieldMatchingFlags flags, const Meta* meta) const;
-  // Convert(), except that each non-empty list field of the top-level record whose elements are
-  // walked is left present and empty in `dest` and described in `deferred` instead, to be
-  // converted element by element later (the source must outlive those conversions). The top
-  // level is converted whole when it is not a walked record, and always while tracing, so that
-  // the trace keeps its order.
-  VoidResult convert_deferring_lists(const reflect::Any& src, const reflect::Any& dest,
-                                     FieldMatchingFlags flags, const Meta* meta,
-                                     std::vector<DeferredList>& deferred) const;
-  // The lists that convert_deferring_lists() would defer, were they not empty, whatever they hold
-  // now: for a decoder that converts a list's elements as it reads them. None when the source's
-  // fields are not each read once by the walk, and none while tracing.
-  std::vector<DeferredList> deferrable_lists(const reflect::Any& src, const reflect::Any& dest,
-                                             FieldMatchingFlags flags, const Meta* meta) const;
+  // The steps of converting a record of type `st` into one of type `dt` with these flags, when
+  // the conversion walks the records' fields: none when a function is registered for the pair,
+  // the type names differ (and are checked), or the records are copied whole. Taking them is
+  // the walk's start and writes its trace line.
+  std::optional<RecordSteps> record_steps(const reflect::Type& st, const reflect::Type& dt,
+                                          FieldMatchingFlags flags, const Meta* meta,
+                                          Source source) const;
   template <class In, class Out>
   VoidResult Convert(const In* src, Out* dest, FieldMatchingFlags flags, const Meta* meta) const {
     return convert_located(reflect::type_of<In>(), src, reflect::type_of<Out>(), dest, flags, meta);
@@ -235,7 +221,7 @@ class Converter {
   // The function table, the name function, and the plans and decisions taken from them.
   struct Impl;
 
-  friend class DeferredList;
+  friend class RecordSteps;
 
   VoidResult convert_located(const reflect::Type& st, const void* sv, const reflect::Type& dt,
                              void* dv, FieldMatchingFlags flags, const Meta* meta) const;

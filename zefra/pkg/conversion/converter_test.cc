@@ -282,6 +282,36 @@ TEST_F(ConverterTest, ConvertibleValueTable) {
   }
 }
 
+// Converts one record into another by its steps, field by field in walk order, with the
+// elements of each walked list one at a time when `by_element`.
+template <class In, class Out>
+VoidResult convert_by_steps(const Converter& c, In& in, Out& out, FieldMatchingFlags flags,
+                            Source source, bool by_element = false) {
+  auto steps = c.record_steps(reflect::type_of<In>(), reflect::type_of<Out>(), flags, nullptr,
+                              source);
+  if (!steps) return make_error("no steps");
+  for (std::size_t i = 0; i < steps->size(); ++i) {
+    if (!by_element || !steps->walks_elements(i)) {
+      ZEFRA_TRY(steps->convert(i, &in, &out));
+      continue;
+    }
+    const reflect::Type& from = steps->source_type(i);
+    const reflect::Type& to = steps->dest_type(i);
+    void* list = const_cast<void*>(steps->source_field(i, &in));
+    void* dest = steps->dest_field(i, &out);
+    if (from.ops.is_null(list)) {
+      ZEFRA_TRY(steps->convert(i, &in, &out));
+      continue;
+    }
+    to.ops.make_list(dest, 0, 0);
+    steps->begin_elements(i);
+    for (std::size_t j = 0; j < from.ops.size(list); ++j) {
+      ZEFRA_TRY(steps->convert_element(i, from.ops.at(list, j), to.ops.append(dest)));
+    }
+  }
+  return {};
+}
+
 // Moving out of a source that is dropped afterwards gives what copying gives: in every kind of
 // value, and where a walk reads one source value twice (a record and a field promoted from it).
 TEST_F(ConverterTest, ConsumingGivesWhatCopyingGives) {
@@ -290,7 +320,7 @@ TEST_F(ConverterTest, ConsumingGivesWhatCopyingGives) {
   ASSERT_TRUE(c.Convert(ptr_to(source), ptr_to(copied), 0, nullptr).ok());
   ext::Item dropped = populated_item();
   internal::Item moved;
-  ASSERT_TRUE(c.convert_consuming(ptr_to(dropped), ptr_to(moved), 0, nullptr).ok());
+  ASSERT_TRUE(convert_by_steps(c, dropped, moved, 0, Source::Dropped).ok());
   EXPECT_EQ(moved, copied);
   EXPECT_EQ(source, populated_item());  // copying leaves the source as it was
 
@@ -301,22 +331,22 @@ TEST_F(ConverterTest, ConsumingGivesWhatCopyingGives) {
   same.Meta.Kind = kind;
   same.Labels = std::map<std::string, std::string>{{"app", label}};
   ext::Item back;
-  ASSERT_TRUE(c.convert_consuming(ptr_to(same), ptr_to(back), 0, nullptr).ok());
+  ASSERT_TRUE(c.Convert(ptr_to(same), ptr_to(back), 0, nullptr).ok());
   EXPECT_EQ(back.Meta.Kind, kind);
   EXPECT_EQ(back.Labels, (std::map<std::string, std::string>{{"app", label}}));
 
   ext::Item twice = populated_item();
   twice.Meta.Kind = kind;
   convertsample::MetaAndKind out;
-  ASSERT_TRUE(c.convert_consuming(ptr_to(twice), ptr_to(out),
-                                  SkipTypeNameCheck | SkipMissingFields, nullptr)
-                  .ok());
+  ASSERT_TRUE(
+      convert_by_steps(c, twice, out, SkipTypeNameCheck | SkipMissingFields, Source::Dropped)
+          .ok());
   EXPECT_EQ(out.Meta.Kind, kind);
   EXPECT_EQ(out.Kind, kind);
 }
 
-// A consumed list's walked elements are released as they are converted, so a decoded list never
-// lives twice over; a copying conversion leaves them whole.
+// A dropped list's walked elements are released as they are converted, so a decoded list never
+// lives twice over; a kept source is left whole.
 TEST_F(ConverterTest, ConsumingReleasesWalkedListElements) {
   auto list_of_two = [] {
     ext::ItemList list;
@@ -329,83 +359,61 @@ TEST_F(ConverterTest, ConsumingReleasesWalkedListElements) {
   ASSERT_TRUE(c.Convert(ptr_to(source), ptr_to(copied), 0, nullptr).ok());
   EXPECT_EQ(source, list_of_two());
 
+  for (const bool by_element : {false, true}) {
+    ext::ItemList kept = list_of_two();
+    internal::ItemList out;
+    ASSERT_TRUE(convert_by_steps(c, kept, out, 0, Source::Kept, by_element).ok());
+    EXPECT_EQ(out, copied) << by_element;
+    EXPECT_EQ(kept, list_of_two()) << by_element;
+  }
   ext::ItemList dropped = list_of_two();
   internal::ItemList moved;
-  ASSERT_TRUE(c.convert_consuming(ptr_to(dropped), ptr_to(moved), 0, nullptr).ok());
+  ASSERT_TRUE(convert_by_steps(c, dropped, moved, 0, Source::Dropped).ok());
   EXPECT_EQ(moved, copied);
   ASSERT_TRUE(dropped.Items);
   EXPECT_EQ(*dropped.Items, std::vector<ext::Item>(2));
 }
 
-// A deferring conversion leaves the top-level record's walked lists present and empty, and
-// converting their elements one by one gives what the whole conversion gives. Null or empty
-// lists and lists below the top level are converted in place.
-TEST_F(ConverterTest, DeferredListsGiveWhatTheWholeConversionGives) {
+// Taking a record pair's conversion step by step, a walked list element by element, gives what
+// the whole conversion gives: the value, the first error, and the trace lines.
+TEST_F(ConverterTest, StepsGiveWhatTheWholeConversionGives) {
   ext::ItemList source;
   source.Meta.ID = "all";
   source.Items = std::vector<ext::Item>{populated_item(), populated_item()};
   source.Items->at(1).Meta.ID = "db";
-  const ext::ItemList kept = source;
-  internal::ItemList whole;
-  ASSERT_TRUE(c.Convert(ptr_to(source), ptr_to(whole), 0, nullptr).ok());
-
-  internal::ItemList shell;
-  std::vector<DeferredList> deferred;
-  ASSERT_TRUE(c.convert_deferring_lists(ptr_to(source), ptr_to(shell), 0, nullptr, deferred).ok());
-  ASSERT_EQ(deferred.size(), 1u);
-  const DeferredList& items = deferred[0];
-  EXPECT_EQ(items.list(), &shell.Items);
-  EXPECT_EQ(&items.element_type(), &reflect::type_of<internal::Item>());
-  ASSERT_EQ(items.size(), 2u);
-  ASSERT_TRUE(shell.Items);
-  EXPECT_TRUE(shell.Items->empty());
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    shell.Items->emplace_back();
-    ASSERT_TRUE(items.convert(i, &shell.Items->back()).ok());
+  for (const bool null_items : {false, true}) {
+    ext::ItemList in = source;
+    if (null_items) in.Items.reset();
+    RecordingLogger whole_log;
+    c.Debug = &whole_log;
+    internal::ItemList whole;
+    ASSERT_TRUE(c.Convert(ptr_to(in), ptr_to(whole), 0, nullptr).ok());
+    RecordingLogger steps_log;
+    c.Debug = &steps_log;
+    internal::ItemList stepped;
+    ASSERT_TRUE(convert_by_steps(c, in, stepped, 0, Source::Kept, true).ok());
+    EXPECT_EQ(stepped, whole) << null_items;
+    EXPECT_EQ(steps_log.lines, whole_log.lines) << null_items;
   }
-  EXPECT_EQ(shell, whole);
-  EXPECT_EQ(source, kept);
+  c.Debug = nullptr;
 
-  // Any top-level record's lists are deferred: an item's ports, not its maps or its pointee.
-  ext::Item first = kept.Items->at(0);
-  internal::Item item;
-  deferred.clear();
-  ASSERT_TRUE(c.convert_deferring_lists(ptr_to(first), ptr_to(item), 0, nullptr, deferred).ok());
-  ASSERT_EQ(deferred.size(), 1u);
-  EXPECT_EQ(deferred[0].list(), &item.Ports);
-  ASSERT_EQ(deferred[0].size(), 2u);
-  item.Ports = std::vector<internal::Port>(2);
-  ASSERT_TRUE(deferred[0].convert(0, &item.Ports->at(0)).ok());
-  ASSERT_TRUE(deferred[0].convert(1, &item.Ports->at(1)).ok());
-  EXPECT_EQ(item, whole.Items->at(0));
+  // Only a list whose elements are walked is one.
+  auto steps = c.record_steps(reflect::type_of<ext::Item>(), reflect::type_of<internal::Item>(), 0,
+                              nullptr, Source::Kept);
+  ASSERT_TRUE(steps);
+  std::size_t walked = 0;
+  for (std::size_t i = 0; i < steps->size(); ++i) walked += steps->walks_elements(i) ? 1 : 0;
+  EXPECT_EQ(walked, 1u);  // Ports, not Labels, Meta or Ref
 
-  for (const bool present : {false, true}) {
-    ext::ItemList bare;
-    if (present) bare.Items.emplace();
-    internal::ItemList out;
-    deferred.clear();
-    ASSERT_TRUE(c.convert_deferring_lists(ptr_to(bare), ptr_to(out), 0, nullptr, deferred).ok());
-    EXPECT_TRUE(deferred.empty()) << present;
-    EXPECT_EQ(out.Items.has_value(), present);
-  }
-}
-
-// While tracing, nothing is deferred, so the trace keeps the whole conversion's order.
-TEST_F(ConverterTest, TracingDefersNothing) {
-  ext::ItemList source;
-  source.Items = std::vector<ext::Item>{populated_item()};
-  RecordingLogger log;
-  c.Debug = &log;
-  internal::ItemList out;
-  std::vector<DeferredList> deferred;
-  ASSERT_TRUE(c.convert_deferring_lists(ptr_to(source), ptr_to(out), 0, nullptr, deferred).ok());
-  EXPECT_TRUE(deferred.empty());
-  internal::ItemList whole;
-  const std::size_t lines = log.lines.size();
-  ASSERT_TRUE(c.Convert(ptr_to(source), ptr_to(whole), 0, nullptr).ok());
-  EXPECT_EQ(out, whole);
-  EXPECT_EQ(std::vector<std::string>(log.lines.begin(), log.lines.begin() + lines),
-            std::vector<std::string>(log.lines.begin() + lines, log.lines.end()));
+  // A missing field fails at its step, as the walk fails there.
+  ext::Item item = populated_item();
+  convertsample::MetaAndKind narrow;
+  const FieldMatchingFlags flags = SkipTypeNameCheck | WalkSourceFields;
+  const VoidResult whole = c.Convert(ptr_to(item), ptr_to(narrow), flags, nullptr);
+  ASSERT_FALSE(whole.ok());
+  const VoidResult stepped = convert_by_steps(c, item, narrow, flags, Source::Kept);
+  ASSERT_FALSE(stepped.ok());
+  EXPECT_EQ(stepped.error().message, whole.error().message);
 }
 
 TEST_F(ConverterTest, IdenticalRecordsConvertWhole) {

@@ -87,17 +87,6 @@ class Scheme {
  private:
   std::string_view nameFunc(const reflect::Type& type) const;
   void add_known_type(std::string_view version, std::string_view kind, const reflect::Any& obj);
-  // Decode's filling and converting of `obj` into `objOut`, with the lists converted as they are
-  // read; releases the document once read. Any error may differ from the one the steps in their
-  // first order meet, which the caller then takes.
-  VoidResult decodeListsConverted(std::unique_ptr<const yaml::Document>& document,
-                                  const reflect::Any& obj, const reflect::Any& objOut,
-                                  const std::vector<DeferredList>& lists, const Meta& meta) const;
-  // EncodeToVersion's text of `obj` converted into `destVersion`, written while its lists are
-  // converted (Converter::convert_deferring_lists); any error may differ from the whole
-  // conversion's, which the caller then repeats.
-  Result<std::string> encodeConverted(const reflect::Any& obj, std::string_view destVersion,
-                                      std::string_view kind, const Meta& meta) const;
   // obj itself when it is a pointer, else a pointer to a new copy of the value; fails for a
   // value whose pointer type is unknown, which only registered types have.
   Result<reflect::Any> maybeCopy(const reflect::Any& obj) const;
