@@ -354,9 +354,6 @@ TEST(Writer, PiecesMakeMarshalsText) {
   Node empty;
   EXPECT_EQ(show(write(empty)), compact(empty));
 
-  struct Odd {
-    double F = 0;
-  };
   W writer;
   writer.begin_array();
   ASSERT_TRUE(writer.value(reflect::type_of<std::int64_t>(), &full.V).ok());

@@ -1,5 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
 
 #include "zefra/base/error/testing.h"
 #include "zefra/pkg/conversion/scheme.h"
@@ -200,10 +205,14 @@ TEST_F(CodecTest, DecodeConvertsListsAsTheyAreRead) {
        "yaml: line 1: cannot unmarshal !!str `x` into uint64"},
   };
   for (const Case& c : cases) {
+    converted.clear();
     auto obj = scheme.Decode(c.data);
     if (!obj.ok()) {
       EXPECT_EQ(obj.error().message, c.want) << c.name;
       continue;
+    }
+    if (c.name == "JSON") {
+      EXPECT_EQ(converted, (std::vector<std::string>{"a", "b"}));
     }
     auto* list = obj->as<Ptr<internal::ItemList>>();
     ASSERT_NE(list, nullptr) << c.name;
@@ -214,7 +223,63 @@ TEST_F(CodecTest, DecodeConvertsListsAsTheyAreRead) {
     }
     EXPECT_EQ(got, c.want) << c.name;
   }
+
+  // Each element is converted as soon as it is read: those before a fault in the text have met
+  // their conversion by the time reading stops.
+  converted.clear();
+  EXPECT_EQ(error_text(scheme.Decode(R"({"apiVersion":"ext","kind":"ItemList","items":[)"
+                                     R"({"id":"a"},{"id":"b"},{"id":"c","count":"x"}]})")),
+            "yaml: line 1: cannot unmarshal !!str `x` into int");
+  EXPECT_EQ(converted, (std::vector<std::string>{"a", "b"}));
 }
+
+// Sanitizers keep freed memory aside, so the measurement means nothing there.
+#ifndef __SANITIZE_ADDRESS__
+// The kilobytes of one "Vm...:" line of /proc/self/status; 0 when there is none.
+std::size_t status_kb(std::string_view field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with(field)) return std::stoul(line.substr(field.size()));
+  }
+  return 0;
+}
+
+// A long list is converted as it is written, so that its elements never all exist in both
+// versions: encoding a list into another version takes about the text's own memory, where
+// converting it whole and then writing it would take one more copy of its elements. Measured in
+// a child process, from a high-water mark reset just before encoding.
+TEST_F(CodecTest, EncodingALongListHoldsItsElementsOnce) {
+  constexpr std::size_t kItems = 2000;
+  internal::ItemList list;
+  list.Items.emplace(kItems);
+  for (std::size_t i = 0; i < kItems; ++i) {
+    list.Items->at(i).Meta.Name = std::to_string(i) + std::string(16 * 1024, 'x');
+  }
+  const std::size_t names = kItems * 16 * 1024;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // 1: the mark cannot be reset here; 2: encoding failed; 3: too much memory.
+    {
+      std::ofstream clear("/proc/self/clear_refs");
+      clear << "5";
+      clear.flush();
+      if (!clear) _exit(1);
+    }
+    const std::size_t before = status_kb("VmRSS:");
+    auto data = scheme.EncodeToVersion(ptr_to(list), "ext");
+    if (!data.ok()) _exit(2);
+    const std::size_t grown = (status_kb("VmHWM:") - before) * 1024;
+    _exit(grown < names * 3 / 2 ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 1) GTEST_SKIP() << "no /proc/self/clear_refs";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+#endif
 
 TEST_F(CodecTest, DecodeWithInternalVersionSet) {
   scheme.InternalVersion = "ext";

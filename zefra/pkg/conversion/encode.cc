@@ -33,10 +33,10 @@ Result<std::string> Scheme::EncodeToVersion(const Any& in, std::string_view dest
   }
   // The converted object is the encoder's own; its lists of records are converted and written
   // one element at a time (detail::encode_converted), so that it never exists whole.
-  ZEFRA_ASSIGN_OR_RETURN(auto objOut, NewObject(destVersion, objKind));
+  ZEFRA_ASSIGN_OR_RETURN(auto converted, NewObject(destVersion, objKind));
   Meta meta = generateConvertMeta(objVersion, destVersion);
-  return detail::encode_converted(converter, obj, objOut, meta, [&] {
-    return SetVersionAndKind(destVersion, objKind, objOut);
+  return detail::encode_converted(converter, obj, converted, meta, [&] {
+    return SetVersionAndKind(destVersion, objKind, converted);
   });
 }
 
