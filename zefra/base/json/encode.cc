@@ -134,6 +134,14 @@ class Buffer {
     if (base_ == text_.data()) {
       text_.resize(written);
     } else {
+      if (text_.capacity() - text_.size() < written) {
+        // Doubling, as the text would, with the new room advised before anything is copied in.
+        std::string grown;
+        grown.reserve(std::max(text_.capacity() * 2, text_.size() + written));
+        memory::advise_huge_pages(grown.data(), grown.capacity());
+        grown.append(text_);
+        text_.swap(grown);
+      }
       text_.append(base_, written);
     }
     if (n > kChunk) {

@@ -26,9 +26,7 @@ Error invalid(unsigned char c, std::string_view context) {
 }
 
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool is_hex(unsigned char c) {
-  return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool is_hex(unsigned char c) { return strconv::hex_digit(c) >= 0; }
 
 // One pass over the text with an explicit stack of open containers, so nesting depth costs no
 // native stack.

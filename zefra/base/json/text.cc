@@ -6,6 +6,7 @@
 
 #include "zefra/base/json/json.h"
 #include "zefra/base/json/syntax.h"
+#include "zefra/base/strconv/strconv.h"
 #include "zefra/base/strconv/utf8.h"
 
 namespace zefra::json {
@@ -115,23 +116,10 @@ namespace detail {
 
 namespace {
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return c - 'A' + 10;
-}
-
 // The four hex digits of a \u escape at p ("\uXXXX"), or -1 when p holds no such escape.
 long read_u4(const char* p, const char* end) {
   if (end - p < 6 || p[0] != '\\' || p[1] != 'u') return -1;
-  long r = 0;
-  for (int i = 2; i < 6; ++i) {
-    const char c = p[i];
-    const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    if (!hex) return -1;
-    r = r * 16 + hex_value(c);
-  }
-  return r;
+  return strconv::hex4(p + 2, end);
 }
 
 }  // namespace

@@ -297,9 +297,6 @@ const Type& build_list() {
       if (!l) l.emplace();
       return &l->emplace_back();
     };
-    t.ops.reserve = [](void* p, std::size_t capacity) {
-      (*static_cast<T*>(p))->reserve(capacity);
-    };
     return t;
   }();
   return type;

@@ -85,7 +85,6 @@ struct ValueOps {
   void (*make_list)(void*, std::size_t length, std::size_t capacity) = nullptr;
   void* (*at)(void*, std::size_t index) = nullptr;
   void* (*append)(void*) = nullptr;  // a new zero element at the end (creates the list)
-  void (*reserve)(void*, std::size_t capacity) = nullptr;  // room in a present list, kept elements
 
   // Map: entries in the map's own order (ascending keys).
   void (*make_map)(void*) = nullptr;  // present and empty

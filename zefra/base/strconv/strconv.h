@@ -15,6 +15,27 @@ namespace zefra::strconv {
 // \x, \u and \U escape.
 void append_hex(std::string& out, std::uint32_t value, int digits);
 
+// The value of one hex digit of either case, or -1.
+constexpr int hex_digit(unsigned char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The value of the four hex digits at `p` (those of a \u escape), or -1 when fewer than four
+// lie before `end` or one of them is no hex digit.
+inline long hex4(const char* p, const char* end) {
+  if (end - p < 4) return -1;
+  long unit = 0;
+  for (int i = 0; i < 4; ++i) {
+    const int d = hex_digit(static_cast<unsigned char>(p[i]));
+    if (d < 0) return -1;
+    unit = unit * 16 + d;
+  }
+  return unit;
+}
+
 // Double-quoted text with `"` and `\` escaped; \a \b \f \n \r \t \v for those controls; other
 // control bytes and DEL as \xNN; printable Unicode kept as UTF-8; other code points as \uNNNN or
 // \UNNNNNNNN; every byte that is not part of valid UTF-8 as \xNN. Hex digits are lower case.

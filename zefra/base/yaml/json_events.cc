@@ -16,6 +16,7 @@
 #include "zefra/base/json/syntax.h"
 #include "zefra/base/json/text.h"
 #include "zefra/base/memory/huge_pages.h"
+#include "zefra/base/strconv/strconv.h"
 #include "zefra/base/strconv/utf8.h"
 
 namespace zefra::yaml::detail {
@@ -43,25 +44,6 @@ bool libyaml_takes_plainly(const unsigned char* p, int length) {
     if (p[0] == 0xEF) return !(p[1] == 0xBB && p[2] == 0xBF) && !(p[1] == 0xBF && p[2] >= 0xBE);
   }
   return true;
-}
-
-int hex_digit(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The code unit of the four hex digits at `p`, or -1.
-long hex4(const char* p, const char* end) {
-  if (end - p < 4) return -1;
-  long unit = 0;
-  for (int i = 0; i < 4; ++i) {
-    const int d = hex_digit(static_cast<unsigned char>(p[i]));
-    if (d < 0) return -1;
-    unit = unit * 16 + d;
-  }
-  return unit;
 }
 
 // Simple keys: libyaml forgets a key that started more than this many characters before its ":".
@@ -450,12 +432,12 @@ class JsonTokenizer {
         p_ += 2;
         return true;
       case 'u': {
-        const long unit = hex4(p_ + 2, end_);
+        const long unit = strconv::hex4(p_ + 2, end_);
         if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) return false;
         p_ += 6;
         if (unit < 0xD800 || unit > 0xDBFF) return true;
         if (end_ - p_ < 6 || p_[0] != '\\' || p_[1] != 'u') return false;
-        const long low = hex4(p_ + 2, end_);
+        const long low = strconv::hex4(p_ + 2, end_);
         if (low < 0xDC00 || low > 0xDFFF) return false;
         p_ += 6;
         return true;

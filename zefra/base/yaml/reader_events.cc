@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "zefra/base/memory/huge_pages.h"
+#include "zefra/base/strconv/strconv.h"
 #include "zefra/base/strconv/utf8.h"
 
 namespace zefra::yaml::detail {
@@ -24,23 +25,10 @@ constexpr std::string_view kYamlTagPrefix = "tag:yaml.org,2002:";
 constexpr std::size_t kAliasAllowanceBase = 10000;
 constexpr std::size_t kAliasAllowanceFactor = 10;
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The code unit of "\uXXXX" at `at` (which points at the backslash), or -1.
 long escaped_unit(std::string_view text, std::size_t at) {
   if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return -1;
-  long unit = 0;
-  for (std::size_t i = at + 2; i < at + 6; ++i) {
-    int d = hex_value(text[i]);
-    if (d < 0) return -1;
-    unit = unit * 16 + d;
-  }
-  return unit;
+  return strconv::hex4(text.data() + at + 2, text.data() + text.size());
 }
 
 bool is_high_surrogate(long unit) { return unit >= 0xD800 && unit <= 0xDBFF; }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "zefra/base/json/json.h"
+#include "zefra/base/memory/huge_pages.h"
 #include "zefra/pkg/conversion/meta.h"
 
 namespace zefra::conversion::detail {
@@ -59,13 +60,27 @@ std::vector<WalkedList> walked_lists(const RecordSteps& steps, const Place& src,
   return lists;
 }
 
-// Room for one more element, doubling, but never past a length the text told.
+// Room for one more element in a list being filled: twice the elements read, up to the length
+// the text told. The elements move into room advised for huge pages before it is first touched,
+// as a list made to its length at once would be.
 void make_room(const Type& list, void* value, std::size_t told) {
   const std::size_t size = list.ops.size(value);
   if (size < list.ops.capacity(value)) return;
   std::size_t room = std::max<std::size_t>(size * 2, kFirstRoom);
   if (told > size) room = std::min(room, told);
-  list.ops.reserve(value, room);
+  if (size == 0) {
+    list.ops.make_list(value, 0, room);
+    return;
+  }
+  const Type& element = list.elem();
+  reflect::Local grown(list);
+  list.ops.make_list(grown.get(), 1, room);
+  memory::advise_huge_pages(list.ops.at(grown.get(), 0), room * element.size);
+  element.ops.move(list.ops.at(grown.get(), 0), list.ops.at(value, 0));
+  for (std::size_t i = 1; i < size; ++i) {
+    element.ops.move(list.ops.append(grown.get()), list.ops.at(value, i));
+  }
+  list.ops.move(value, grown.get());
 }
 
 // Reads the sequence at the cursor as `list`'s source, converting each element into the

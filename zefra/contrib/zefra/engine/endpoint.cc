@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "zefra/base/strconv/ascii.h"
+#include "zefra/base/strconv/strconv.h"
 
 namespace zefra::engine {
 namespace {
@@ -13,7 +14,7 @@ Error invalid() { return make_error("invalid endpoint"); }
 
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool is_hex(char c) { return strconv::hex_digit(static_cast<unsigned char>(c)) >= 0; }
 bool is_unreserved(char c) {
   return is_alpha(c) || is_digit(c) || c == '-' || c == '.' || c == '_' || c == '~';
 }
@@ -23,10 +24,7 @@ bool is_sub_delim(char c) {
 }
 bool is_non_ascii(char c) { return static_cast<unsigned char>(c) >= 0x80; }
 
-int hex_value(char c) {
-  if (is_digit(c)) return c - '0';
-  return (std::tolower(static_cast<unsigned char>(c)) - 'a') + 10;
-}
+int hex_value(char c) { return strconv::hex_digit(static_cast<unsigned char>(c)); }
 
 // Decodes %XX escapes; nothing when an escape is malformed.
 std::optional<std::string> unescape(std::string_view text) {
