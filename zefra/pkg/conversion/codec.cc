@@ -60,13 +60,16 @@ std::vector<WalkedList> walked_lists(const RecordSteps& steps, const Place& src,
   return lists;
 }
 
-// Room for one more element in a list being filled: twice the elements read, up to the length
-// the text told. The elements move into room advised for huge pages before it is first touched,
-// as a list made to its length at once would be.
+// Room for one more element in a list being filled. When the text told a length, eight times
+// the elements read, up to that length: the room never exceeds what the text holds, and the
+// earlier rooms, which the kernel zeroes and the elements move out of, add up to a seventh of
+// the last one (doubling would make them as large as the last one); else twice the elements
+// read. The elements move into room advised for huge pages before it is first touched, as a
+// list made to its length at once would be.
 void make_room(const Type& list, void* value, std::size_t told) {
   const std::size_t size = list.ops.size(value);
   if (size < list.ops.capacity(value)) return;
-  std::size_t room = std::max<std::size_t>(size * 2, kFirstRoom);
+  std::size_t room = std::max<std::size_t>(size * (told > size ? 8 : 2), kFirstRoom);
   if (told > size) room = std::min(room, told);
   if (size == 0) {
     list.ops.make_list(value, 0, room);

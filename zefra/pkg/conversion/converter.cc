@@ -492,7 +492,7 @@ VoidResult Converter::Impl::walk_record(const Decision& d, const void* sv, void*
 }
 
 // One field of a record walk, the tags of the field being converted kept in the walk's slots.
-VoidResult Converter::Impl::convert_field(const Decision& d, std::size_t i, const void* sv,
+[[gnu::always_inline]] inline VoidResult Converter::Impl::convert_field(const Decision& d, std::size_t i, const void* sv,
                                           void* dv, Scope& scope, std::string_view& src_tag,
                                           std::string_view& dest_tag, bool consume) const {
   const FieldMatchingFlags flags = scope.flags_;
