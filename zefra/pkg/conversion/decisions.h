@@ -21,7 +21,7 @@
 
 #include "zefra/base/reflect/describe.h"
 #include "zefra/base/reflect/values.h"
-#include "zefra/pkg/conversion/converter.h"
+#include "zefra/pkg/conversion/func.h"
 
 namespace zefra::conversion::detail {
 
@@ -140,7 +140,7 @@ struct Decision {
 // thread may still be following their links.
 class DecisionTable {
  public:
-  DecisionTable(const FunctionTable& funcs, const Converter::NameFunction& names)
+  DecisionTable(const FunctionTable& funcs, const NameFunction& names)
       : funcs_(funcs), names_(names) {}
 
   const Decision& decide(const reflect::Type& st, const reflect::Type& dt) const;
@@ -175,7 +175,7 @@ class DecisionTable {
   const RecordPlan& plan_for(const reflect::Type& st, const reflect::Type& dt) const;
 
   const FunctionTable& funcs_;
-  const Converter::NameFunction& names_;
+  const NameFunction& names_;
   mutable std::shared_mutex plans_mutex_;
   mutable std::unordered_map<TypePair, std::unique_ptr<RecordPlan>, TypePairHash> plans_;
   mutable std::shared_mutex decisions_mutex_;
