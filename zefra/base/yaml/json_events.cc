@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "zefra/base/yaml/json_events.h"
+#include "zefra/base/yaml/json_scan.h"
 
 #include <algorithm>
 #include <array>
@@ -9,10 +10,6 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "zefra/base/json/syntax.h"
 #include "zefra/base/json/text.h"
 #include "zefra/base/memory/huge_pages.h"
@@ -20,112 +17,8 @@
 #include "zefra/base/strconv/utf8.h"
 
 namespace zefra::yaml::detail {
-namespace {
 
-// How a byte inside a string literal is handled.
-enum ByteClass : unsigned char { kText, kQuote, kBackslash, kRefused, kMultibyte };
-
-constexpr std::array<unsigned char, 256> kStringBytes = [] {
-  std::array<unsigned char, 256> table{};
-  for (int c = 0; c < 0x20; ++c) table[c] = kRefused;  // JSON wants them escaped
-  table[0x7F] = kRefused;                              // libyaml refuses DEL
-  for (int c = 0x80; c < 0x100; ++c) table[c] = kMultibyte;
-  table['"'] = kQuote;
-  table['\\'] = kBackslash;
-  return table;
-}();
-
-// libyaml takes C1 controls (and NEL as a line break), U+2028 and U+2029 as line breaks, a
-// byte-order mark specially, and refuses U+FFFE and U+FFFF: leave those to it.
-bool libyaml_takes_plainly(const unsigned char* p, int length) {
-  if (length == 2) return !(p[0] == 0xC2 && p[1] < 0xA0);
-  if (length == 3) {
-    if (p[0] == 0xE2) return !(p[1] == 0x80 && (p[2] == 0xA8 || p[2] == 0xA9));
-    if (p[0] == 0xEF) return !(p[1] == 0xBB && p[2] == 0xBF) && !(p[1] == 0xBF && p[2] >= 0xBE);
-  }
-  return true;
-}
-
-// Simple keys: libyaml forgets a key that started more than this many characters before its ":".
-constexpr std::ptrdiff_t kMaxKeySpan = 1024;
-
-// The first byte from `p` on that needs a look inside a string literal (a quote, a backslash, a
-// control byte, DEL or a byte of a multi-byte character), found sixteen bytes at a time where the
-// processor has SSE2, then eight at a time in a word; the caller goes on byte by byte where whole
-// blocks no longer fit before `end`.
-inline const char* skip_plain(const char* p, const char* end) {
-#if defined(__SSE2__)
-  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'),
-                space = _mm_set1_epi8(' '), del = _mm_set1_epi8(0x7F);
-  for (; end - p >= 16; p += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    // As signed bytes, those below a space are the control bytes and every byte from 0x80 up.
-    const __m128i look =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
-                     _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, del)));
-    if (const int mask = _mm_movemask_epi8(look)) {
-      return p + std::countr_zero(static_cast<unsigned>(mask));
-    }
-  }
-#endif
-  if constexpr (std::endian::native == std::endian::little) {
-    // Each byte's high bit flags it. Flags above the lowest one may be false; the lowest one is
-    // exact.
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-    auto zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
-    for (std::uint64_t word; end - p >= 8; p += 8) {
-      std::memcpy(&word, p, 8);
-      const std::uint64_t flags = (word & kHigh) | ((word - kOnes * 0x20) & ~word & kHigh) |
-                                  zero(word ^ (kOnes * '"')) | zero(word ^ (kOnes * '\\')) |
-                                  zero(word ^ (kOnes * 0x7F));
-      if (flags != 0) return p + std::countr_zero(flags) / 8;
-    }
-  }
-  return p;
-}
-
-// The first quote or backslash from `p` on, inside a string literal of a validated text, whose
-// closing quote lies before `end`: all the rest it has been checked already.
-inline const char* string_stop(const char* p, const char* end) {
-#if defined(__SSE2__)
-  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
-  for (; end - p >= 16; p += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    if (const int mask = _mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)))) {
-      return p + std::countr_zero(static_cast<unsigned>(mask));
-    }
-  }
-#endif
-  while (*p != '"' && *p != '\\') ++p;
-  return p;
-}
-
-// The bytes a number of a validated text is made of.
-constexpr std::array<bool, 256> kNumberBytes = [] {
-  std::array<bool, 256> table{};
-  for (int c = '0'; c <= '9'; ++c) table[c] = true;
-  for (char c : {'-', '+', '.', 'e', 'E'}) table[static_cast<unsigned char>(c)] = true;
-  return table;
-}();
-
-// Skips the whitespace of a validated text up to the token that follows it, counting lines as
-// the validation did.
-inline const char* skip_space(const char* p, std::uint32_t& line) {
-  for (;;) {
-    const char c = *p;
-    if (static_cast<unsigned char>(c) > ' ') return p;
-    if (c == '\n') {
-      ++line;
-    } else if (c == '\r') {
-      ++line;
-      if (p[1] == '\n') ++p;
-    }
-    ++p;
-  }
-}
-
-}  // namespace
+using namespace json_scan;
 
 // What the tokenizer does with the events of a text: keep them all (KeptEvents), or only what
 // a later tokenizing needs to size and skip sequences (Sequences).
@@ -502,127 +395,6 @@ bool PreparedEvents::read(std::string_view text) {
   if (capacity_ < guess) reserve(guess);
   KeptEvents sink(text, *this);
   return JsonTokenizer(text, sink).run();
-}
-
-void JsonPull::start(std::string_view text, const PreparedEvents& validated) {
-  begin_ = text.data();
-  end_ = begin_ + text.size();
-  line_ = 1;
-  p_ = skip_space(begin_, line_);
-  after_value_ = false;
-  at_key_ = false;
-  started_ = 0;
-  sequences_ = validated.sequences();
-  open_.clear();
-  open_.reserve(kMaxDepth);
-}
-
-void JsonPull::next(Event& out) {
-  const char* p = p_;
-  out.tag = {};
-  if (after_value_) {
-    p = skip_space(p, line_);
-    if (*p == ',') {
-      p = skip_space(p + 1, line_);
-      at_key_ = open_.back() == '{';
-    } else {  // the innermost collection's closing bracket
-      out.type = *p == '}' ? EventType::MappingEnd : EventType::SequenceEnd;
-      out.value = {};
-      out.plain = false;
-      out.line = line_;
-      open_.pop_back();
-      p_ = p + 1;
-      return;
-    }
-  }
-  out.line = line_;
-  const char c = *p;
-  if (c == '{' || c == '[') {
-    out.type = c == '{' ? EventType::MappingStart : EventType::SequenceStart;
-    out.value = {};
-    out.plain = false;
-    open_.push_back(c);
-    if (c == '[') ++started_;
-    p = skip_space(p + 1, line_);
-    after_value_ = *p == '}' || *p == ']';  // an empty one ends next
-    at_key_ = c == '{';
-    p_ = p;
-    return;
-  }
-  p = scalar(p, out);
-  if (at_key_) {
-    // The ":" and what surrounds it, up to the member's value.
-    p = skip_space(skip_space(p, line_) + 1, line_);
-    at_key_ = false;
-    after_value_ = false;
-  } else {
-    after_value_ = true;
-  }
-  p_ = p;
-}
-
-// The scalar at `p`; returns where it ends.
-const char* JsonPull::scalar(const char* p, Event& out) {
-  out.type = EventType::Scalar;
-  out.plain = true;
-  switch (*p) {
-    case '"': {
-      out.plain = false;
-      const char* const start = p + 1;
-      const char* const q = string_stop(start, end_);
-      if (*q == '\\') return escaped(p, out);
-      out.value = std::string_view(start, static_cast<std::size_t>(q - start));
-      return q + 1;
-    }
-    case 't':
-      out.value = std::string_view(p, 4);
-      return p + 4;
-    case 'f':
-      out.value = std::string_view(p, 5);
-      return p + 5;
-    case 'n':
-      out.value = std::string_view(p, 4);
-      return p + 4;
-    default: {
-      const char* q = p + 1;
-      while (q != end_ && kNumberBytes[static_cast<unsigned char>(*q)]) ++q;
-      out.value = std::string_view(p, static_cast<std::size_t>(q - p));
-      return q;
-    }
-  }
-}
-
-// A string literal with escapes at `quote`, decoded by the JSON reader's routine as the
-// validation made sure libyaml decodes it.
-const char* JsonPull::escaped(const char* quote, Event& out) {
-  const char* p = quote;
-  out.value = json::detail::read_string(p, scratch_);
-  return p;
-}
-
-void JsonPull::skip_collection() {
-  if (open_.back() == '{') {
-    skip_mapping();
-    return;
-  }
-  const std::uint32_t at = started_ - 1;
-  const JsonSequence& c = sequences_[at];
-  p_ = begin_ + c.end + 1;
-  line_ = c.line;
-  started_ = at + c.inner + 1;
-  open_.pop_back();
-  after_value_ = true;
-  at_key_ = false;
-}
-
-// Tokenizes up to the end of the mapping just started; the sequences in it are passed over.
-void JsonPull::skip_mapping() {
-  const std::size_t depth = open_.size();
-  Event passed;
-  while (open_.size() >= depth) {
-    next(passed);
-    if (passed.type == EventType::SequenceStart) skip_collection();
-  }
 }
 
 }  // namespace zefra::yaml::detail

@@ -18,7 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "zefra/base/yaml/reader_events.h"
+#include "zefra/base/error/error.h"
+#include "zefra/base/yaml/events.h"
 
 namespace zefra::yaml::detail {
 
@@ -48,7 +49,7 @@ class PreparedEvents {
   bool read(std::string_view text);
   // Reads the text with libyaml and keeps its events, texts and outcome. False when they do not
   // fit the compact form (more than 4 GiB of texts after aliases are expanded); the events are
-  // then unusable. Defined with the event stream (reader_events.cc).
+  // then unusable (recorded_events.cc).
   bool record(std::string_view text);
 
   // Whether the text was validated only: its events are tokenized at each reading.

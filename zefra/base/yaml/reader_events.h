@@ -18,82 +18,10 @@
 #include <vector>
 
 #include "zefra/base/error/error.h"
+#include "zefra/base/yaml/events.h"
+#include "zefra/base/yaml/json_pull.h"
 
 namespace zefra::yaml::detail {
-
-// Collections nested deeper than this are refused rather than walked recursively.
-inline constexpr int kMaxDepth = 1000;
-
-enum class EventType : std::uint8_t {
-  Scalar,
-  SequenceStart,
-  SequenceEnd,
-  MappingStart,
-  MappingEnd
-};
-
-struct Event {
-  EventType type = EventType::Scalar;
-  std::string_view value;  // scalar text
-  std::string_view tag;    // explicit tag in libyaml's expanded form ("tag:yaml.org,2002:str")
-  bool plain = false;      // an untagged plain scalar: its value is resolved from its text
-  std::size_t line = 0;    // 1-based line where the node starts
-};
-
-// An event kept for reading again (json_events.h): compact, its text in the input or among the
-// kept texts, by offset.
-struct PreparedEvent {
-  std::uint32_t offset;  // of the scalar text
-  std::uint32_t size;    // of the text; for a collection's start, the events up to its end
-  std::uint32_t line;    // 1-based line where the node (or the collection's end) starts
-  EventType type;
-  bool plain;
-  bool decoded;  // the text is among the kept ones, not in the input
-  bool tagged;   // the node has an explicit tag (PreparedEvents::tag)
-};
-
-class PreparedEvents;
-
-// A sequence of a validated JSON text (json_events.h), by the order of its start: what lets a
-// reading size it, or skip it, without tokenizing what it holds. Mappings are not kept: the
-// reader sizes none, skips few, and they are most of a text's collections.
-struct JsonSequence {
-  std::uint32_t end;    // offset of the closing bracket
-  std::uint32_t line;   // line of the closing bracket
-  std::uint32_t inner;  // sequences nested in it, at any depth
-  std::uint32_t count;  // nodes directly in it
-};
-
-// The events of a JSON text that PreparedEvents::validate took, tokenized one at a time as they
-// are asked for (json_events.cc). It repeats none of the validation's checks.
-class JsonPull {
- public:
-  bool active() const { return p_ != nullptr; }
-  void start(std::string_view text, const PreparedEvents& validated);
-  // Never asked past the root node's end.
-  void next(Event& out);
-  void skip_collection();
-  // 0 after a mapping's start.
-  std::size_t sequence_length() const {
-    return open_.back() == '[' ? sequences_[started_ - 1].count : 0;
-  }
-
- private:
-  const char* scalar(const char* p, Event& out);
-  [[gnu::noinline]] const char* escaped(const char* quote, Event& out);
-  void skip_mapping();
-
-  const char* begin_ = nullptr;
-  const char* p_ = nullptr;
-  const char* end_ = nullptr;
-  std::uint32_t line_ = 1;
-  bool after_value_ = false;   // p_ is past a node: a separator or a closing bracket comes next
-  bool at_key_ = false;        // the next node is a mapping's key
-  std::uint32_t started_ = 0;  // sequences started so far
-  const JsonSequence* sequences_ = nullptr;
-  std::vector<char> open_;  // '{' or '[' per open collection
-  std::string scratch_;     // the last string with escapes, decoded
-};
 
 class EventStream {
  public:

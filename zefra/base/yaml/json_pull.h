@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: Apache-2.0
+// The events of a JSON text that PreparedEvents::validate checked, tokenized again one at a time
+// as the reader asks for them, so that a large text's events are never all kept. Internal to
+// the reader.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zefra/base/yaml/events.h"
+#include "zefra/base/yaml/json_events.h"
+
+namespace zefra::yaml::detail {
+
+// The events of a JSON text that PreparedEvents::validate took, tokenized one at a time as they
+// are asked for. It repeats none of the validation's checks.
+class JsonPull {
+ public:
+  bool active() const { return p_ != nullptr; }
+  void start(std::string_view text, const PreparedEvents& validated);
+  // Never asked past the root node's end.
+  void next(Event& out);
+  void skip_collection();
+  // 0 after a mapping's start.
+  std::size_t sequence_length() const {
+    return open_.back() == '[' ? sequences_[started_ - 1].count : 0;
+  }
+
+ private:
+  const char* scalar(const char* p, Event& out);
+  [[gnu::noinline]] const char* escaped(const char* quote, Event& out);
+  void skip_mapping();
+
+  const char* begin_ = nullptr;
+  const char* p_ = nullptr;
+  const char* end_ = nullptr;
+  std::uint32_t line_ = 1;
+  bool after_value_ = false;   // p_ is past a node: a separator or a closing bracket comes next
+  bool at_key_ = false;        // the next node is a mapping's key
+  std::uint32_t started_ = 0;  // sequences started so far
+  const JsonSequence* sequences_ = nullptr;
+  std::vector<char> open_;  // '{' or '[' per open collection
+  std::string scratch_;     // the last string with escapes, decoded
+};
+
+}  // namespace zefra::yaml::detail
