@@ -64,9 +64,6 @@ long hex4(const char* p, const char* end) {
   return unit;
 }
 
-// Simple keys: libyaml forgets a key that started more than this many characters before its ":".
-constexpr std::ptrdiff_t kMaxKeySpan = 1024;
-
 // The first byte from `p` on that needs a look inside a string literal (a quote, a backslash, a
 // control byte, DEL or a byte of a multi-byte character), found sixteen bytes at a time where the
 // processor has SSE2, then eight at a time in a word; the caller goes on byte by byte where whole
@@ -315,14 +312,14 @@ class JsonTokenizer {
     return ok;
   }
 
-  // A member's key and its ":", which libyaml finds only on the key's line and near its start.
+  // A member's key and its ":", on the key's line as libyaml wants it. libyaml also forgets a key
+  // whose ":" comes more than 1024 characters after its start; JSON has no such limit, and the
+  // JSON writer writes such keys, so a JSON text's keys are taken at any length.
   bool key() {
     if (p_ == end_ || *p_ != '"') return false;
-    const char* start = p_;
     const std::uint32_t line = line_;
     if (!string()) return false;
     if (!space() || line_ != line || p_ == end_ || *p_ != ':') return false;
-    if (p_ - start > kMaxKeySpan) return false;
     ++p_;
     return space();
   }

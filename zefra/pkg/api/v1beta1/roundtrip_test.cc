@@ -196,6 +196,38 @@ TEST_F(RoundTripTest, ContainerStateTimesRefuseOtherTexts) {
   }
 }
 
+// Whatever the scheme writes it reads back, to an object that is written as the same bytes:
+// keys of any length, long after the writer's escapes too, in labels and annotations of a Pod
+// alone and inside a list.
+TEST_F(RoundTripTest, WhatIsWrittenReadsBackToTheSameBytes) {
+  std::string escapes;  // written as 1,200 characters of \u003c
+  escapes.assign(200, '<');
+  const std::string texts[] = {
+      escapes,
+      std::string(1021, 'k'),  // the ":" 1,025 characters after the key's start
+      std::string(100 * 1024, 'k'),
+      std::string(600, 'k') + "\xc3\xa9&>" + std::string(600, 'j'),
+      "short",
+  };
+  for (const std::string& text : texts) {
+    api::Pod pod = t::pod(1);
+    pod.Labels = std::map<std::string, std::string>{{text, "v"}, {"a", text}};
+    pod.TypeMeta.Annotations = std::map<std::string, std::string>{{text + "2", text}};
+    api::PodList list = t::pod_list(2);
+    list.Items->push_back(pod);
+    for (const Object& object : {own(pod), own(list)}) {
+      auto first = Codec().Encode(object);
+      ASSERT_TRUE(first.ok()) << first.error().message;
+      auto decoded = Codec().Decode(*first);
+      ASSERT_TRUE(decoded.ok()) << text.size() << " characters: " << decoded.error().message;
+      EXPECT_TRUE(same(object, *decoded)) << text.size() << " characters";
+      auto second = Codec().Encode(*decoded);
+      ASSERT_TRUE(second.ok()) << second.error().message;
+      EXPECT_TRUE(*second == *first) << text.size() << " characters";
+    }
+  }
+}
+
 TEST_F(RoundTripTest, ExternalCopyIsInternal) {
   auto pod = std::make_shared<Pod>();
   pod->TypeMeta.ID = "ext";
