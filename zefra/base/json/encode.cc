@@ -15,7 +15,6 @@
 #include "zefra/base/json/scalars.h"
 #include "zefra/base/json/syntax.h"
 #include "zefra/base/json/text.h"
-#include "zefra/base/memory/huge_pages.h"
 #include "zefra/base/reflect/any.h"
 #include "zefra/base/strconv/base64.h"
 
@@ -75,7 +74,7 @@ class Buffer {
   // Room for n more bytes at the cursor.
   [[gnu::always_inline]] char* room(std::size_t n) {
     if (static_cast<std::size_t>(end_ - at_) < n) [[unlikely]]
-      flush(n);
+      flush();
     return at_;
   }
   void advance_to(char* at) { at_ = at; }
@@ -85,11 +84,15 @@ class Buffer {
   }
   [[gnu::always_inline]] void put(std::string_view s) {
     const std::size_t n = s.size();
+    if (n > kChunk) [[unlikely]]
+      return put_long(s);
     char* at = room(n);
     if (n != 0) std::memcpy(at, s.data(), n);
     at_ = at + n;
   }
   void put_quoted(std::string_view s) {
+    if (s.size() > kPiece) [[unlikely]]
+      return put_quoted_long(s);
     advance_to(detail::write_quoted(room(detail::quoted_size_bound(s.size())), s));
   }
   void put_int(std::int64_t v) {
@@ -100,15 +103,6 @@ class Buffer {
   std::size_t size() const {
     const auto pending = static_cast<std::size_t>(at_ - base_);
     return base_ == text_.data() ? pending : text_.size() + pending;
-  }
-  // Takes room for `total` bytes of text at once when the text may grow that large, so that a
-  // long text is not copied at every doubling, and room taken but never written is never
-  // touched.
-  void expect(std::size_t total) {
-    if (total <= text_.capacity() || total <= kChunk) return;
-    flush(0);
-    text_.reserve(total);
-    memory::advise_huge_pages(text_.data(), text_.capacity());
   }
   std::string take() {
     if (base_ == text_.data()) {
@@ -122,33 +116,43 @@ class Buffer {
  private:
   static constexpr std::size_t kFirst = 4096;
   static constexpr std::size_t kChunk = 64 * 1024;
+  // A text longer than this is escaped piece by piece, each piece's worst case fitting the chunk.
+  static constexpr std::size_t kPiece = (kChunk - 2) / 6;
 
   void start(char* base, std::size_t size) {
     base_ = at_ = base;
     end_ = base + size;
   }
-  // Moves what the cursor wrote into the text and starts the chunk again, or a block of its own
-  // for a piece larger than the chunk.
-  [[gnu::noinline]] void flush(std::size_t n) {
+  // Moves what the cursor wrote into the text and starts the chunk again. The text grows by what
+  // was written, doubling its room as std::string does: never by a guess of what is to come.
+  [[gnu::noinline]] void flush() {
     const auto written = static_cast<std::size_t>(at_ - base_);
     if (base_ == text_.data()) {
       text_.resize(written);
     } else {
       text_.append(base_, written);
     }
-    if (n > kChunk) {
-      large_.resize(n);
-      start(large_.data(), n);
-      return;
-    }
     if (chunk_ == nullptr) chunk_ = std::make_unique_for_overwrite<char[]>(kChunk);
     start(chunk_.get(), kChunk);
+  }
+  // A piece longer than the chunk goes into the text directly.
+  [[gnu::noinline]] void put_long(std::string_view s) {
+    flush();
+    text_.append(s);
+  }
+  [[gnu::noinline]] void put_quoted_long(std::string_view s) {
+    put('"');
+    while (!s.empty()) {
+      const std::size_t n = detail::escaped_piece(s, kPiece);
+      advance_to(detail::write_escaped(room(detail::escaped_size_bound(n)), s.substr(0, n)));
+      s.remove_prefix(n);
+    }
+    put('"');
   }
 
   std::string text_;
   std::unique_ptr<char[]> chunk_;
-  std::string large_;  // for a piece larger than the chunk
-  char* base_;         // where the cursor started: in the text, the chunk or the large block
+  char* base_;  // where the cursor started: in the text or the chunk
   char* at_;
   char* end_;
 };
@@ -349,15 +353,6 @@ class Encoder {
     return true;
   }
 
-  // A long list's text is foreseen from its first elements' (see Buffer::expect), with an
-  // eighth more for elements longer than those.
-  static constexpr std::size_t kSampled = 16;
-  static constexpr std::size_t kLongList = 256;
-  void expect_rest(std::size_t start, std::size_t written, std::size_t n) {
-    const std::size_t each = (out_.size() - start) / written + 1;
-    out_.expect(out_.size() + each * (n - written) / 8 * 9 + 4096);
-  }
-
   const ListFeed* feed_of(const void* list) const {
     for (const ListFeed& feed : feeds_) {
       if (feed.list == list) return &feed;
@@ -372,9 +367,7 @@ class Encoder {
     reflect::Local element(elem);
     out_.put('[');
     bool first = true;
-    const std::size_t start = out_.size();
     for (std::size_t i = 0; i < feed.size; ++i) {
-      if (i == kSampled && feed.size >= kLongList) expect_rest(start, i, feed.size);
       open_entry(first);
       if (VoidResult filled = feed.fill(i, element.get()); !filled) {
         error_ = filled.error();
@@ -403,9 +396,7 @@ class Encoder {
       const Type& elem = t.elem();
       const char* at = static_cast<const char*>(t.ops.at(const_cast<void*>(v), 0));
       const bool release = release_records_ && elem.kind == Kind::Record;
-      const std::size_t start = out_.size();
       for (std::size_t i = 0; i < n; ++i, at += elem.size) {
-        if (i == kSampled && n >= kLongList) expect_rest(start, i, n);
         open_entry(first);
         if (!value(elem, at)) return false;
         if (release) elem.zero(const_cast<char*>(at));

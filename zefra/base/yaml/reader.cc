@@ -335,7 +335,7 @@ VoidResult Decoder::list(const Type& t, void* v) {
   for (const ListSink& sink : sinks_) {
     if (sink.list == v) return sunk_list(t, v, sink);
   }
-  t.ops.make_list(v, 0, in_.sequence_length());
+  t.ops.make_list(v, 0, t.first_list_room(in_.sequence_length()));
   const Type& elem = t.elem();
   const bool aside = may_skip(elem);
   for (;;) {

@@ -25,7 +25,7 @@ VoidResult fill(const yaml::Document& data, const Any& obj) {
 // The events are released before conversion. The lists that conversion walks are converted as
 // they are read (decodeListsConverted); should anything fail on that way, the steps are taken
 // again in their first order, which gives their error.
-Result<Any> Scheme::Decode(std::string_view data) const {
+Result<Any> Scheme::decode(std::string_view data) const {
   auto document = std::make_unique<const yaml::Document>(data);
   ZEFRA_ASSIGN_OR_RETURN(auto versionKind, MetaFactory->InterpretDocument(*document));
   const auto& [version, kind] = versionKind;
@@ -77,7 +77,7 @@ VoidResult Scheme::decodeListsConverted(std::unique_ptr<const yaml::Document>& d
     const reflect::Type& type = list.list_type();
     sinks.push_back({list.source(),
                      [&h, &type](std::size_t length) {
-                       type.ops.make_list(h.list.get(), 0, length);
+                       type.ops.make_list(h.list.get(), 0, type.first_list_room(length));
                        h.begun = true;
                      },
                      [&h, &type, &list](void* element) {
@@ -101,12 +101,7 @@ VoidResult Scheme::decodeListsConverted(std::unique_ptr<const yaml::Document>& d
   return {};
 }
 
-VoidResult Scheme::DecodeInto(std::string_view data, const Any& obj) const {
-  if (data.empty()) return make_error("empty input");
-  return DecodeInto(yaml::Document(data), obj);
-}
-
-VoidResult Scheme::DecodeInto(const yaml::Document& document, const Any& obj) const {
+VoidResult Scheme::decode_into(const yaml::Document& document, const Any& obj) const {
   if (document.text().empty()) return make_error("empty input");
   ZEFRA_ASSIGN_OR_RETURN(auto dataVersionKind, MetaFactory->InterpretDocument(document));
   ZEFRA_ASSIGN_OR_RETURN(auto objVersionKind, ObjectVersionAndKind(obj));
