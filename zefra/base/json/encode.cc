@@ -15,6 +15,7 @@
 #include "zefra/base/json/scalars.h"
 #include "zefra/base/json/syntax.h"
 #include "zefra/base/json/text.h"
+#include "zefra/base/memory/huge_pages.h"
 #include "zefra/base/reflect/any.h"
 #include "zefra/base/strconv/base64.h"
 
@@ -62,19 +63,21 @@ bool supported_key(const Type& key) {
 
 // The output, written through a cursor, so that the many small pieces of JSON text cost a bounds
 // check each and nothing more. A short text is written straight into the string returned. A
-// longer one goes through a chunk appended to that string whenever it fills up: the string then
-// grows by doubling without filling its new room with zeros first, so a large text never has
-// more than twice its size, and only what is written, resident.
+// longer one goes on into blocks, each twice as large as the one before, so their room grows with
+// what was written and never with a guess of what is to come; each is filled from start to end,
+// so a large one is advised for huge pages. The text is then gathered into one string of exactly
+// its size, each block released as soon as it is copied, so a large text has at most about one
+// and a half times its size resident, and only what is written.
 class Buffer {
  public:
   Buffer() {
     text_.resize(kFirst);
     start(text_.data(), kFirst);
   }
-  // Room for n more bytes at the cursor.
+  // Room for n more bytes at the cursor, n being at most a block's first size.
   [[gnu::always_inline]] char* room(std::size_t n) {
     if (static_cast<std::size_t>(end_ - at_) < n) [[unlikely]]
-      flush();
+      next_block();
     return at_;
   }
   void advance_to(char* at) { at_ = at; }
@@ -84,7 +87,7 @@ class Buffer {
   }
   [[gnu::always_inline]] void put(std::string_view s) {
     const std::size_t n = s.size();
-    if (n > kChunk) [[unlikely]]
+    if (n > kBlock) [[unlikely]]
       return put_long(s);
     char* at = room(n);
     if (n != 0) std::memcpy(at, s.data(), n);
@@ -99,46 +102,65 @@ class Buffer {
     char* at = room(24);
     advance_to(std::to_chars(at, at + 24, v).ptr);
   }
-  // Bytes written so far.
-  std::size_t size() const {
-    const auto pending = static_cast<std::size_t>(at_ - base_);
-    return base_ == text_.data() ? pending : text_.size() + pending;
-  }
   std::string take() {
-    if (base_ == text_.data()) {
+    if (blocks_.empty()) {
       text_.resize(static_cast<std::size_t>(at_ - base_));
-    } else {
-      text_.append(base_, static_cast<std::size_t>(at_ - base_));
+      return std::move(text_);
     }
-    return std::move(text_);
+    blocks_.back().used = static_cast<std::size_t>(at_ - base_);
+    std::size_t total = text_.size();
+    for (const Block& b : blocks_) total += b.used;
+    std::string whole;
+    whole.reserve(total);
+    memory::advise_huge_pages(whole.data(), total);
+    whole.append(text_);
+    std::string().swap(text_);
+    for (Block& b : blocks_) {
+      whole.append(b.data.get(), b.used);
+      b.data.reset();
+    }
+    blocks_.clear();
+    return whole;
   }
 
  private:
   static constexpr std::size_t kFirst = 4096;
-  static constexpr std::size_t kChunk = 64 * 1024;
-  // A text longer than this is escaped piece by piece, each piece's worst case fitting the chunk.
-  static constexpr std::size_t kPiece = (kChunk - 2) / 6;
+  static constexpr std::size_t kBlock = 64 * 1024;  // the first block's size
+  // A text longer than this is escaped piece by piece, each piece's worst case fitting a block.
+  static constexpr std::size_t kPiece = (kBlock - 2) / 6;
+
+  struct Block {
+    std::unique_ptr<char[]> data;
+    std::size_t used = 0;
+  };
 
   void start(char* base, std::size_t size) {
     base_ = at_ = base;
     end_ = base + size;
   }
-  // Moves what the cursor wrote into the text and starts the chunk again. The text grows by what
-  // was written, doubling its room as std::string does: never by a guess of what is to come.
-  [[gnu::noinline]] void flush() {
+  // Closes the block the cursor is in and starts one twice its size.
+  [[gnu::noinline]] void next_block() {
     const auto written = static_cast<std::size_t>(at_ - base_);
-    if (base_ == text_.data()) {
+    std::size_t size = kBlock;
+    if (blocks_.empty()) {
       text_.resize(written);
     } else {
-      text_.append(base_, written);
+      blocks_.back().used = written;
+      size = 2 * static_cast<std::size_t>(end_ - base_);
     }
-    if (chunk_ == nullptr) chunk_ = std::make_unique_for_overwrite<char[]>(kChunk);
-    start(chunk_.get(), kChunk);
+    Block& b = blocks_.emplace_back(Block{std::make_unique_for_overwrite<char[]>(size), 0});
+    memory::advise_huge_pages(b.data.get(), size);
+    start(b.data.get(), size);
   }
-  // A piece longer than the chunk goes into the text directly.
+  // A piece longer than a block's first size, copied into the blocks as they come.
   [[gnu::noinline]] void put_long(std::string_view s) {
-    flush();
-    text_.append(s);
+    while (!s.empty()) {
+      if (at_ == end_) next_block();
+      const std::size_t n = std::min(s.size(), static_cast<std::size_t>(end_ - at_));
+      std::memcpy(at_, s.data(), n);
+      at_ += n;
+      s.remove_prefix(n);
+    }
   }
   [[gnu::noinline]] void put_quoted_long(std::string_view s) {
     put('"');
@@ -150,9 +172,9 @@ class Buffer {
     put('"');
   }
 
-  std::string text_;
-  std::unique_ptr<char[]> chunk_;
-  char* base_;  // where the cursor started: in the text or the chunk
+  std::string text_;           // the first bytes, written straight into it
+  std::vector<Block> blocks_;  // the rest, in order; the cursor is in the last one
+  char* base_;                 // where the cursor's block starts
   char* at_;
   char* end_;
 };

@@ -298,6 +298,15 @@ const Type& build_list() {
     t.ops.append = [](void* p) -> void* {
       auto& l = *static_cast<T*>(p);
       if (!l) l.emplace();
+      // A long list grows as std::vector would, twice its room, but into room advised for huge
+      // pages before its elements move in: it is filled from start to end.
+      if (l->size() == l->capacity() && 2 * l->capacity() * sizeof(E) >= memory::kAdvisedFrom) {
+        std::vector<E> bigger;
+        bigger.reserve(2 * l->capacity());
+        memory::advise_huge_pages(bigger.data(), bigger.capacity() * sizeof(E));
+        for (E& e : *l) bigger.push_back(std::move(e));
+        l->swap(bigger);
+      }
       return &l->emplace_back();
     };
     return t;
