@@ -10,7 +10,6 @@
 #include <map>
 
 #include "zefra/contrib/zefra/engine/client.h"
-#include "zefra/contrib/zefra/engine/request_path.h"
 #include "tests/integration/fake_engine.h"
 
 namespace zefra::testing {
@@ -212,22 +211,30 @@ TEST_P(OverBothTransports, TargetsReachTheDaemonAsBuilt) {
     return true;
   });
   Client client = client_for(*fake);
-  const std::string references[] = {
-      "user/web",
-      "redis:2.8",
-      "a?b#c%d e",
-      "tab\there",
-      "\\\"<>^`{|}",
-      "\xc3\xa9",
-      "user/web@sha256:ab12",
+  struct Case {
+    std::string reference, target;
   };
-  for (const auto& reference : references) {
-    ASSERT_TRUE(client.fetch_image_record(reference).ok()) << reference;
+  const Case cases[] = {
+      {"user/web", "/images/user/web/json"},
+      {"redis:2.8", "/images/redis:2.8/json"},
+      {"a?b#c%d e", "/images/a%3Fb%23c%25d%20e/json"},
+      {"tab\there", "/images/tab%09here/json"},
+      {"\\\"<>^`{|}", "/images/\\\"<>^`{|}/json"},
+      {"\xc3\xa9", "/images/%C3%A9/json"},
+      {"user/web@sha256:ab12", "/images/user/web@sha256:ab12/json"},
+      // Every class of control byte, none of which may reach the engine raw.
+      {"a\x01-\x08-\x0b-\x0c-\x0e", "/images/a%01-%08-%0B-%0C-%0E/json"},
+      {"a\x1f" "b", "/images/a%1Fb/json"},
+      {"a\x1b-\x7f-\x80", "/images/a%1B-%7F-%80/json"},
+      {"a\r\nHost: b", "/images/a%0D%0AHost:%20b/json"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(client.fetch_image_record(c.reference).ok()) << c.reference;
   }
   auto requests = fake->requests();
-  ASSERT_EQ(requests.size(), std::size(references));
+  ASSERT_EQ(requests.size(), std::size(cases));
   for (size_t i = 0; i < requests.size(); ++i) {
-    EXPECT_EQ(requests[i].target, engine::image_record_path(references[i])) << references[i];
+    EXPECT_EQ(requests[i].target, cases[i].target) << ::testing::PrintToString(cases[i].reference);
   }
 }
 
