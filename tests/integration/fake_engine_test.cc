@@ -297,8 +297,9 @@ TEST_P(OverBothTransports, RequestHeadAndConnectionUse) {
 }
 
 // Redirects: followed over TCP up to nine times, never over the socket.
-std::string redirect_to(int n) {
-  return FakeEngine::response(302, "", "Location: /images/hop" + std::to_string(n) + "/json\r\n");
+std::string redirect_to(int n, int status = 302) {
+  return FakeEngine::response(status, "moved",
+                              "Location: /images/hop" + std::to_string(n) + "/json\r\n");
 }
 
 TEST(FakeEngineTcp, FollowsNineRedirectsAndFailsOnTheTenth) {
@@ -313,8 +314,11 @@ TEST(FakeEngineTcp, FollowsNineRedirectsAndFailsOnTheTenth) {
                                         "/images/hop10/json\": stopped after 10 redirects");
   EXPECT_EQ(fake->requests().size(), 10u);
 
+  // Each status that redirects a GET is followed, twice over in nine hops.
+  static constexpr int kRedirects[] = {301, 302, 303, 307, 308};
   auto nine = FakeEngine::on_tcp([](FakeConnection& c, const FakeRequest& r) {
-    c.send(r.index < 9 ? redirect_to(r.index + 1) : FakeEngine::response(200, "{\"Id\":\"x\"}"));
+    c.send(r.index < 9 ? redirect_to(r.index + 1, kRedirects[r.index % 5])
+                       : FakeEngine::response(200, "{\"Id\":\"x\"}"));
     return true;
   });
   auto followed = Client::create(nine->endpoint())->fetch_image_record("user/web");
@@ -322,7 +326,9 @@ TEST(FakeEngineTcp, FollowsNineRedirectsAndFailsOnTheTenth) {
   EXPECT_EQ(*followed, "{\"Id\":\"x\"}");
   auto requests = nine->requests();
   ASSERT_EQ(requests.size(), 10u);
-  EXPECT_EQ(requests[9].target, "/images/hop9/json");
+  for (int hop = 1; hop <= 9; ++hop) {
+    EXPECT_EQ(requests[hop].target, "/images/hop" + std::to_string(hop) + "/json");
+  }
 }
 
 TEST(FakeEngineUnix, RedirectIsReturnedNotFollowed) {
@@ -431,6 +437,32 @@ TEST(ProxyEnvironment, LoopbackIsReachedDirectly) {
   auto record = client->fetch_image_record("user/web");
   ASSERT_TRUE(record.ok()) << record.error().message;
   EXPECT_EQ(fake->requests().size(), 1u);
+}
+
+// Each hop makes its own proxy choice: a proxy that redirects to a loopback URL hands the next
+// hop to the engine directly.
+TEST(ProxyEnvironment, RedirectToLoopbackLeavesTheProxy) {
+  auto fake = FakeEngine::on_tcp([](FakeConnection& c, const FakeRequest&) {
+    c.send(FakeEngine::response(200, "{\"via\":\"engine\"}"));
+    return true;
+  });
+  const std::string moved =
+      "http://127.0.0.1:" + std::to_string(fake->port()) + "/images/moved/json";
+  auto proxy = FakeEngine::on_tcp([moved](FakeConnection& c, const FakeRequest& r) {
+    c.send(r.index == 0 ? FakeEngine::response(307, "", "Location: " + moved + "\r\n")
+                        : FakeEngine::response(200, "{\"via\":\"proxy\"}"));
+    return true;
+  });
+  auto client = Client::create(
+      "tcp://engine.invalid:2375",
+      environment({{"HTTP_PROXY", "http://127.0.0.1:" + std::to_string(proxy->port())}}));
+  auto record = client->fetch_image_record("user/web");
+  ASSERT_TRUE(record.ok()) << record.error().message;
+  EXPECT_EQ(*record, "{\"via\":\"engine\"}");
+  ASSERT_EQ(proxy->requests().size(), 1u);
+  EXPECT_EQ(proxy->requests()[0].target, "http://engine.invalid:2375/images/user/web/json");
+  ASSERT_EQ(fake->requests().size(), 1u);
+  EXPECT_EQ(fake->requests()[0].target, "/images/moved/json");
 }
 
 TEST(ProxyEnvironment, RefusingProxyReadsAsCannotConnect) {
