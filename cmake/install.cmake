@@ -32,8 +32,9 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # Each package's doc folder holds its copyright file and changelog, as Debian expects of every
-# package, and the README, which describes both the command and the library; the command's also
-# holds the licence text and the changelog in its long form.
+# package, and a README: the command's is about using the command (doc/README.user.md), the
+# library's the source tree's. The command's also holds the licence text and the changelog in its
+# long form.
 set(zefra_docs_of_runtime ${CMAKE_INSTALL_DATAROOTDIR}/doc/zefra)
 set(zefra_docs_of_development ${CMAKE_INSTALL_DATAROOTDIR}/doc/libzefra-dev)
 configure_file(packaging/copyright ${PROJECT_BINARY_DIR}/doc/copyright COPYONLY)
@@ -44,9 +45,12 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/doc/changelog.gz
   VERBATIM)
 add_custom_target(zefra_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/doc/changelog.gz)
 foreach(component runtime development)
-  install(FILES ${PROJECT_BINARY_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz README.md
+  install(FILES ${PROJECT_BINARY_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz
     DESTINATION ${zefra_docs_of_${component}} COMPONENT ${component})
 endforeach()
+install(FILES doc/README.user.md DESTINATION ${zefra_docs_of_runtime} RENAME README.md
+  COMPONENT runtime)
+install(FILES README.md DESTINATION ${zefra_docs_of_development} COMPONENT development)
 install(FILES LICENSE CHANGELOG.md DESTINATION ${zefra_docs_of_runtime} COMPONENT runtime)
 
 # ---- development ----
