@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: Apache-2.0
 # Install rules in two components:
-#   runtime      the zefra command, its manual page, the licence and the documents
+#   runtime      the zefra command, its manual page, its bash completion, the licence and the
+#                documents
 #   development  the library's headers (at their zefra/... paths), its static libraries, the
 #                exported zefra:: targets with zefraConfig.cmake, and zefra.pc
 # Nothing else: no test, benchmark or fuzzing program.
@@ -25,6 +26,10 @@ add_custom_command(OUTPUT ${zefra_man}
   VERBATIM)
 add_custom_target(zefra_man ALL DEPENDS ${zefra_man})
 install(FILES ${zefra_man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
+
+# The bash completion, where bash-completion loads it from when zefra is first completed.
+install(FILES zefra/contrib/zefra/completion/zefra
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT runtime)
 
 # Folders the install creates get the usual modes whatever the umask of the one installing, so
 # packages built on different machines hold the same modes.
