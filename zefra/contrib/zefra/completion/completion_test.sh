@@ -31,7 +31,7 @@ fake_tool() {
   chmod +x "$tmp/$folder/$name"
 }
 docker_images=(user/web:latest user/redis:7 redis:7 '<none>:<none>' localhost:5000/team/web:1.2)
-podman_images=(localhost/user/web:latest docker.io/library/redis:7)
+podman_images=(localhost/user/web:latest registry.example/library/redis:7)
 fake_tool docker docker "${docker_images[@]}"
 fake_tool podman podman "${podman_images[@]}"
 fake_tool both docker "${docker_images[@]}"
