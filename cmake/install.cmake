@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: Apache-2.0
 # Install rules in two components:
-#   runtime      the zefra command, its manual page, the licence and the documents
+#   runtime      the zefra command, its manual page, its bash completion, the licence and the
+#                documents
 #   development  the library's headers (at their zefra/... paths), its static libraries, the
 #                exported zefra:: targets with zefraConfig.cmake, and zefra.pc
 # Nothing else: no test, benchmark or fuzzing program.
@@ -26,14 +27,19 @@ add_custom_command(OUTPUT ${zefra_man}
 add_custom_target(zefra_man ALL DEPENDS ${zefra_man})
 install(FILES ${zefra_man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
 
+# The bash completion, where bash-completion loads it from when zefra is first completed.
+install(FILES zefra/contrib/zefra/completion/zefra
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT runtime)
+
 # Folders the install creates get the usual modes whatever the umask of the one installing, so
 # packages built on different machines hold the same modes.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # Each package's doc folder holds its copyright file and changelog, as Debian expects of every
-# package, and the README, which describes both the command and the library; the command's also
-# holds the licence text and the changelog in its long form.
+# package, and a README: the command's is about using the command (doc/README.user.md), the
+# library's the source tree's. The command's also holds the licence text and the changelog in its
+# long form.
 set(zefra_docs_of_runtime ${CMAKE_INSTALL_DATAROOTDIR}/doc/zefra)
 set(zefra_docs_of_development ${CMAKE_INSTALL_DATAROOTDIR}/doc/libzefra-dev)
 configure_file(packaging/copyright ${PROJECT_BINARY_DIR}/doc/copyright COPYONLY)
@@ -44,9 +50,12 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/doc/changelog.gz
   VERBATIM)
 add_custom_target(zefra_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/doc/changelog.gz)
 foreach(component runtime development)
-  install(FILES ${PROJECT_BINARY_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz README.md
+  install(FILES ${PROJECT_BINARY_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz
     DESTINATION ${zefra_docs_of_${component}} COMPONENT ${component})
 endforeach()
+install(FILES doc/README.user.md DESTINATION ${zefra_docs_of_runtime} RENAME README.md
+  COMPONENT runtime)
+install(FILES README.md DESTINATION ${zefra_docs_of_development} COMPONENT development)
 install(FILES LICENSE CHANGELOG.md DESTINATION ${zefra_docs_of_runtime} COMPONENT runtime)
 
 # ---- development ----

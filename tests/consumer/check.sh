@@ -53,6 +53,9 @@ case ${1:-} in
     if ! diff -u "$work/expected.txt" "$work/installed.txt"; then
       fail "the installed files differ from tests/consumer/installed_files.txt (- expected, + installed)"
     fi
+    # The command's users get their own README, not the source tree's.
+    cmp "$source_dir/doc/README.user.md" "$prefix/share/doc/zefra/README.md" ||
+      fail "share/doc/zefra/README.md is not doc/README.user.md"
     echo "$(wc -l <"$work/installed.txt") files installed, as expected"
     ;;
   cmake-config)
