@@ -39,7 +39,7 @@ configure_file(packaging/copyright ${PROJECT_BINARY_DIR}/doc/copyright COPYONLY)
 foreach(package zefra libzefra0 libzefra-dev)
   set(ZEFRA_DEB_PACKAGE ${package})
   file(READ packaging/changelog-${package}.txt ZEFRA_CHANGELOG_ENTRY)
-  string(STRIP "${ZEFRA_CHANGELOG_ENTRY}" ZEFRA_CHANGELOG_ENTRY)
+  string(REGEX REPLACE "\n+$" "" ZEFRA_CHANGELOG_ENTRY "${ZEFRA_CHANGELOG_ENTRY}")
   configure_file(packaging/changelog.in ${PROJECT_BINARY_DIR}/doc/${package}/changelog @ONLY)
   set(changelog ${PROJECT_BINARY_DIR}/doc/${package}/changelog)
   add_custom_command(OUTPUT ${changelog}.gz
