@@ -16,16 +16,20 @@ set(ZEFRA_LIBRARY_UNITS
 # an option in the command's option set. Their objects and headers stay out of the library.
 set(ZEFRA_COMMAND_ONLY_PARTS zefra/pkg/util/logs)
 
+set(zefra_command_only_stems "")
+foreach(part IN LISTS ZEFRA_COMMAND_ONLY_PARTS)
+  get_filename_component(stem ${part} NAME)
+  list(APPEND zefra_command_only_stems ${stem})
+endforeach()
+list(JOIN zefra_command_only_stems "|" zefra_command_only_stems)
+set(zefra_command_only_objects "/(${zefra_command_only_stems})\\.cc\\.o(bj)?$")
+
 set(zefra_objects "")
 set(zefra_headers "")
 set(zefra_generated_headers "")
 foreach(unit IN LISTS ZEFRA_LIBRARY_UNITS)
   get_target_property(type ${unit} TYPE)
-  set(objects $<TARGET_OBJECTS:${unit}>)
-  foreach(part IN LISTS ZEFRA_COMMAND_ONLY_PARTS)
-    get_filename_component(stem ${part} NAME)
-    set(objects "$<FILTER:${objects},EXCLUDE,/${stem}\\.cc\\.o(bj)?$>")
-  endforeach()
+  set(objects "$<FILTER:$<TARGET_OBJECTS:${unit}>,EXCLUDE,${zefra_command_only_objects}>")
   if(type STREQUAL "STATIC_LIBRARY")
     list(APPEND zefra_objects ${objects})
   endif()
@@ -52,8 +56,10 @@ endforeach()
 # one), so each internal part becomes the patterns of every name beside it: for "6detail", the
 # names that go on otherwise, "[!6]*", "6[!d]*", "6d[!e]*", ...
 set(ZEFRA_EXPORTED_NAMESPACES api runtime conversion util reflect json yaml time strconv memory)
+# (memory::detail is not among them: the inline huge-page advice that record descriptions use
+# calls into it.)
 set(ZEFRA_INTERNAL_PARTS json::detail yaml::detail conversion::detail
-  conversion::Converter::Impl memory::detail)
+  conversion::Converter::Impl)
 
 # The mangled form of a::b::c without its nesting marks: 1a1b1c.
 function(zefra_mangle out name)
@@ -161,3 +167,23 @@ foreach(library zefra_shared zefra_static)
 endforeach()
 add_library(zefra::zefra ALIAS zefra_shared)
 add_library(zefra::zefra_static ALIAS zefra_static)
+
+# The command linked against the shared library instead of the units: it shows the start-up
+# cost of loading libzefra.so (bench/engine/run.sh compares the two), and its link checks that
+# the exported names serve the inline code of the headers it includes. Not installed.
+if(ZEFRA_TESTS OR ZEFRA_BENCH)
+  set(zefra_command_objects "")
+  foreach(unit IN LISTS ZEFRA_LIBRARY_UNITS)
+    get_target_property(type ${unit} TYPE)
+    if(type STREQUAL "STATIC_LIBRARY")
+      list(APPEND zefra_command_objects
+        "$<FILTER:$<TARGET_OBJECTS:${unit}>,INCLUDE,${zefra_command_only_objects}>")
+    endif()
+  endforeach()
+  add_executable(zefra_on_shared zefra/contrib/zefra/main.cc ${zefra_command_objects})
+  foreach(unit zefra_cmd zefra_engine zefra_http zefra_log zefra_flag zefra_io)
+    target_sources(zefra_on_shared PRIVATE $<TARGET_OBJECTS:${unit}>)
+  endforeach()
+  target_include_directories(zefra_on_shared PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(zefra_on_shared PRIVATE zefra_shared HttpParser::HttpParser ${CMAKE_DL_LIBS})
+endif()
