@@ -149,8 +149,13 @@ set_target_properties(zefra_shared PROPERTIES
   VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
   LINK_DEPENDS ${zefra_version_script})
 set_target_properties(zefra_static PROPERTIES OUTPUT_NAME zefra EXPORT_NAME zefra_static)
-target_link_options(zefra_shared PRIVATE
-  LINKER:--version-script=${zefra_version_script} LINKER:--no-undefined)
+target_link_options(zefra_shared PRIVATE LINKER:--version-script=${zefra_version_script})
+# Every symbol the library's objects use is defined in them or in the libraries it links; this
+# is what keeps the command's units out. clang leaves its sanitizer runtimes to the program, so
+# its instrumented builds go without the check.
+if(NOT ZEFRA_FUZZ AND NOT (ZEFRA_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
+  target_link_options(zefra_shared PRIVATE LINKER:--no-undefined)
+endif()
 # The headers include <yaml.h>: its folder is the users' too; the shared library links libyaml
 # itself, a static archive leaves that to its user.
 target_link_libraries(zefra_shared PRIVATE LibYAML::LibYAML)

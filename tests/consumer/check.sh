@@ -17,7 +17,7 @@
 #   check.sh deb           cpack -G DEB gives the three packages with the expected fields and files
 #   check.sh reproducible  two packagings, in two folders, at two times, under two umasks, give
 #                          the same .deb files byte for byte (the time being the last commit's)
-#   check.sh hardening     the installed command passes Debian's hardening-check
+#   check.sh hardening     the installed command and shared library pass Debian's hardening-check
 #   check.sh man           the manual page passes groff's warnings check
 #   check.sh readme        the README's library example is the consumer's source, verbatim
 #   check.sh headers       every installed header compiles on its own with GCC and clang,
@@ -287,7 +287,7 @@ CASES
   hardening)
     # Control-flow protection is not required: Debian's C start files carry no IBT/SHSTK note, so
     # no program linked on it shows one (zefra's own objects all do).
-    hardening-check --nocfprotection "$prefix/bin/zefra"
+    hardening-check --nocfprotection "$prefix/bin/zefra" "$prefix/$ZEFRA_LIBDIR/libzefra.so.$ZEFRA_VERSION"
     ;;
   man)
     warnings=$(groff -man -ww -z "$build/doc/zefra.1" 2>&1)
