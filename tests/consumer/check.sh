@@ -134,6 +134,12 @@ CASES
     if grep -Eq 'NEEDED.*(curl|http_parser|libdl)' <<<"$dynamic"; then
       fail "libzefra.so needs a library of the command: $(grep NEEDED <<<"$dynamic")"
     fi
+    # Every symbol carries the ABI's version node: major and minor while the major is 0.
+    node=ZEFRA_${ZEFRA_VERSION%.*}
+    [ "${ZEFRA_VERSION%%.*}" = 0 ] || node=ZEFRA_${ZEFRA_VERSION%%.*}
+    if bad=$(nm -D --defined-only "$library" | grep -v -e "@@$node$" -e " A $node$"); then
+      fail "libzefra.so exports symbols outside version $node: $(head -5 <<<"$bad")"
+    fi
     # Each defined symbol's mangled name, without its version.
     nm -D --defined-only "$library" | sed -E 's/^[0-9a-f]+ [A-Za-z] //; s/@@?[A-Z_0-9.]+$//' >"$work/symbols.txt"
     c++filt <"$work/symbols.txt" >"$work/symbols-demangled.txt"
