@@ -33,15 +33,22 @@ install(FILES ${zefra_man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ru
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-# Each package's doc folder holds its copyright file and its changelog (the Debian form,
-# describing the version the package ships), as Debian expects of every package.
+# The Debian package of each component (cmake/package.cmake); the shared library's name carries
+# the SONAME's version, as Debian's library packages do.
+set(zefra_package_of_runtime zefra)
+set(zefra_package_of_library libzefra${PROJECT_VERSION_MAJOR})
+set(zefra_package_of_development libzefra-dev)
+
+# Each package's doc folder holds its copyright file and its changelog (the Debian form, from
+# packaging/changelog-COMPONENT.txt, describing the version the package ships), as Debian
+# expects of every package.
 configure_file(packaging/copyright ${PROJECT_BINARY_DIR}/doc/copyright COPYONLY)
-foreach(package zefra libzefra0 libzefra-dev)
-  set(ZEFRA_DEB_PACKAGE ${package})
-  file(READ packaging/changelog-${package}.txt ZEFRA_CHANGELOG_ENTRY)
+set(zefra_changelogs "")
+foreach(component runtime library development)
+  set(changelog ${PROJECT_BINARY_DIR}/doc/${zefra_package_of_${component}}/changelog)
+  file(READ packaging/changelog-${component}.txt ZEFRA_CHANGELOG_ENTRY)
   string(REGEX REPLACE "\n+$" "" ZEFRA_CHANGELOG_ENTRY "${ZEFRA_CHANGELOG_ENTRY}")
-  configure_file(packaging/changelog.in ${PROJECT_BINARY_DIR}/doc/${package}/changelog @ONLY)
-  set(changelog ${PROJECT_BINARY_DIR}/doc/${package}/changelog)
+  configure_file(packaging/changelog.in ${changelog} @ONLY)
   add_custom_command(OUTPUT ${changelog}.gz
     COMMAND gzip -9 -n -c ${changelog} > ${changelog}.gz
     DEPENDS ${changelog}
@@ -62,9 +69,6 @@ set(ZEFRA_DOC_DIRECTORIES_library)
 set(ZEFRA_DOC_DIRECTORIES_development)
 # ----
 
-set(zefra_package_of_runtime zefra)
-set(zefra_package_of_library libzefra${PROJECT_VERSION_MAJOR})
-set(zefra_package_of_development libzefra-dev)
 foreach(component runtime library development)
   set(package ${zefra_package_of_${component}})
   set(destination ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package})
