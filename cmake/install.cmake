@@ -32,7 +32,7 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # Each package's doc folder holds its copyright file and changelog, as Debian expects of every
-# package, and the README, which describes both the command and the library; the command's also
+# package, and a guide: the command's the README, the library's doc/library.md; the command's also
 # holds the licence text and the changelog in its long form.
 set(zefra_docs_of_runtime ${CMAKE_INSTALL_DATAROOTDIR}/doc/zefra)
 set(zefra_docs_of_development ${CMAKE_INSTALL_DATAROOTDIR}/doc/libzefra-dev)
@@ -43,8 +43,12 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/doc/changelog.gz
   DEPENDS ${PROJECT_BINARY_DIR}/doc/changelog
   VERBATIM)
 add_custom_target(zefra_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/doc/changelog.gz)
+set(zefra_docs_runtime README.md)
+# The library's users get their own guide.
+set(zefra_docs_development doc/library.md)
 foreach(component runtime development)
-  install(FILES ${PROJECT_BINARY_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz README.md
+  install(FILES ${PROJECT_BINARY_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz
+    ${zefra_docs_${component}}
     DESTINATION ${zefra_docs_of_${component}} COMPONENT ${component})
 endforeach()
 install(FILES LICENSE CHANGELOG.md DESTINATION ${zefra_docs_of_runtime} COMPONENT runtime)

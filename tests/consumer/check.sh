@@ -114,7 +114,7 @@ case ${1:-} in
       "./usr/$ZEFRA_LIBDIR/libzefra_api.a" "./usr/$ZEFRA_LIBDIR/cmake/zefra/zefraConfig.cmake" \
       "./usr/$ZEFRA_LIBDIR/cmake/zefra/zefraConfigVersion.cmake" \
       "./usr/$ZEFRA_LIBDIR/pkgconfig/zefra.pc" ./usr/share/doc/libzefra-dev/copyright \
-      ./usr/share/doc/libzefra-dev/README.md; do
+      ./usr/share/doc/libzefra-dev/library.md; do
       grep -q " $entry$" <<<"$development_files" || fail "libzefra-dev lacks $entry"
     done
     if grep -Eq '_test|bench_|fuzz_' <<<"$runtime_files$development_files"; then
