@@ -44,13 +44,15 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/doc/changelog.gz
   VERBATIM)
 add_custom_target(zefra_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/doc/changelog.gz)
 set(zefra_docs_runtime README.md)
-# The library's users get their own guide.
+# The library's users get their own guide, and the programs it quotes.
 set(zefra_docs_development doc/library.md)
 foreach(component runtime development)
   install(FILES ${PROJECT_BINARY_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz
     ${zefra_docs_${component}}
     DESTINATION ${zefra_docs_of_${component}} COMPONENT ${component})
 endforeach()
+install(DIRECTORY examples/ DESTINATION ${zefra_docs_of_development}/examples
+  COMPONENT development)
 install(FILES LICENSE CHANGELOG.md DESTINATION ${zefra_docs_of_runtime} COMPONENT runtime)
 
 # ---- development ----
