@@ -68,10 +68,11 @@ add_custom_target(zefra_changelog ALL DEPENDS ${zefra_changelogs})
 # ZEFRA_DOC_DIRECTORIES_<component>, installed as a folder of that name.
 set(ZEFRA_DOCS_runtime LICENSE CHANGELOG.md)
 set(ZEFRA_DOCS_library)
-set(ZEFRA_DOCS_development README.md CHANGELOG.md)
+# The library's users get a guide of their own, and the programs it quotes.
+set(ZEFRA_DOCS_development doc/library.md CHANGELOG.md)
 set(ZEFRA_DOC_DIRECTORIES_runtime)
 set(ZEFRA_DOC_DIRECTORIES_library)
-set(ZEFRA_DOC_DIRECTORIES_development)
+set(ZEFRA_DOC_DIRECTORIES_development examples)
 # ----
 
 foreach(component runtime library development)

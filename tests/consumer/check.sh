@@ -20,6 +20,11 @@
 #   check.sh hardening     the installed command and shared library pass Debian's hardening-check
 #   check.sh man           the manual page passes groff's warnings check
 #   check.sh readme        the README's library example is the consumer's source, verbatim
+#   check.sh guide         every code block of doc/library.md is a verbatim excerpt of the example
+#                          or of the expected output its marker line names
+#   check.sh examples-cmake       the installed examples built with find_package(zefra) print
+#                                 tests/consumer/examples/NAME.out
+#   check.sh examples-pkg-config  the same, built by their Makefile through pkg-config
 #   check.sh headers       every installed header compiles on its own with GCC and clang,
 #                          -Wall -Wextra -Wpedantic, warnings as errors
 # Settings come from the environment: ZEFRA_BUILD (the build tree), ZEFRA_WORK (a scratch folder
@@ -53,6 +58,58 @@ expect_output() {
     fail "$program printed something else than expected.json"
   fi
   echo "$program ($linked) printed expected.json"
+}
+
+# Splits a Markdown text into its fenced code blocks: block N goes to DIR/N, and DIR/index gets
+# the line "N LANGUAGE MARKER" for it, MARKER being the text of an HTML comment on the line just
+# before the opening fence ("-" when there is none).
+fenced_blocks() {
+  local doc=$1 dir=$2
+  rm -rf "$dir" && mkdir -p "$dir"
+  awk -v dir="$dir" '
+    in_block && /^```/ { in_block = 0; close(file); previous = ""; next }
+    in_block { print > file; next }
+    /^```/ {
+      n++; in_block = 1; file = dir "/" n
+      language = substr($0, 4); if (language == "") language = "-"
+      marker = "-"
+      if (previous ~ /^<!-- .* -->$/) { marker = substr(previous, 6, length(previous) - 9) }
+      print n, language, marker > (dir "/index")
+      printf "" > file
+      next
+    }
+    { previous = $0 }
+  ' "$doc"
+  touch "$dir/index"
+}
+
+# Whether the lines of file $1 appear, one after another, among the lines of file $2.
+is_excerpt() {
+  awk 'NR == FNR { block[++lines] = $0; next }
+    { text[++total] = $0 }
+    END {
+      if (lines == 0) exit 1
+      for (start = 1; start + lines - 1 <= total; start++) {
+        for (i = 1; i <= lines && text[start + i - 1] == block[i]; i++) {}
+        if (i > lines) exit 0
+      }
+      exit 1
+    }' "$1" "$2"
+}
+
+# Builds nothing: runs each example program of folder $1 and compares its output with
+# tests/consumer/examples/NAME.out.
+expect_example_outputs() {
+  local bin=$1 expected name output
+  for expected in "$here"/examples/*.out; do
+    name=$(basename "$expected" .out)
+    output=$("$bin/$name") || fail "example $name exited with status $?"
+    if [ "$output" != "$(cat "$expected")" ]; then
+      diff <(echo "$output") "$expected" >&2 || true
+      fail "example $name printed something else than tests/consumer/examples/$name.out"
+    fi
+  done
+  echo "$(find "$here/examples" -name '*.out' | wc -l) examples printed their expected output"
 }
 
 launcher=()
@@ -231,7 +288,8 @@ CASES
       "./usr/$ZEFRA_LIBDIR/cmake/zefra/zefraConfig.cmake" \
       "./usr/$ZEFRA_LIBDIR/cmake/zefra/zefraConfigVersion.cmake" \
       "./usr/$ZEFRA_LIBDIR/pkgconfig/zefra.pc" ./usr/share/doc/libzefra-dev/copyright \
-      ./usr/share/doc/libzefra-dev/changelog.gz; do
+      ./usr/share/doc/libzefra-dev/changelog.gz ./usr/share/doc/libzefra-dev/library.md \
+      ./usr/share/doc/libzefra-dev/examples/CMakeLists.txt; do
       grep -q " $entry$" <<<"$development_files" || fail "libzefra-dev lacks $entry"
     done
     if grep -Eq '_test|bench_|fuzz_|libzefra_' <<<"$runtime_files$library_files$development_files"; then
@@ -304,13 +362,59 @@ CASES
     echo "zefra.1: no groff warnings"
     ;;
   readme)
-    # The block between the two marker lines of the README, without its fence lines.
-    sed -n '/<!-- consumer example: begin -->/,/<!-- consumer example: end -->/p' "$source_dir/README.md" |
-      sed '1,2d;$d' | sed '$d' >"$work/readme-example.cc"
-    if ! diff -u "$here/project/main.cc" "$work/readme-example.cc"; then
+    # The block after the marker line "consumer example: begin".
+    fenced_blocks "$source_dir/README.md" "$work/readme-blocks"
+    block=$(awk '$3 == "consumer" && $4 == "example:" && $5 == "begin" { print $1; exit }' \
+      "$work/readme-blocks/index")
+    [ -n "$block" ] || fail "README.md has no block after <!-- consumer example: begin -->"
+    if ! diff -u "$here/project/main.cc" "$work/readme-blocks/$block"; then
       fail "README.md's library example differs from tests/consumer/project/main.cc"
     fi
     echo "README.md shows tests/consumer/project/main.cc verbatim"
+    ;;
+  guide)
+    # Every block is marked "<!-- example: FILE -->" (a part of examples/FILE) or
+    # "<!-- output: NAME -->" (a part of what example NAME prints), except shell commands.
+    fenced_blocks "$source_dir/doc/library.md" "$work/guide-blocks"
+    quotes=0
+    while read -r block language kind name rest; do
+      case $kind in
+        example:) source=$source_dir/examples/$name ;;
+        output:) source=$here/examples/$name.out ;;
+        *)
+          [ "$language" = sh ] || fail "doc/library.md: block $block ($language) has no example or output marker"
+          continue
+          ;;
+      esac
+      [ -f "$source" ] && [ -z "$rest" ] || fail "doc/library.md: block $block names no such file: $name"
+      if ! is_excerpt "$work/guide-blocks/$block" "$source"; then
+        cat "$work/guide-blocks/$block" >&2
+        fail "doc/library.md: block $block is not a verbatim part of ${source#"$source_dir"/}"
+      fi
+      quotes=$((quotes + 1))
+    done <"$work/guide-blocks/index"
+    [ "$quotes" -gt 0 ] || fail "doc/library.md quotes nothing"
+    echo "doc/library.md: $quotes quotes, each a verbatim part of an example or of its output"
+    ;;
+  examples-cmake)
+    rm -rf "$work/examples-cmake"
+    cmake -S "$prefix/share/doc/libzefra-dev/examples" -B "$work/examples-cmake" -G "$CMAKE_GENERATOR" \
+      -DCMAKE_CXX_COMPILER="$CXX" "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" \
+      -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON \
+      >"$work/examples-cmake.log" 2>&1 || { cat "$work/examples-cmake.log"; fail "configuring the examples"; }
+    cmake --build "$work/examples-cmake" >"$work/examples-cmake.log" 2>&1 ||
+      { cat "$work/examples-cmake.log"; fail "building the examples"; }
+    expect_example_outputs "$work/examples-cmake"
+    ;;
+  examples-pkg-config)
+    # A copy, as a user would take one: the installed folder is not theirs to build in.
+    rm -rf "$work/examples-make"
+    cp -R "$prefix/share/doc/libzefra-dev/examples" "$work/examples-make"
+    export PKG_CONFIG_PATH=$prefix/$ZEFRA_LIBDIR/pkgconfig
+    make -C "$work/examples-make" CXX="$CXX" CXXFLAGS="-O2 -Wall -Wextra -Werror" \
+      >"$work/examples-make.log" 2>&1 || { cat "$work/examples-make.log"; fail "building the examples with make"; }
+    expect_example_outputs "$work/examples-make"
     ;;
   headers)
     # Each header is included alone by an otherwise empty source file. The record expansion
@@ -338,7 +442,7 @@ CASES
     echo "$checked headers compile on their own with: ${compilers[*]}"
     ;;
   *)
-    echo "usage: $0 install|cmake-config|pkg-config|version|symbols|subdirectory|deb|reproducible|hardening|man|readme|headers" >&2
+    echo "usage: $0 install|cmake-config|pkg-config|version|symbols|subdirectory|deb|reproducible|hardening|man|readme|guide|examples-cmake|examples-pkg-config|headers" >&2
     exit 2
     ;;
 esac
