@@ -103,7 +103,9 @@ expect_example_outputs() {
   local bin=$1 expected name output
   for expected in "$here"/examples/*.out; do
     name=$(basename "$expected" .out)
-    output=$("$bin/$name") || fail "example $name exited with status $?"
+    # An installed tree off the loader's path: the shared library is found by LD_LIBRARY_PATH.
+    output=$(LD_LIBRARY_PATH=$prefix/$ZEFRA_LIBDIR "$bin/$name") ||
+      fail "example $name exited with status $?"
     if [ "$output" != "$(cat "$expected")" ]; then
       diff <(echo "$output") "$expected" >&2 || true
       fail "example $name printed something else than tests/consumer/examples/$name.out"
