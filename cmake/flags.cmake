@@ -39,5 +39,6 @@ if(ZEFRA_HARDENING AND NOT ZEFRA_SANITIZE AND NOT ZEFRA_FUZZ)
   add_link_options(LINKER:-z,relro LINKER:-z,now)
   include(CheckPIESupported)
   check_pie_supported(LANGUAGES CXX)
-  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 endif()
+# Position-independent code throughout: the units' objects also make up the shared library.
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)

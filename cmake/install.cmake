@@ -1,9 +1,12 @@
 # SPDX-License-Identifier: Apache-2.0
-# Install rules in two components:
-#   runtime      the zefra command, its manual page, the licence and the documents
-#   development  the library's headers (at their zefra/... paths), its static libraries, the
-#                exported zefra:: targets with zefraConfig.cmake, and zefra.pc
-# Nothing else: no test, benchmark or fuzzing program.
+# Install rules in three components, one per Debian package (cmake/package.cmake):
+#   runtime      the zefra command, its manual page, its bash completion, the licence and the
+#                documents
+#   library      the shared library libzefra.so.MAJOR and what Debian ships beside it
+#   development  the library's headers (at their zefra/... paths), the link libzefra.so, the
+#                static archive libzefra.a, the exported zefra::zefra and zefra::zefra_static
+#                targets with zefraConfig.cmake, and zefra.pc
+# Nothing else: no test, benchmark or fuzzing program, no unit library of the build.
 
 include(CMakePackageConfigHelpers)
 
@@ -26,46 +29,86 @@ add_custom_command(OUTPUT ${zefra_man}
 add_custom_target(zefra_man ALL DEPENDS ${zefra_man})
 install(FILES ${zefra_man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
 
+# The bash completion, where bash-completion loads it from when zefra is first completed.
+install(FILES zefra/contrib/zefra/completion/zefra
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT runtime)
+
 # Folders the install creates get the usual modes whatever the umask of the one installing, so
 # packages built on different machines hold the same modes.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-# Each package's doc folder holds its copyright file and changelog, as Debian expects of every
-# package, and the README, which describes both the command and the library; the command's also
-# holds the licence text and the changelog in its long form.
-set(zefra_docs_of_runtime ${CMAKE_INSTALL_DATAROOTDIR}/doc/zefra)
-set(zefra_docs_of_development ${CMAKE_INSTALL_DATAROOTDIR}/doc/libzefra-dev)
-configure_file(packaging/copyright ${PROJECT_BINARY_DIR}/doc/copyright COPYONLY)
-configure_file(packaging/changelog.in ${PROJECT_BINARY_DIR}/doc/changelog @ONLY)
-add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/doc/changelog.gz
-  COMMAND gzip -9 -n -c ${PROJECT_BINARY_DIR}/doc/changelog > ${PROJECT_BINARY_DIR}/doc/changelog.gz
-  DEPENDS ${PROJECT_BINARY_DIR}/doc/changelog
-  VERBATIM)
-add_custom_target(zefra_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/doc/changelog.gz)
-foreach(component runtime development)
-  install(FILES ${PROJECT_BINARY_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz README.md
-    DESTINATION ${zefra_docs_of_${component}} COMPONENT ${component})
-endforeach()
-install(FILES LICENSE CHANGELOG.md DESTINATION ${zefra_docs_of_runtime} COMPONENT runtime)
+# The Debian package of each component (cmake/package.cmake); the shared library's name carries
+# the SONAME's version, as Debian's library packages do.
+set(zefra_package_of_runtime zefra)
+set(zefra_package_of_library libzefra${PROJECT_VERSION_MAJOR})
+set(zefra_package_of_development libzefra-dev)
 
-# ---- development ----
-get_property(zefra_libraries GLOBAL PROPERTY ZEFRA_INSTALLED_LIBRARIES)
-install(TARGETS ${zefra_libraries} EXPORT zefraTargets
+# Each package's doc folder holds its copyright file and its changelog (the Debian form, from
+# packaging/changelog-COMPONENT.txt, describing the version the package ships), as Debian
+# expects of every package.
+configure_file(packaging/copyright ${PROJECT_BINARY_DIR}/doc/copyright COPYONLY)
+set(zefra_changelogs "")
+foreach(component runtime library development)
+  set(changelog ${PROJECT_BINARY_DIR}/doc/${zefra_package_of_${component}}/changelog)
+  file(READ packaging/changelog-${component}.txt ZEFRA_CHANGELOG_ENTRY)
+  string(REGEX REPLACE "\n+$" "" ZEFRA_CHANGELOG_ENTRY "${ZEFRA_CHANGELOG_ENTRY}")
+  configure_file(packaging/changelog.in ${changelog} @ONLY)
+  add_custom_command(OUTPUT ${changelog}.gz
+    COMMAND gzip -9 -n -c ${changelog} > ${changelog}.gz
+    DEPENDS ${changelog}
+    VERBATIM)
+  list(APPEND zefra_changelogs ${changelog}.gz)
+endforeach()
+add_custom_target(zefra_changelog ALL DEPENDS ${zefra_changelogs})
+
+# ---- the documents of each package: add a package's documents here ----
+# Files (relative to the source tree) installed into the doc folder of each package, beside its
+# copyright and changelog.gz; a folder of documents (examples) goes into
+# ZEFRA_DOC_DIRECTORIES_<component>, installed as a folder of that name.
+set(ZEFRA_DOCS_runtime LICENSE CHANGELOG.md)
+set(ZEFRA_DOCS_library)
+# The library's users get a guide of their own, and the programs it quotes.
+set(ZEFRA_DOCS_development doc/library.md CHANGELOG.md)
+set(ZEFRA_DOC_DIRECTORIES_runtime)
+set(ZEFRA_DOC_DIRECTORIES_library)
+set(ZEFRA_DOC_DIRECTORIES_development examples)
+# ----
+
+foreach(component runtime library development)
+  set(package ${zefra_package_of_${component}})
+  set(destination ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package})
+  install(FILES ${PROJECT_BINARY_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/doc/${package}/changelog.gz
+      ${ZEFRA_DOCS_${component}}
+    DESTINATION ${destination} COMPONENT ${component})
+  foreach(directory IN LISTS ZEFRA_DOC_DIRECTORIES_${component})
+    install(DIRECTORY ${directory} DESTINATION ${destination} COMPONENT ${component})
+  endforeach()
+endforeach()
+
+# The command's README is about using the command, not the source tree's.
+install(FILES doc/README.user.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${zefra_package_of_runtime}
+  RENAME README.md COMPONENT runtime)
+
+# ---- library and development ----
+install(TARGETS zefra_shared zefra_static EXPORT zefraTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library
+    NAMELINK_COMPONENT development
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
-  FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
+  FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development
+  FILE_SET generated DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 install(EXPORT zefraTargets NAMESPACE zefra:: DESTINATION ${ZEFRA_CMAKE_DIR}
   COMPONENT development)
 
 # A stripped install (cpack, cmake --install --strip) also drops the compiler's version notes, the
-# .comment sections, from the command and from every object of the static libraries.
+# .comment sections, from the command, the shared library and every object of the archive.
 function(zefra_install_drop_comments component)
   set(files "")
   foreach(target ${ARGN})
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "EXECUTABLE")
       set(destination ${CMAKE_INSTALL_BINDIR})
-    elseif(type STREQUAL "STATIC_LIBRARY")
+    elseif(type STREQUAL "STATIC_LIBRARY" OR type STREQUAL "SHARED_LIBRARY")
       set(destination ${CMAKE_INSTALL_LIBDIR})
     else()
       continue()
@@ -81,38 +124,33 @@ endif()" COMPONENT ${component})
 endfunction()
 if(CMAKE_OBJCOPY)
   zefra_install_drop_comments(runtime zefra)
-  zefra_install_drop_comments(development ${zefra_libraries})
+  zefra_install_drop_comments(library zefra_shared)
+  zefra_install_drop_comments(development zefra_static)
 endif()
 
 configure_package_config_file(cmake/zefraConfig.cmake.in
   ${PROJECT_BINARY_DIR}/zefraConfig.cmake
   INSTALL_DESTINATION ${ZEFRA_CMAKE_DIR})
+# Semantic versioning: while the major version is 0 a minor release may break the API, so
+# find_package(zefra 0.1) takes 0.1.x alone; from 1.0 on, any later release of the same major.
+if(PROJECT_VERSION_MAJOR EQUAL 0)
+  set(zefra_version_compatibility SameMinorVersion)
+else()
+  set(zefra_version_compatibility SameMajorVersion)
+endif()
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/zefraConfigVersion.cmake
-  COMPATIBILITY SameMajorVersion)
+  COMPATIBILITY ${zefra_version_compatibility})
 install(FILES
     ${PROJECT_BINARY_DIR}/zefraConfig.cmake
     ${PROJECT_BINARY_DIR}/zefraConfigVersion.cmake
     cmake/modules/FindLibYAML.cmake
-    cmake/modules/FindHttpParser.cmake
   DESTINATION ${ZEFRA_CMAKE_DIR} COMPONENT development)
 
-# pkg-config: only static libraries are installed, so the plain --libs line already names every
-# library in link order (users first) and the libraries under them.
-set(zefra_pc_libs "")
-list(REVERSE zefra_libraries)
-foreach(library ${zefra_libraries})
-  get_target_property(type ${library} TYPE)
-  if(type STREQUAL "STATIC_LIBRARY")
-    string(APPEND zefra_pc_libs " -l${library}")
-  endif()
-endforeach()
+# pkg-config: one library. A static link (pkg-config --static, with -l:libzefra.a or -static)
+# also needs libyaml, named in Requires.private.
 file(RELATIVE_PATH zefra_pc_prefix
   ${CMAKE_INSTALL_PREFIX}/${ZEFRA_PKGCONFIG_DIR} ${CMAKE_INSTALL_PREFIX})
 string(REGEX REPLACE "/$" "" zefra_pc_prefix "${zefra_pc_prefix}")
-set(zefra_pc_dl "")
-foreach(library ${CMAKE_DL_LIBS})
-  string(APPEND zefra_pc_dl " -l${library}")
-endforeach()
 configure_file(cmake/zefra.pc.in ${PROJECT_BINARY_DIR}/zefra.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/zefra.pc DESTINATION ${ZEFRA_PKGCONFIG_DIR}
   COMPONENT development)

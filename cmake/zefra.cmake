@@ -7,9 +7,11 @@ include(GoogleTest)
 # zefra_library(NAME [SOURCES ...] [DEPS ...] [PRIVATE_DEPS ...] [PRIVATE_HEADERS ...] [INTERNAL])
 #
 # One static library per unit (an interface library when it has no sources), with the alias
-# zefra::<NAME without its zefra_ prefix>. Its headers are the *.h, *.inc and *.def (record
-# entries that headers expand) files of the calling folder, less test helpers and PRIVATE_HEADERS;
-# they are installed at the same zefra/... paths the sources include them by. INTERNAL marks a library of the command, which is never installed.
+# zefra::<NAME without its zefra_ prefix>, for this build alone (its tests and the command). Its
+# headers are the *.h, *.inc and *.def (record entries that headers expand) files of the calling
+# folder, less test helpers and PRIVATE_HEADERS; the library's units are combined into libzefra
+# (cmake/library.cmake), which installs their headers at the same zefra/... paths the sources
+# include them by. INTERNAL marks a library of the command, which has no header set.
 function(zefra_library name)
   cmake_parse_arguments(ARG "INTERNAL" "" "SOURCES;DEPS;PRIVATE_DEPS;PRIVATE_HEADERS" ${ARGN})
   string(REGEX REPLACE "^zefra_" "" short_name ${name})

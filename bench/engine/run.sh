@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Apache-2.0
 # Cost of inspecting one image, against a fresh podman engine (tests/integration/engine.sh):
-#   over the Unix socket: zefra -json, the engine client alone (engine_fetch), the raw-socket
-#                         floor (engine_floor) and curl;
+#   over the Unix socket: zefra -json, the same command linked against libzefra.so
+#                         (zefra_on_shared), the engine client alone (engine_fetch), the
+#                         raw-socket floor (engine_floor) and curl;
 #   over TCP:             zefra -json, engine_fetch and curl.
 # Commands whose binary has not been built are left out.
 #   bench/engine/run.sh [BUILD_DIR]     BUILD_DIR defaults to build; configure it with
@@ -14,6 +15,7 @@ build=$(cd "${1:-$root/build}" && pwd)
 runs=${RUNS:-200}
 
 zefra=$build/zefra/contrib/zefra/zefra
+on_shared=$build/zefra_on_shared
 fetch=$build/bench/engine/engine_fetch
 floor=$build/bench/engine/engine_floor
 
@@ -30,6 +32,9 @@ tcp_commands=()
 if [[ -x $zefra ]]; then
   unix_commands+=(-n zefra "$zefra -json user/web")
   tcp_commands+=(-n zefra "$zefra -json user/web")
+fi
+if [[ -x $on_shared ]]; then
+  unix_commands+=(-n zefra_on_shared "$on_shared -json user/web")
 fi
 if [[ -x $fetch ]]; then
   unix_commands+=(-n engine_fetch "$fetch user/web")

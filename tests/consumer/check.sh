@@ -2,16 +2,29 @@
 # SPDX-License-Identifier: Apache-2.0
 # The checks of zefra as installed and packaged, run by CTest from a configured build tree:
 #   check.sh install       installs into a fresh prefix; the file list must be installed_files.txt
-#   check.sh cmake-config  tests/consumer/project built with find_package(zefra) prints expected.json
-#   check.sh pkg-config    the same program built through pkg-config prints expected.json
+#   check.sh cmake-config  tests/consumer/project built with find_package(zefra), against the shared
+#                          library (zefra::zefra) and the static archive (zefra::zefra_static),
+#                          prints expected.json
+#   check.sh pkg-config    the same program built through pkg-config (-lzefra, and the archive
+#                          with --static) prints expected.json
+#   check.sh version       find_package(zefra 0.1) finds the installed 0.1.0; other minors,
+#                          majors and later patch levels do not
+#   check.sh symbols       libzefra.so has its SONAME, no RPATH, none of the command's libraries,
+#                          and exports zefra's API names alone: no internal part, no unit of the
+#                          command, no instantiation of the C++ library's
 #   check.sh subdirectory  a project adding zefra with add_subdirectory gets zefra:: targets, none
 #                          of zefra's tests, and nothing of zefra built unless it links it
-#   check.sh deb           cpack -G DEB gives the two packages with the expected fields and files
+#   check.sh deb           cpack -G DEB gives the three packages with the expected fields and files
 #   check.sh reproducible  two packagings, in two folders, at two times, under two umasks, give
 #                          the same .deb files byte for byte (the time being the last commit's)
-#   check.sh hardening     the installed command passes Debian's hardening-check
+#   check.sh hardening     the installed command and shared library pass Debian's hardening-check
 #   check.sh man           the manual page passes groff's warnings check
 #   check.sh readme        the README's library example is the consumer's source, verbatim
+#   check.sh guide         every code block of doc/library.md is a verbatim excerpt of the example
+#                          or of the expected output its marker line names
+#   check.sh examples-cmake       the installed examples built with find_package(zefra) print
+#                                 tests/consumer/examples/NAME.out
+#   check.sh examples-pkg-config  the same, built by their Makefile through pkg-config
 #   check.sh headers       every installed header compiles on its own with GCC and clang,
 #                          -Wall -Wextra -Wpedantic, warnings as errors
 # Settings come from the environment: ZEFRA_BUILD (the build tree), ZEFRA_WORK (a scratch folder
@@ -30,15 +43,75 @@ fail() {
   exit 1
 }
 
-# Runs a consumer program and compares its output with expected.json.
+# Runs a consumer program and compares its output with expected.json; `linked` says whether the
+# program must load libzefra.so (shared) or must not (static).
 expect_output() {
-  local program=$1 output
-  output=$("$program") || fail "$program exited with status $?"
+  local program=$1 linked=$2 output
+  if LD_LIBRARY_PATH=$prefix/$ZEFRA_LIBDIR ldd "$program" | grep -q 'libzefra\.so'; then
+    [ "$linked" = shared ] || fail "$program loads libzefra.so"
+  else
+    [ "$linked" = static ] || fail "$program does not load libzefra.so"
+  fi
+  output=$(LD_LIBRARY_PATH=$prefix/$ZEFRA_LIBDIR "$program") || fail "$program exited with status $?"
   if [ "$output" != "$(cat "$here/expected.json")" ]; then
     diff <(echo "$output") "$here/expected.json" >&2 || true
     fail "$program printed something else than expected.json"
   fi
-  echo "$program printed expected.json"
+  echo "$program ($linked) printed expected.json"
+}
+
+# Splits a Markdown text into its fenced code blocks: block N goes to DIR/N, and DIR/index gets
+# the line "N LANGUAGE MARKER" for it, MARKER being the text of an HTML comment on the line just
+# before the opening fence ("-" when there is none).
+fenced_blocks() {
+  local doc=$1 dir=$2
+  rm -rf "$dir" && mkdir -p "$dir"
+  awk -v dir="$dir" '
+    in_block && /^```/ { in_block = 0; close(file); previous = ""; next }
+    in_block { print > file; next }
+    /^```/ {
+      n++; in_block = 1; file = dir "/" n
+      language = substr($0, 4); if (language == "") language = "-"
+      marker = "-"
+      if (previous ~ /^<!-- .* -->$/) { marker = substr(previous, 6, length(previous) - 9) }
+      print n, language, marker > (dir "/index")
+      printf "" > file
+      next
+    }
+    { previous = $0 }
+  ' "$doc"
+  touch "$dir/index"
+}
+
+# Whether the lines of file $1 appear, one after another, among the lines of file $2.
+is_excerpt() {
+  awk 'NR == FNR { block[++lines] = $0; next }
+    { text[++total] = $0 }
+    END {
+      if (lines == 0) exit 1
+      for (start = 1; start + lines - 1 <= total; start++) {
+        for (i = 1; i <= lines && text[start + i - 1] == block[i]; i++) {}
+        if (i > lines) exit 0
+      }
+      exit 1
+    }' "$1" "$2"
+}
+
+# Builds nothing: runs each example program of folder $1 and compares its output with
+# tests/consumer/examples/NAME.out.
+expect_example_outputs() {
+  local bin=$1 expected name output
+  for expected in "$here"/examples/*.out; do
+    name=$(basename "$expected" .out)
+    # An installed tree off the loader's path: the shared library is found by LD_LIBRARY_PATH.
+    output=$(LD_LIBRARY_PATH=$prefix/$ZEFRA_LIBDIR "$bin/$name") ||
+      fail "example $name exited with status $?"
+    if [ "$output" != "$(cat "$expected")" ]; then
+      diff <(echo "$output") "$expected" >&2 || true
+      fail "example $name printed something else than tests/consumer/examples/$name.out"
+    fi
+  done
+  echo "$(find "$here/examples" -name '*.out' | wc -l) examples printed their expected output"
 }
 
 launcher=()
@@ -53,26 +126,99 @@ case ${1:-} in
     if ! diff -u "$work/expected.txt" "$work/installed.txt"; then
       fail "the installed files differ from tests/consumer/installed_files.txt (- expected, + installed)"
     fi
+    # The command's users get their own README, not the source tree's.
+    cmp "$source_dir/doc/README.user.md" "$prefix/share/doc/zefra/README.md" ||
+      fail "share/doc/zefra/README.md is not doc/README.user.md"
     echo "$(wc -l <"$work/installed.txt") files installed, as expected"
     ;;
   cmake-config)
-    rm -rf "$work/cmake-config"
-    cmake -S "$here/project" -B "$work/cmake-config" -G "$CMAKE_GENERATOR" \
-      -DCMAKE_CXX_COMPILER="$CXX" "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON \
-      >"$work/cmake-config.log" 2>&1 || { cat "$work/cmake-config.log"; fail "configuring the consumer"; }
-    cmake --build "$work/cmake-config" >"$work/cmake-config.log" 2>&1 ||
-      { cat "$work/cmake-config.log"; fail "building the consumer"; }
-    expect_output "$work/cmake-config/consumer"
+    for linked in shared static; do
+      dir=$work/cmake-config-$linked
+      rm -rf "$dir"
+      static=OFF
+      [ "$linked" = shared ] || static=ON
+      cmake -S "$here/project" -B "$dir" -G "$CMAKE_GENERATOR" \
+        -DCMAKE_CXX_COMPILER="$CXX" "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON \
+        -DCONSUMER_STATIC=$static >"$dir.log" 2>&1 || { cat "$dir.log"; fail "configuring the consumer ($linked)"; }
+      cmake --build "$dir" >"$dir.log" 2>&1 || { cat "$dir.log"; fail "building the consumer ($linked)"; }
+      expect_output "$dir/consumer" $linked
+    done
     ;;
   pkg-config)
     rm -rf "$work/pkg-config" && mkdir -p "$work/pkg-config"
     export PKG_CONFIG_PATH=$prefix/$ZEFRA_LIBDIR/pkgconfig
     [ "$(pkg-config --modversion zefra)" = "$ZEFRA_VERSION" ] || fail "zefra.pc does not give version $ZEFRA_VERSION"
-    # shellcheck disable=SC2046 # the flags are meant to split into words
+    libs=$(pkg-config --libs zefra)
+    [[ " $libs " == *" -lzefra "* ]] && [ "$(wc -w <<<"$libs")" -eq 2 ] ||
+      fail "pkg-config --libs zefra is not one library: $libs"
+    # shellcheck disable=SC2046,SC2086 # the flags are meant to split into words
     "$CXX" -std=c++20 -O2 -o "$work/pkg-config/consumer" "$here/project/main.cc" \
-      $(pkg-config --cflags --libs zefra)
-    expect_output "$work/pkg-config/consumer"
+      $(pkg-config --cflags zefra) $libs
+    expect_output "$work/pkg-config/consumer" shared
+    # The archive: the same library named by its file, with what --static adds for it.
+    static_libs=$(pkg-config --static --libs zefra | sed -E 's/(^| )-lzefra( |$)/ -l:libzefra.a /')
+    # shellcheck disable=SC2046,SC2086
+    "$CXX" -std=c++20 -O2 -o "$work/pkg-config/consumer-static" "$here/project/main.cc" \
+      $(pkg-config --cflags zefra) $static_libs
+    expect_output "$work/pkg-config/consumer-static" static
+    echo "link lines: $libs | $static_libs"
+    ;;
+  version)
+    # Same-minor compatibility while the major version is 0: a 0.x minor may break the API.
+    while read -r requested verdict; do
+      dir=$work/version-$requested
+      rm -rf "$dir"
+      cmake -S "$here/version" -B "$dir" -DZEFRA_REQUESTED="$requested" \
+        -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON >"$dir.log" 2>&1 ||
+        { cat "$dir.log"; fail "configuring the version consumer ($requested)"; }
+      got=$(sed -n "s/^-- zefra $requested: //p" "$dir.log")
+      [[ $got == "$verdict"* ]] || fail "find_package(zefra $requested): $got, expected $verdict"
+      echo "find_package(zefra $requested): $got"
+    done <<'CASES'
+0.1 found
+0.1.0 found
+0.2 not found
+0.0 not found
+1.0 not found
+0.1.1 not found
+CASES
+    ;;
+  symbols)
+    library=$prefix/$ZEFRA_LIBDIR/libzefra.so.$ZEFRA_VERSION
+    [ -f "$library" ] || fail "$library is not installed"
+    dynamic=$(readelf -d "$library")
+    grep -q "Library soname: \[libzefra.so.${ZEFRA_VERSION%%.*}\]" <<<"$dynamic" ||
+      fail "libzefra.so's SONAME: $(grep SONAME <<<"$dynamic")"
+    if grep -Eq 'RPATH|RUNPATH' <<<"$dynamic"; then
+      fail "libzefra.so has a run path: $(grep -E 'RPATH|RUNPATH' <<<"$dynamic")"
+    fi
+    if grep -Eq 'NEEDED.*(curl|http_parser|libdl)' <<<"$dynamic"; then
+      fail "libzefra.so needs a library of the command: $(grep NEEDED <<<"$dynamic")"
+    fi
+    # Every symbol carries the ABI's version node: major and minor while the major is 0.
+    node=ZEFRA_${ZEFRA_VERSION%.*}
+    [ "${ZEFRA_VERSION%%.*}" = 0 ] || node=ZEFRA_${ZEFRA_VERSION%%.*}
+    if bad=$(nm -D --defined-only "$library" | grep -v -e "@@$node$" -e " A $node$"); then
+      fail "libzefra.so exports symbols outside version $node: $(head -5 <<<"$bad")"
+    fi
+    # Each defined symbol's mangled name, without its version.
+    nm -D --defined-only "$library" | sed -E 's/^[0-9a-f]+ [A-Za-z] //; s/@@?[A-Z_0-9.]+$//' >"$work/symbols.txt"
+    c++filt <"$work/symbols.txt" >"$work/symbols-demangled.txt"
+    for needed in 'zefra::api::v1beta1::Register()' 'zefra::runtime::Object::' 'typeinfo for zefra::'; do
+      grep -qF "$needed" "$work/symbols-demangled.txt" || fail "libzefra.so does not export $needed"
+    done
+    # Each symbol is a name of zefra's (a function or object, a member, a function's static,
+    # its guard, type information, a vtable or VTT, a thunk), and of no internal part.
+    zefra='^_Z(N|NK|NR|NO|NKR|NKO|ZN|ZNK|GVN|GVZN|GVZNK|TIN|TSN|TVN|TTN|Th[n0-9]+_N|Tv[n0-9_]+_N|Tc[^N]*_N)5zefra'
+    internal='(4json6detail|4yaml6detail|10conversion6detail|10conversion9Converter4Impl|4http|4flag|3log|2io|3cmd|6engine|4util9init_logs)'
+    if bad=$(grep -vE "$zefra|^ZEFRA_[0-9.]+$" "$work/symbols.txt"); then
+      fail "libzefra.so exports names not zefra's: $(head -5 <<<"$bad" | c++filt)"
+    fi
+    if bad=$(grep -E "$zefra$internal" "$work/symbols.txt"); then
+      fail "libzefra.so exports internal names: $(head -5 <<<"$bad" | c++filt)"
+    fi
+    echo "libzefra.so: SONAME libzefra.so.${ZEFRA_VERSION%%.*}, no run path, $(wc -l <"$work/symbols.txt") zefra names exported, none internal"
     ;;
   subdirectory)
     rm -rf "$work/subdirectory"
@@ -85,7 +231,10 @@ case ${1:-} in
     if grep -Eq '(_test|bench_|fuzz_)[a-z_]*:' <(cmake --build "$work/subdirectory" --target help); then
       fail "zefra's tests, benchmarks or fuzzers are among the consumer's targets"
     fi
-    echo "add_subdirectory: zefra::api_v1beta1 resolved, only the consumer's own test registered"
+    cmake --build "$work/subdirectory" --target consumer >"$work/subdirectory.log" 2>&1 ||
+      { cat "$work/subdirectory.log"; fail "building the consumer"; }
+    expect_output "$work/subdirectory/consumer" shared
+    echo "add_subdirectory: zefra::zefra resolved, only the consumer's own test registered"
     ;;
   deb)
     rm -rf "$work/deb"
@@ -93,35 +242,75 @@ case ${1:-} in
     (cd "$build" && cpack -G DEB -B "$work/deb" -D CPACK_DEBIAN_COMPRESSION_TYPE=gzip \
       >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack"; }
     arch=$(dpkg --print-architecture)
+    major=${ZEFRA_VERSION%%.*}
     runtime=$work/deb/zefra_${ZEFRA_VERSION}_$arch.deb
+    library=$work/deb/libzefra${major}_${ZEFRA_VERSION}_$arch.deb
     development=$work/deb/libzefra-dev_${ZEFRA_VERSION}_$arch.deb
-    [ -f "$runtime" ] && [ -f "$development" ] || { ls "$work/deb"; fail "the package files are not named as expected"; }
+    [ -f "$runtime" ] && [ -f "$library" ] && [ -f "$development" ] ||
+      { ls "$work/deb"; fail "the package files are not named as expected"; }
     field() { dpkg-deb -f "$1" "$2"; }
     depends=$(field "$runtime" Depends)
     for needed in 'libc6 (>= ' 'libstdc++6 (>= ' 'libcurl4 (>= 7.85.0)'; do
       [[ $depends == *"$needed"* ]] || fail "zefra's Depends lacks $needed: $depends"
     done
-    [[ $(field "$development" Depends) == *libyaml-dev*libhttp-parser-dev* ]] ||
+    for needed in 'libc6 (>= ' 'libstdc++6 (>= ' 'libyaml-0-2'; do
+      [[ $(field "$library" Depends) == *"$needed"* ]] ||
+        fail "libzefra$major's Depends lacks $needed: $(field "$library" Depends)"
+    done
+    [[ $(field "$development" Depends) == "libzefra$major (= $ZEFRA_VERSION), libyaml-dev" ]] ||
       fail "libzefra-dev's Depends: $(field "$development" Depends)"
-    [ "$(field "$runtime" Version)" = "$ZEFRA_VERSION" ] || fail "zefra's Version"
+    for package in "$runtime" "$library" "$development"; do
+      [ "$(field "$package" Version)" = "$ZEFRA_VERSION" ] || fail "$(basename "$package")'s Version"
+    done
+    # Shared-library policy: a shlibs file bound to this minor release, the ldconfig trigger,
+    # and no maintainer script.
+    mkdir -p "$work/deb/control" && dpkg-deb -e "$library" "$work/deb/control"
+    next_minor=$(awk -F. '{print $1 "." $2 + 1}' <<<"$ZEFRA_VERSION")
+    [ "$(cat "$work/deb/control/shlibs")" = "libzefra $major libzefra$major (>= $ZEFRA_VERSION), libzefra$major (<< $next_minor~)" ] ||
+      fail "libzefra$major's shlibs: $(cat "$work/deb/control/shlibs")"
+    [ "$(cat "$work/deb/control/triggers")" = "activate-noawait ldconfig" ] ||
+      fail "libzefra$major's triggers: $(cat "$work/deb/control/triggers")"
+    for script in preinst postinst prerm postrm; do
+      [ ! -e "$work/deb/control/$script" ] || fail "libzefra$major has a $script script"
+    done
     runtime_files=$(dpkg-deb -c "$runtime")
+    library_files=$(dpkg-deb -c "$library")
     development_files=$(dpkg-deb -c "$development")
     for entry in ./usr/bin/zefra ./usr/share/man/man1/zefra.1.gz ./usr/share/doc/zefra/copyright \
       ./usr/share/doc/zefra/changelog.gz ./usr/share/doc/zefra/LICENSE; do
       grep -q " $entry$" <<<"$runtime_files" || fail "zefra lacks $entry"
     done
+    for entry in "./usr/$ZEFRA_LIBDIR/libzefra.so.$ZEFRA_VERSION" \
+      "./usr/$ZEFRA_LIBDIR/libzefra.so.$major -> libzefra.so.$ZEFRA_VERSION" \
+      "./usr/share/doc/libzefra$major/copyright" "./usr/share/doc/libzefra$major/changelog.gz"; do
+      grep -q " $entry$" <<<"$library_files" || fail "libzefra$major lacks $entry"
+    done
     for entry in ./usr/include/zefra/pkg/api/v1beta1/types.h ./usr/include/zefra/version.h \
-      "./usr/$ZEFRA_LIBDIR/libzefra_api.a" "./usr/$ZEFRA_LIBDIR/cmake/zefra/zefraConfig.cmake" \
+      "./usr/$ZEFRA_LIBDIR/libzefra.a" "./usr/$ZEFRA_LIBDIR/libzefra.so -> libzefra.so.$major" \
+      "./usr/$ZEFRA_LIBDIR/cmake/zefra/zefraConfig.cmake" \
       "./usr/$ZEFRA_LIBDIR/cmake/zefra/zefraConfigVersion.cmake" \
       "./usr/$ZEFRA_LIBDIR/pkgconfig/zefra.pc" ./usr/share/doc/libzefra-dev/copyright \
-      ./usr/share/doc/libzefra-dev/README.md; do
+      ./usr/share/doc/libzefra-dev/changelog.gz ./usr/share/doc/libzefra-dev/library.md \
+      ./usr/share/doc/libzefra-dev/examples/CMakeLists.txt; do
       grep -q " $entry$" <<<"$development_files" || fail "libzefra-dev lacks $entry"
     done
-    if grep -Eq '_test|bench_|fuzz_' <<<"$runtime_files$development_files"; then
-      fail "a package holds a test, benchmark or fuzzing program"
+    if grep -Eq '_test|bench_|fuzz_|libzefra_' <<<"$runtime_files$library_files$development_files"; then
+      fail "a package holds a test, benchmark or fuzzing program, or a unit's library"
     fi
+    # Each package's changelog describes the version it ships, and names no file of another
+    # package.
+    for package in "$runtime" "$library" "$development"; do
+      name=$(field "$package" Package)
+      changelog=$(dpkg-deb --fsys-tarfile "$package" | tar -xO "./usr/share/doc/$name/changelog.gz" | gunzip)
+      [[ $(head -1 <<<"$changelog") == "zefra ($ZEFRA_VERSION) "* ]] ||
+        fail "$name's changelog starts: $(head -1 <<<"$changelog")"
+      if grep -q 'Unreleased\|/usr/share/doc/' <<<"$changelog"; then
+        fail "$name's changelog names an unreleased version or another package's file"
+      fi
+    done
     # The stripped command and libraries carry no compiler version notes.
-    for member in "$runtime ./usr/bin/zefra" "$development ./usr/$ZEFRA_LIBDIR/libzefra_api.a"; do
+    for member in "$runtime ./usr/bin/zefra" "$library ./usr/$ZEFRA_LIBDIR/libzefra.so.$ZEFRA_VERSION" \
+      "$development ./usr/$ZEFRA_LIBDIR/libzefra.a"; do
       read -r package path <<<"$member"
       dpkg-deb --fsys-tarfile "$package" | tar -xO "$path" >"$work/deb/member"
       if readelf -S -W "$work/deb/member" | grep -q ' \.comment '; then
@@ -129,6 +318,7 @@ case ${1:-} in
       fi
     done
     echo "zefra Depends: $depends"
+    echo "libzefra$major Depends: $(field "$library" Depends)"
     echo "libzefra-dev Depends: $(field "$development" Depends)"
     ;;
   reproducible)
@@ -166,7 +356,7 @@ case ${1:-} in
   hardening)
     # Control-flow protection is not required: Debian's C start files carry no IBT/SHSTK note, so
     # no program linked on it shows one (zefra's own objects all do).
-    hardening-check --nocfprotection "$prefix/bin/zefra"
+    hardening-check --nocfprotection "$prefix/bin/zefra" "$prefix/$ZEFRA_LIBDIR/libzefra.so.$ZEFRA_VERSION"
     ;;
   man)
     warnings=$(groff -man -ww -z "$build/doc/zefra.1" 2>&1)
@@ -174,13 +364,59 @@ case ${1:-} in
     echo "zefra.1: no groff warnings"
     ;;
   readme)
-    # The block between the two marker lines of the README, without its fence lines.
-    sed -n '/<!-- consumer example: begin -->/,/<!-- consumer example: end -->/p' "$source_dir/README.md" |
-      sed '1,2d;$d' | sed '$d' >"$work/readme-example.cc"
-    if ! diff -u "$here/project/main.cc" "$work/readme-example.cc"; then
+    # The block after the marker line "consumer example: begin".
+    fenced_blocks "$source_dir/README.md" "$work/readme-blocks"
+    block=$(awk '$3 == "consumer" && $4 == "example:" && $5 == "begin" { print $1; exit }' \
+      "$work/readme-blocks/index")
+    [ -n "$block" ] || fail "README.md has no block after <!-- consumer example: begin -->"
+    if ! diff -u "$here/project/main.cc" "$work/readme-blocks/$block"; then
       fail "README.md's library example differs from tests/consumer/project/main.cc"
     fi
     echo "README.md shows tests/consumer/project/main.cc verbatim"
+    ;;
+  guide)
+    # Every block is marked "<!-- example: FILE -->" (a part of examples/FILE) or
+    # "<!-- output: NAME -->" (a part of what example NAME prints), except shell commands.
+    fenced_blocks "$source_dir/doc/library.md" "$work/guide-blocks"
+    quotes=0
+    while read -r block language kind name rest; do
+      case $kind in
+        example:) source=$source_dir/examples/$name ;;
+        output:) source=$here/examples/$name.out ;;
+        *)
+          [ "$language" = sh ] || fail "doc/library.md: block $block ($language) has no example or output marker"
+          continue
+          ;;
+      esac
+      [ -f "$source" ] && [ -z "$rest" ] || fail "doc/library.md: block $block names no such file: $name"
+      if ! is_excerpt "$work/guide-blocks/$block" "$source"; then
+        cat "$work/guide-blocks/$block" >&2
+        fail "doc/library.md: block $block is not a verbatim part of ${source#"$source_dir"/}"
+      fi
+      quotes=$((quotes + 1))
+    done <"$work/guide-blocks/index"
+    [ "$quotes" -gt 0 ] || fail "doc/library.md quotes nothing"
+    echo "doc/library.md: $quotes quotes, each a verbatim part of an example or of its output"
+    ;;
+  examples-cmake)
+    rm -rf "$work/examples-cmake"
+    cmake -S "$prefix/share/doc/libzefra-dev/examples" -B "$work/examples-cmake" -G "$CMAKE_GENERATOR" \
+      -DCMAKE_CXX_COMPILER="$CXX" "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" \
+      -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON \
+      >"$work/examples-cmake.log" 2>&1 || { cat "$work/examples-cmake.log"; fail "configuring the examples"; }
+    cmake --build "$work/examples-cmake" >"$work/examples-cmake.log" 2>&1 ||
+      { cat "$work/examples-cmake.log"; fail "building the examples"; }
+    expect_example_outputs "$work/examples-cmake"
+    ;;
+  examples-pkg-config)
+    # A copy, as a user would take one: the installed folder is not theirs to build in.
+    rm -rf "$work/examples-make"
+    cp -R "$prefix/share/doc/libzefra-dev/examples" "$work/examples-make"
+    export PKG_CONFIG_PATH=$prefix/$ZEFRA_LIBDIR/pkgconfig
+    make -C "$work/examples-make" CXX="$CXX" CXXFLAGS="-O2 -Wall -Wextra -Werror" \
+      >"$work/examples-make.log" 2>&1 || { cat "$work/examples-make.log"; fail "building the examples with make"; }
+    expect_example_outputs "$work/examples-make"
     ;;
   headers)
     # Each header is included alone by an otherwise empty source file. The record expansion
@@ -208,7 +444,7 @@ case ${1:-} in
     echo "$checked headers compile on their own with: ${compilers[*]}"
     ;;
   *)
-    echo "usage: $0 install|cmake-config|pkg-config|subdirectory|deb|reproducible|hardening|man|readme|headers" >&2
+    echo "usage: $0 install|cmake-config|pkg-config|version|symbols|subdirectory|deb|reproducible|hardening|man|readme|guide|examples-cmake|examples-pkg-config|headers" >&2
     exit 2
     ;;
 esac

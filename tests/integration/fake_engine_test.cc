@@ -10,7 +10,6 @@
 #include <map>
 
 #include "zefra/contrib/zefra/engine/client.h"
-#include "zefra/contrib/zefra/engine/request_path.h"
 #include "tests/integration/fake_engine.h"
 
 namespace zefra::testing {
@@ -212,22 +211,30 @@ TEST_P(OverBothTransports, TargetsReachTheDaemonAsBuilt) {
     return true;
   });
   Client client = client_for(*fake);
-  const std::string references[] = {
-      "user/web",
-      "redis:2.8",
-      "a?b#c%d e",
-      "tab\there",
-      "\\\"<>^`{|}",
-      "\xc3\xa9",
-      "user/web@sha256:ab12",
+  struct Case {
+    std::string reference, target;
   };
-  for (const auto& reference : references) {
-    ASSERT_TRUE(client.fetch_image_record(reference).ok()) << reference;
+  const Case cases[] = {
+      {"user/web", "/images/user/web/json"},
+      {"redis:2.8", "/images/redis:2.8/json"},
+      {"a?b#c%d e", "/images/a%3Fb%23c%25d%20e/json"},
+      {"tab\there", "/images/tab%09here/json"},
+      {"\\\"<>^`{|}", "/images/\\\"<>^`{|}/json"},
+      {"\xc3\xa9", "/images/%C3%A9/json"},
+      {"user/web@sha256:ab12", "/images/user/web@sha256:ab12/json"},
+      // Every class of control byte, none of which may reach the engine raw.
+      {"a\x01-\x08-\x0b-\x0c-\x0e", "/images/a%01-%08-%0B-%0C-%0E/json"},
+      {"a\x1f" "b", "/images/a%1Fb/json"},
+      {"a\x1b-\x7f-\x80", "/images/a%1B-%7F-%80/json"},
+      {"a\r\nHost: b", "/images/a%0D%0AHost:%20b/json"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(client.fetch_image_record(c.reference).ok()) << c.reference;
   }
   auto requests = fake->requests();
-  ASSERT_EQ(requests.size(), std::size(references));
+  ASSERT_EQ(requests.size(), std::size(cases));
   for (size_t i = 0; i < requests.size(); ++i) {
-    EXPECT_EQ(requests[i].target, engine::image_record_path(references[i])) << references[i];
+    EXPECT_EQ(requests[i].target, cases[i].target) << ::testing::PrintToString(cases[i].reference);
   }
 }
 
@@ -290,8 +297,9 @@ TEST_P(OverBothTransports, RequestHeadAndConnectionUse) {
 }
 
 // Redirects: followed over TCP up to nine times, never over the socket.
-std::string redirect_to(int n) {
-  return FakeEngine::response(302, "", "Location: /images/hop" + std::to_string(n) + "/json\r\n");
+std::string redirect_to(int n, int status = 302) {
+  return FakeEngine::response(status, "moved",
+                              "Location: /images/hop" + std::to_string(n) + "/json\r\n");
 }
 
 TEST(FakeEngineTcp, FollowsNineRedirectsAndFailsOnTheTenth) {
@@ -306,8 +314,11 @@ TEST(FakeEngineTcp, FollowsNineRedirectsAndFailsOnTheTenth) {
                                         "/images/hop10/json\": stopped after 10 redirects");
   EXPECT_EQ(fake->requests().size(), 10u);
 
+  // Each status that redirects a GET is followed, twice over in nine hops.
+  static constexpr int kRedirects[] = {301, 302, 303, 307, 308};
   auto nine = FakeEngine::on_tcp([](FakeConnection& c, const FakeRequest& r) {
-    c.send(r.index < 9 ? redirect_to(r.index + 1) : FakeEngine::response(200, "{\"Id\":\"x\"}"));
+    c.send(r.index < 9 ? redirect_to(r.index + 1, kRedirects[r.index % 5])
+                       : FakeEngine::response(200, "{\"Id\":\"x\"}"));
     return true;
   });
   auto followed = Client::create(nine->endpoint())->fetch_image_record("user/web");
@@ -315,7 +326,9 @@ TEST(FakeEngineTcp, FollowsNineRedirectsAndFailsOnTheTenth) {
   EXPECT_EQ(*followed, "{\"Id\":\"x\"}");
   auto requests = nine->requests();
   ASSERT_EQ(requests.size(), 10u);
-  EXPECT_EQ(requests[9].target, "/images/hop9/json");
+  for (int hop = 1; hop <= 9; ++hop) {
+    EXPECT_EQ(requests[hop].target, "/images/hop" + std::to_string(hop) + "/json");
+  }
 }
 
 TEST(FakeEngineUnix, RedirectIsReturnedNotFollowed) {
@@ -424,6 +437,32 @@ TEST(ProxyEnvironment, LoopbackIsReachedDirectly) {
   auto record = client->fetch_image_record("user/web");
   ASSERT_TRUE(record.ok()) << record.error().message;
   EXPECT_EQ(fake->requests().size(), 1u);
+}
+
+// Each hop makes its own proxy choice: a proxy that redirects to a loopback URL hands the next
+// hop to the engine directly.
+TEST(ProxyEnvironment, RedirectToLoopbackLeavesTheProxy) {
+  auto fake = FakeEngine::on_tcp([](FakeConnection& c, const FakeRequest&) {
+    c.send(FakeEngine::response(200, "{\"via\":\"engine\"}"));
+    return true;
+  });
+  const std::string moved =
+      "http://127.0.0.1:" + std::to_string(fake->port()) + "/images/moved/json";
+  auto proxy = FakeEngine::on_tcp([moved](FakeConnection& c, const FakeRequest& r) {
+    c.send(r.index == 0 ? FakeEngine::response(307, "", "Location: " + moved + "\r\n")
+                        : FakeEngine::response(200, "{\"via\":\"proxy\"}"));
+    return true;
+  });
+  auto client = Client::create(
+      "tcp://engine.invalid:2375",
+      environment({{"HTTP_PROXY", "http://127.0.0.1:" + std::to_string(proxy->port())}}));
+  auto record = client->fetch_image_record("user/web");
+  ASSERT_TRUE(record.ok()) << record.error().message;
+  EXPECT_EQ(*record, "{\"via\":\"engine\"}");
+  ASSERT_EQ(proxy->requests().size(), 1u);
+  EXPECT_EQ(proxy->requests()[0].target, "http://engine.invalid:2375/images/user/web/json");
+  ASSERT_EQ(fake->requests().size(), 1u);
+  EXPECT_EQ(fake->requests()[0].target, "/images/moved/json");
 }
 
 TEST(ProxyEnvironment, RefusingProxyReadsAsCannotConnect) {

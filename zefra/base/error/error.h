@@ -4,7 +4,12 @@
 // decides to stop the process.
 #pragma once
 
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <ostream>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -18,6 +23,33 @@ struct Error {
   bool operator==(const Error&) const = default;
 };
 
+// Writes the message (the code is for programs, not for readers).
+inline std::ostream& operator<<(std::ostream& os, const Error& error) { return os << error.message; }
+
+template <class T>
+class Result;
+
+namespace detail {
+
+// Taking the value of a failed result, or the error of a successful one, is a programming error:
+// the program stops, naming the failure's own message so that it is not lost.
+[[noreturn]] inline void result_misused(const char* what, const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", what, message.c_str());
+  std::fflush(stderr);
+  std::abort();
+}
+
+template <class R>
+struct is_result : std::false_type {};
+template <class T>
+struct is_result<Result<T>> : std::true_type {};
+
+// Result<U> for what `f` returns: its own result, or a value (void included) wrapped in one.
+template <class U>
+using result_of_value = Result<std::remove_cvref_t<U>>;
+
+}  // namespace detail
+
 template <class T>
 class [[nodiscard]] Result {
  public:
@@ -27,18 +59,79 @@ class [[nodiscard]] Result {
   bool ok() const { return state_.index() == 0; }
   explicit operator bool() const { return ok(); }
 
-  T& value() & { return std::get<0>(state_); }
-  const T& value() const& { return std::get<0>(state_); }
-  T&& value() && { return std::get<0>(std::move(state_)); }
+  // The value. On a failed result the program stops with "value() of a failed Result: " and
+  // the error's message on standard error.
+  T& value() & { return *checked_value(); }
+  const T& value() const& { return *checked_value(); }
+  T&& value() && { return std::move(*checked_value()); }
   T& operator*() & { return value(); }
   const T& operator*() const& { return value(); }
+  T&& operator*() && { return std::move(*this).value(); }
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
 
-  const Error& error() const& { return std::get<1>(state_); }
-  Error&& error() && { return std::get<1>(std::move(state_)); }
+  // The value, or `fallback` on a failure.
+  template <class U = T>
+  T value_or(U&& fallback) const& {
+    return ok() ? *std::get_if<0>(&state_) : static_cast<T>(std::forward<U>(fallback));
+  }
+  template <class U = T>
+  T value_or(U&& fallback) && {
+    return ok() ? std::move(*std::get_if<0>(&state_)) : static_cast<T>(std::forward<U>(fallback));
+  }
+
+  // The error. On a successful result the program stops with "error() of a successful Result".
+  const Error& error() const& { return *checked_error(); }
+  Error&& error() && { return std::move(*checked_error()); }
+
+  // f(value), which returns a Result<U>, or this error as a Result<U>.
+  template <class F>
+  auto and_then(F&& f) & { return and_then_impl(*this, std::forward<F>(f)); }
+  template <class F>
+  auto and_then(F&& f) const& { return and_then_impl(*this, std::forward<F>(f)); }
+  template <class F>
+  auto and_then(F&& f) && { return and_then_impl(std::move(*this), std::forward<F>(f)); }
+
+  // Result<U> holding f(value), which returns a U (void gives Result<void>), or this error.
+  template <class F>
+  auto transform(F&& f) & { return transform_impl(*this, std::forward<F>(f)); }
+  template <class F>
+  auto transform(F&& f) const& { return transform_impl(*this, std::forward<F>(f)); }
+  template <class F>
+  auto transform(F&& f) && { return transform_impl(std::move(*this), std::forward<F>(f)); }
 
  private:
+  T* checked_value() {
+    if (!ok()) detail::result_misused("value() of a failed Result", std::get_if<1>(&state_)->message);
+    return std::get_if<0>(&state_);
+  }
+  const T* checked_value() const { return const_cast<Result*>(this)->checked_value(); }
+  Error* checked_error() {
+    if (ok()) detail::result_misused("error() of a successful Result", "it holds a value");
+    return std::get_if<1>(&state_);
+  }
+  const Error* checked_error() const { return const_cast<Result*>(this)->checked_error(); }
+
+  template <class Self, class F>
+  static auto and_then_impl(Self&& self, F&& f) {
+    using R = std::remove_cvref_t<std::invoke_result_t<F, decltype(std::forward<Self>(self).value())>>;
+    static_assert(detail::is_result<R>::value, "and_then: the function must return a Result");
+    if (!self.ok()) return R(std::forward<Self>(self).error());
+    return std::invoke(std::forward<F>(f), std::forward<Self>(self).value());
+  }
+  template <class Self, class F>
+  static auto transform_impl(Self&& self, F&& f) {
+    using U = std::invoke_result_t<F, decltype(std::forward<Self>(self).value())>;
+    using R = detail::result_of_value<U>;
+    if (!self.ok()) return R(std::forward<Self>(self).error());
+    if constexpr (std::is_void_v<U>) {
+      std::invoke(std::forward<F>(f), std::forward<Self>(self).value());
+      return R();
+    } else {
+      return R(std::invoke(std::forward<F>(f), std::forward<Self>(self).value()));
+    }
+  }
+
   std::variant<T, Error> state_;
 };
 
@@ -51,8 +144,31 @@ class [[nodiscard]] Result<void> {
 
   bool ok() const { return !failed_; }
   explicit operator bool() const { return ok(); }
+  // The error; an empty one on a successful result.
   const Error& error() const& { return error_; }
   Error&& error() && { return std::move(error_); }
+
+  // f(), which returns a Result<U>, or this error as a Result<U>.
+  template <class F>
+  auto and_then(F&& f) const {
+    using R = std::remove_cvref_t<std::invoke_result_t<F>>;
+    static_assert(detail::is_result<R>::value, "and_then: the function must return a Result");
+    if (!ok()) return R(error_);
+    return std::invoke(std::forward<F>(f));
+  }
+  // Result<U> holding f(), which returns a U (void gives Result<void>), or this error.
+  template <class F>
+  auto transform(F&& f) const {
+    using U = std::invoke_result_t<F>;
+    using R = detail::result_of_value<U>;
+    if (!ok()) return R(error_);
+    if constexpr (std::is_void_v<U>) {
+      std::invoke(std::forward<F>(f));
+      return R();
+    } else {
+      return R(std::invoke(std::forward<F>(f)));
+    }
+  }
 
  private:
   Error error_;

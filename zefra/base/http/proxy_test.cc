@@ -33,6 +33,20 @@ TEST(ProxySettings, ChoosesProxyOrDirect) {
       {"", "::ffff:127.0.0.1", "2375", false},
       {"", "localhost", "2375", false},
       {"", "LOCALHOST", "2375", false},
+      {"", "localhost.", "2375", false},
+      {"", "LOCALHOST.", "2375", false},
+      {"", "127.0.0.1.", "2375", false},
+      // Other spellings of loopback are names or numbers like any other: only NO_PROXY makes
+      // them direct.
+      {"", "127.1", "2375", true},
+      {"", "2130706433", "2375", true},
+      {"", "0x7f.0.0.1", "2375", true},
+      {"", "0177.0.0.1", "2375", true},
+      {"", "127.000.000.001", "2375", true},
+      {"", "::1%lo", "2375", true},
+      {"", "ip6-localhost", "2375", true},
+      {"", "localhost.localdomain", "2375", true},
+      {"127.1", "127.1", "2375", false},
       {"", "engine.example", "2375", true},
       {"", "10.1.2.3", "2375", true},
       {"*", "engine.example", "2375", false},
@@ -120,6 +134,18 @@ TEST(ProxySettings, RefusesControlBytesInTheProxyURL) {
        "invalid proxy URL in HTTP_PROXY: control character in user name"},
       {"http_proxy", "http://a@b\x7f@proxy.example:3128",
        "invalid proxy URL in http_proxy: control character in user name"},
+      {"HTTP_PROXY", "http://\x1fuser@proxy.example:3128",
+       "invalid proxy URL in HTTP_PROXY: control character in user name"},
+      {"HTTP_PROXY", "http://user\x1f@proxy.example:3128",
+       "invalid proxy URL in HTTP_PROXY: control character in user name"},
+      {"HTTP_PROXY", "us\x01" "er@proxy.example:3128",
+       "invalid proxy URL in HTTP_PROXY: control character in user name"},
+      {"HTTP_PROXY", "http://proxy.example:3128/p\x01@x",
+       "invalid proxy URL in HTTP_PROXY: control character in URL"},
+      {"HTTP_PROXY", "ht\ttp://user@proxy.example:3128",
+       "invalid proxy URL in HTTP_PROXY: control character in URL"},
+      {"HTTP_PROXY", "http://user@proxy\x01.example:3128",
+       "invalid proxy URL in HTTP_PROXY: control character in URL"},
       {"HTTP_PROXY", "http://proxy.exam\nple:3128",
        "invalid proxy URL in HTTP_PROXY: control character in URL"},
       {"HTTP_PROXY", "http://user@proxy.example:3128/\r",
@@ -132,11 +158,12 @@ TEST(ProxySettings, RefusesControlBytesInTheProxyURL) {
   for (const auto& c : cases) {
     auto settings = ProxySettings::from_environment(environment({{c.variable, c.url}}));
     if (c.error.empty()) {
-      ASSERT_TRUE(settings.ok()) << c.url << ": " << settings.error().message;
+      ASSERT_TRUE(settings.ok()) << ::testing::PrintToString(c.url) << ": "
+                                 << settings.error().message;
       EXPECT_EQ(settings->proxy, c.url);
     } else {
-      ASSERT_FALSE(settings.ok()) << c.url;
-      EXPECT_EQ(settings.error().message, c.error) << c.url;
+      ASSERT_FALSE(settings.ok()) << ::testing::PrintToString(c.url);
+      EXPECT_EQ(settings.error().message, c.error) << ::testing::PrintToString(c.url);
     }
   }
 }

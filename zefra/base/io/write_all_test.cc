@@ -3,8 +3,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -38,6 +40,57 @@ TEST(WriteAll, NonBlockingPipeWithASlowReaderGetsEveryByte) {
   ASSERT_TRUE(written.ok()) << written.error().message;
   EXPECT_EQ(received.size(), bytes.size());
   EXPECT_TRUE(received == bytes);
+}
+
+// Library callers install handlers without SA_RESTART, so a write blocked on a full pipe comes
+// back with EINTR, or short once some bytes went in. Either way the writing goes on.
+std::atomic<int> interruptions{0};
+
+TEST(WriteAll, WriteInterruptedBySignalGoesOn) {
+  struct sigaction action {};
+  action.sa_handler = [](int) { interruptions.fetch_add(1); };
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART
+  struct sigaction previous {};
+  ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
+
+  int fds[2];
+  ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+  // Filled up front, so that the writer blocks from its first call until the reader starts.
+  const int capacity = ::fcntl(fds[1], F_GETPIPE_SZ);
+  ASSERT_GT(capacity, 0);
+  const std::string filler(static_cast<std::size_t>(capacity), '-');
+  ASSERT_EQ(::fcntl(fds[1], F_SETFL, O_NONBLOCK), 0);
+  ASSERT_EQ(::write(fds[1], filler.data(), filler.size()), capacity);
+  ASSERT_EQ(::fcntl(fds[1], F_SETFL, 0), 0);
+
+  std::string bytes(4 * static_cast<std::size_t>(capacity), '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 23);
+  VoidResult written;
+  std::thread writer([&] {
+    written = write_all(fds[1], bytes);
+    ::close(fds[1]);
+  });
+  for (int i = 0; i < 20; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ::pthread_kill(writer.native_handle(), SIGUSR1);
+  }
+  std::string received;
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+    if (n > 0) received.append(buffer, static_cast<std::size_t>(n));
+    if (n == 0 || (n < 0 && errno != EINTR)) break;
+    // Interruptions while the pipe drains, which make some writes return short.
+    if (received.size() % (4 * sizeof buffer) == 0) ::pthread_kill(writer.native_handle(), SIGUSR1);
+  }
+  writer.join();
+  ::close(fds[0]);
+  ::sigaction(SIGUSR1, &previous, nullptr);
+  EXPECT_GT(interruptions.load(), 0);
+  ASSERT_TRUE(written.ok()) << written.error().message;
+  EXPECT_EQ(received.size(), filler.size() + bytes.size());
+  EXPECT_TRUE(received == filler + bytes);
 }
 
 TEST(WriteAll, FailuresCarryTheCauseAndItsNumber) {

@@ -63,19 +63,21 @@ bool supported_key(const Type& key) {
 
 // The output, written through a cursor, so that the many small pieces of JSON text cost a bounds
 // check each and nothing more. A short text is written straight into the string returned. A
-// longer one goes through a chunk appended to that string whenever it fills up: the string then
-// grows by doubling without filling its new room with zeros first, so a large text never has
-// more than twice its size, and only what is written, resident.
+// longer one goes on into blocks, each twice as large as the one before, so their room grows with
+// what was written and never with a guess of what is to come; each is filled from start to end,
+// so a large one is advised for huge pages. The text is then gathered into one string of exactly
+// its size, each block released as soon as it is copied, so a large text has at most about one
+// and a half times its size resident, and only what is written.
 class Buffer {
  public:
   Buffer() {
     text_.resize(kFirst);
     start(text_.data(), kFirst);
   }
-  // Room for n more bytes at the cursor.
+  // Room for n more bytes at the cursor, n being at most a block's first size.
   [[gnu::always_inline]] char* room(std::size_t n) {
     if (static_cast<std::size_t>(end_ - at_) < n) [[unlikely]]
-      flush(n);
+      next_block();
     return at_;
   }
   void advance_to(char* at) { at_ = at; }
@@ -85,78 +87,94 @@ class Buffer {
   }
   [[gnu::always_inline]] void put(std::string_view s) {
     const std::size_t n = s.size();
+    if (n > kBlock) [[unlikely]]
+      return put_long(s);
     char* at = room(n);
     if (n != 0) std::memcpy(at, s.data(), n);
     at_ = at + n;
   }
   void put_quoted(std::string_view s) {
+    if (s.size() > kPiece) [[unlikely]]
+      return put_quoted_long(s);
     advance_to(detail::write_quoted(room(detail::quoted_size_bound(s.size())), s));
   }
   void put_int(std::int64_t v) {
     char* at = room(24);
     advance_to(std::to_chars(at, at + 24, v).ptr);
   }
-  // Bytes written so far.
-  std::size_t size() const {
-    const auto pending = static_cast<std::size_t>(at_ - base_);
-    return base_ == text_.data() ? pending : text_.size() + pending;
-  }
-  // Takes room for `total` bytes of text at once when the text may grow that large, so that a
-  // long text is not copied at every doubling, and room taken but never written is never
-  // touched.
-  void expect(std::size_t total) {
-    if (total <= text_.capacity() || total <= kChunk) return;
-    flush(0);
-    text_.reserve(total);
-    memory::advise_huge_pages(text_.data(), text_.capacity());
-  }
   std::string take() {
-    if (base_ == text_.data()) {
+    if (blocks_.empty()) {
       text_.resize(static_cast<std::size_t>(at_ - base_));
-    } else {
-      text_.append(base_, static_cast<std::size_t>(at_ - base_));
+      return std::move(text_);
     }
-    return std::move(text_);
+    blocks_.back().used = static_cast<std::size_t>(at_ - base_);
+    std::size_t total = text_.size();
+    for (const Block& b : blocks_) total += b.used;
+    std::string whole;
+    whole.reserve(total);
+    memory::advise_huge_pages(whole.data(), total);
+    whole.append(text_);
+    std::string().swap(text_);
+    for (Block& b : blocks_) {
+      whole.append(b.data.get(), b.used);
+      b.data.reset();
+    }
+    blocks_.clear();
+    return whole;
   }
 
  private:
   static constexpr std::size_t kFirst = 4096;
-  static constexpr std::size_t kChunk = 64 * 1024;
+  static constexpr std::size_t kBlock = 64 * 1024;  // the first block's size
+  // A text longer than this is escaped piece by piece, each piece's worst case fitting a block.
+  static constexpr std::size_t kPiece = (kBlock - 2) / 6;
+
+  struct Block {
+    std::unique_ptr<char[]> data;
+    std::size_t used = 0;
+  };
 
   void start(char* base, std::size_t size) {
     base_ = at_ = base;
     end_ = base + size;
   }
-  // Moves what the cursor wrote into the text and starts the chunk again, or a block of its own
-  // for a piece larger than the chunk.
-  [[gnu::noinline]] void flush(std::size_t n) {
+  // Closes the block the cursor is in and starts one twice its size.
+  [[gnu::noinline]] void next_block() {
     const auto written = static_cast<std::size_t>(at_ - base_);
-    if (base_ == text_.data()) {
+    std::size_t size = kBlock;
+    if (blocks_.empty()) {
       text_.resize(written);
     } else {
-      if (text_.capacity() - text_.size() < written) {
-        // Doubling, as the text would, with the new room advised before anything is copied in.
-        std::string grown;
-        grown.reserve(std::max(text_.capacity() * 2, text_.size() + written));
-        memory::advise_huge_pages(grown.data(), grown.capacity());
-        grown.append(text_);
-        text_.swap(grown);
-      }
-      text_.append(base_, written);
+      blocks_.back().used = written;
+      size = 2 * static_cast<std::size_t>(end_ - base_);
     }
-    if (n > kChunk) {
-      large_.resize(n);
-      start(large_.data(), n);
-      return;
+    Block& b = blocks_.emplace_back(Block{std::make_unique_for_overwrite<char[]>(size), 0});
+    memory::advise_huge_pages(b.data.get(), size);
+    start(b.data.get(), size);
+  }
+  // A piece longer than a block's first size, copied into the blocks as they come.
+  [[gnu::noinline]] void put_long(std::string_view s) {
+    while (!s.empty()) {
+      if (at_ == end_) next_block();
+      const std::size_t n = std::min(s.size(), static_cast<std::size_t>(end_ - at_));
+      std::memcpy(at_, s.data(), n);
+      at_ += n;
+      s.remove_prefix(n);
     }
-    if (chunk_ == nullptr) chunk_ = std::make_unique_for_overwrite<char[]>(kChunk);
-    start(chunk_.get(), kChunk);
+  }
+  [[gnu::noinline]] void put_quoted_long(std::string_view s) {
+    put('"');
+    while (!s.empty()) {
+      const std::size_t n = detail::escaped_piece(s, kPiece);
+      advance_to(detail::write_escaped(room(detail::escaped_size_bound(n)), s.substr(0, n)));
+      s.remove_prefix(n);
+    }
+    put('"');
   }
 
-  std::string text_;
-  std::unique_ptr<char[]> chunk_;
-  std::string large_;  // for a piece larger than the chunk
-  char* base_;         // where the cursor started: in the text, the chunk or the large block
+  std::string text_;           // the first bytes, written straight into it
+  std::vector<Block> blocks_;  // the rest, in order; the cursor is in the last one
+  char* base_;                 // where the cursor's block starts
   char* at_;
   char* end_;
 };
@@ -361,15 +379,6 @@ class Encoder {
     return true;
   }
 
-  // A long list's text is foreseen from its first elements' (see Buffer::expect), with an
-  // eighth more for elements longer than those.
-  static constexpr std::size_t kSampled = 16;
-  static constexpr std::size_t kLongList = 256;
-  void expect_rest(std::size_t start, std::size_t written, std::size_t n) {
-    const std::size_t each = (out_.size() - start) / written + 1;
-    out_.expect(out_.size() + each * (n - written) / 8 * 9 + 4096);
-  }
-
   [[gnu::noinline]] bool list(const Type& t, const void* v) {
     if (t.ops.is_null(v)) {
       out_.put("null");
@@ -383,9 +392,7 @@ class Encoder {
       const Type& elem = t.elem();
       const char* at = static_cast<const char*>(t.ops.at(const_cast<void*>(v), 0));
       const bool release = Release && elem.kind == Kind::Record;
-      const std::size_t start = out_.size();
       for (std::size_t i = 0; i < n; ++i, at += elem.size) {
-        if (i == kSampled && n >= kLongList) expect_rest(start, i, n);
         open_entry(first);
         if (!value(elem, at)) return false;
         if (release) elem.zero(const_cast<char*>(at));

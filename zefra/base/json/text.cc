@@ -32,10 +32,28 @@ constexpr auto kEscapeClass = [] {
 namespace detail {
 
 char* write_quoted(char* dst, std::string_view text) {
+  *dst++ = '"';
+  dst = write_escaped(dst, text);
+  *dst++ = '"';
+  return dst;
+}
+
+std::size_t escaped_piece(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return text.size();
+  // A byte that continues a character is never where a piece ends, unless the four before it
+  // continue one too: then no character that started before them can reach past the end.
+  std::size_t end = limit;
+  const auto continues = [&](std::size_t i) {
+    return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+  };
+  while (end > limit - 4 && continues(end)) --end;
+  return continues(end) ? limit : end;
+}
+
+char* write_escaped(char* dst, std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* end = p + text.size();
   const auto* run = p;
-  *dst++ = '"';
   auto flush = [&] {
     const auto n = static_cast<std::size_t>(p - run);
     if (n != 0) std::memcpy(dst, run, n);
@@ -93,17 +111,23 @@ char* write_quoted(char* dst, std::string_view text) {
     }
   }
   flush();
-  *dst++ = '"';
   return dst;
 }
 
 }  // namespace detail
 
 void append_quoted(std::string& out, std::string_view text) {
-  const std::size_t old = out.size();
-  out.resize(old + detail::quoted_size_bound(text.size()));
-  char* end = detail::write_quoted(out.data() + old, text);
-  out.resize(static_cast<std::size_t>(end - out.data()));
+  constexpr std::size_t kPiece = 16 * 1024;
+  out += '"';
+  while (!text.empty()) {
+    const std::size_t n = detail::escaped_piece(text, kPiece);
+    const std::size_t old = out.size();
+    out.resize(old + detail::escaped_size_bound(n));
+    char* end = detail::write_escaped(out.data() + old, text.substr(0, n));
+    out.resize(static_cast<std::size_t>(end - out.data()));
+    text.remove_prefix(n);
+  }
+  out += '"';
 }
 
 std::string quote(std::string_view text) {

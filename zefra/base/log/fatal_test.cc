@@ -68,6 +68,12 @@ TEST(FatalLine, EngineTextCannotDriveTheTerminal) {
        "2J",
        "csi\\u009b2J"},  // U+009B, CSI as one character
       {"c1\xc2\x80 nbsp\xc2\xa0", "c1\\u0080 nbsp\xc2\xa0"},
+      // Latin-1 letters whose second byte lies where the C1 controls' does are letters.
+      {"\xc3\x89mile/web", "\xc3\x89mile/web"},  // Émile
+      {"\xc3\x80 \xc3\x9f \xc2\x9f", "\xc3\x80 \xc3\x9f \\u009f"},  // À ß U+009F
+      // Every other class of C0 control: vertical tab and form feed are not kept like tab.
+      {"a\vb\fc", "a\\x0bb\\x0cc"},
+      {"\x01-\x08-\x0e-\x1f", "\\x01-\\x08-\\x0e-\\x1f"},
       {"lone\x9b"
        "2J",
        "lone\\x9b2J"},  // CSI to a terminal that is not UTF-8

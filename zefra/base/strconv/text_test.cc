@@ -127,8 +127,17 @@ TEST(SimpleUpper, MapsLettersByTheTableAndLeavesTheirNeighbours) {
       {0x00FF, 0x0178},  // ÿ to Ÿ
       {0x0100, 0x0100},  // Ā between ā and ă, where capital and small alternate
       {0x0101, 0x0100},
+      {0x0102, 0x0102},  // Ă: a capital inside the run maps to nothing
+      {0x0103, 0x0102},
+      {0x012E, 0x012E},  // Į: the capital before the run's last letter
       {0x012F, 0x012E},
       {0x0130, 0x0130},  // İ
+      {0x0139, 0x0139},  // Ĺ ĺ Ļ ... ň: here the small letters stand at even code points
+      {0x013A, 0x0139},
+      {0x013B, 0x013B},
+      {0x0147, 0x0147},
+      {0x0148, 0x0147},
+      {0x0149, 0x0149},  // ŉ
       {0x0131, U'I'},    // dotless ı
       {0x01C4, 0x01C4},  // Ǆ
       {0x01C5, 0x01C4},  // the title case ǅ
@@ -137,6 +146,22 @@ TEST(SimpleUpper, MapsLettersByTheTableAndLeavesTheirNeighbours) {
       {0x1F80, 0x1F88},  // ᾀ to ᾈ: one letter, where the full mapping gives two
       {0x1F88, 0x1F88},  // ᾈ: title case with no simple upper case
       {0x1FB3, 0x1FBC},  // ᾳ to ᾼ
+      {0x1F50, 0x1F50},  // ὐ ὑ ... ὗ alternate with no capital between: ὑ to Ὑ, ὗ to Ὗ
+      {0x1F51, 0x1F59},
+      {0x1F52, 0x1F52},
+      {0x1F56, 0x1F56},
+      {0x1F57, 0x1F5F},
+      {0x1F58, 0x1F58},
+      {0x1E00, 0x1E00},  // Ḁ ḁ ... Ẕ ẕ, three bytes each
+      {0x1E01, 0x1E00},
+      {0x1E94, 0x1E94},
+      {0x1E95, 0x1E94},
+      {0x1E96, 0x1E96},  // ẖ
+      {0xA640, 0xA640},  // Ꙁ ꙁ ... Ꙭ ꙭ
+      {0xA641, 0xA640},
+      {0xA66C, 0xA66C},
+      {0xA66D, 0xA66C},
+      {0xA66E, 0xA66E},
       {0x10D0, 0x1C90},  // Georgian small an to its capital
       {0xFFFD, 0xFFFD},
       {0x1E922, 0x1E900},  // Adlam, the last run of the table
@@ -158,6 +183,9 @@ TEST(ToUpper, UpperCasesEachCodePointAndKeepsBytesThatAreNotUtf8) {
       {"Udp-6.1_x/y", "UDP-6.1_X/Y"},
       {"0123456789 !#$%&*+,-.:;<=>?@[\\]^`{|}~", "0123456789 !#$%&*+,-.:;<=>?@[\\]^`{|}~"},
       {"\u00e9", "\u00c9"},              // é
+      {"\u0102\u0103", "\u0102\u0102"},  // Ăă: the capital stays as it is
+      {"\u013a\u013b\u0148", "\u0139\u013b\u0147"},  // ĺĻň
+      {"\u1f51\u1f52\u1f57", "\u1f59\u1f52\u1f5f"},  // ὑὒὗ
       {"\u01c6\u00e9", "\u01c4\u00c9"},  // ǆé
       {"\u01c5", "\u01c4"},              // ǅ
       {"stra\u00dfe", "STRA\u00dfE"},    // ß stays

@@ -190,14 +190,14 @@ class JsonTokenizer {
     return ok;
   }
 
-  // A member's key and its ":", which libyaml finds only on the key's line and near its start.
+  // A member's key and its ":", on the key's line as libyaml wants it. libyaml also forgets a key
+  // whose ":" comes more than 1024 characters after its start; JSON has no such limit, and the
+  // JSON writer writes such keys, so a JSON text's keys are taken at any length.
   bool key() {
     if (p_ == end_ || *p_ != '"') return false;
-    const char* start = p_;
     const std::uint32_t line = line_;
     if (!string()) return false;
     if (!space() || line_ != line || p_ == end_ || *p_ != ':') return false;
-    if (p_ - start > kMaxKeySpan) return false;
     ++p_;
     return space();
   }

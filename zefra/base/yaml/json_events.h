@@ -8,8 +8,12 @@
 // declines the whole text otherwise, before any event is handed out: texts that are not JSON or
 // not only JSON, a byte-order mark, tabs outside a collection, characters libyaml refuses or takes
 // as line breaks (C1 controls, U+2028, U+2029, U+FEFF, U+FFFE, U+FFFF), unpaired UTF-16 surrogate
-// escapes, a key whose ":" is on a later line or more than 1024 characters after its start,
-// nesting deeper than the reader allows, texts of 4 GiB or more. libyaml then reads the text.
+// escapes, a key whose ":" is on a later line, nesting deeper than the reader allows, texts of
+// 4 GiB or more. libyaml then reads the text.
+//
+// One rule of libyaml's is not kept: it refuses a key whose ":" comes more than 1024 characters
+// after the key's start. JSON has no such limit and the JSON writer writes such keys, so a JSON
+// text taken here reads keys of any length; a text read by libyaml keeps its rule.
 #pragma once
 
 #include <cstddef>

@@ -160,6 +160,29 @@ std::string listing(std::string_view text, const detail::PreparedEvents& events,
   return listing(in, true, skip);
 }
 
+// Whether a JSON text has a key whose ":" comes more than 1024 characters after the key's start:
+// libyaml refuses such a key, the fast path takes it (json_events.h). libyaml counts characters,
+// so the bytes that continue a UTF-8 character are not counted.
+bool has_key_libyaml_refuses(std::string_view text) {
+  constexpr std::size_t kLibyamlKeySpan = 1024;
+  const auto continues = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '"') continue;
+    std::size_t span = 0;
+    for (++i; i < text.size() && text[i] != '"'; ++i) {
+      if (text[i] == '\\' && i + 1 < text.size()) {
+        ++i;
+        ++span;
+      }
+      span += !continues(text[i]);
+    }
+    for (++i; i < text.size() && (text[i] == ' ' || text[i] == '\t'); ++i) ++span;
+    if (i < text.size() && text[i] == ':' && span + 2 > kLibyamlKeySpan) return true;
+    --i;  // the next string may start here
+  }
+  return false;
+}
+
 // Collections skipped in turn by the comparison of prepared events: all of them in a small
 // text, about this many spread over a larger one.
 constexpr std::size_t kSkipsTried = 200;
@@ -208,6 +231,14 @@ SourceComparison compare_sources(std::string_view text) {
   result.taken = probe.read(text);
   result.difference = compare_kept_and_lazy(text);
   if (!result.difference.empty()) return result;
+  if (result.taken && has_key_libyaml_refuses(text)) {
+    // The one rule of libyaml's the fast path does not keep: libyaml must refuse the text.
+    const std::string slow = listing(text, false);
+    if (slow.find("error ") == std::string::npos) {
+      result.difference = "libyaml took a key longer than it allows:\n" + slow;
+    }
+    return result;
+  }
 
   const std::string fast = listing(text, true), slow = listing(text, false);
   if (fast != slow) {

@@ -128,11 +128,23 @@ TEST(JsonEvents, WhitespaceAndLines) {
 
 TEST(JsonEvents, LongKeysAndDeepNesting) {
   const std::string long_key(1020, 'k');
+  std::string escaped_key;  // 200 characters written as 1,200
+  for (int i = 0; i < 200; ++i) escaped_key += "\\u003c";
+  std::string wide_key;  // 1,000 characters in 2,000 bytes: within libyaml's limit
+  for (int i = 0; i < 1000; ++i) wide_key += "\xc3\xa9";
+  // JSON keys of any length are taken; libyaml refuses a key whose ":" comes more than 1024
+  // characters after its start, and the comparison checks that it still does.
   expect_same({
       {"{\"" + long_key + "\":1}", true},
       {"{\"" + long_key + "\"  :1}", true},
-      {"{\"" + long_key + "\"   :1}", false},  // ":" 1025 characters after the key's start
-      {"{\"" + std::string(2000, 'k') + "\":1}", false},
+      {"{\"" + long_key + "\"   :1}", true},  // ":" 1025 characters after the key's start
+      {"{\"" + std::string(1023, 'k') + "\":1}", true},
+      {"{\"" + std::string(2000, 'k') + "\":1}", true},
+      {"{\"" + std::string(100000, 'k') + "\":{\"" + long_key + "x\":[1]}}", true},
+      {"{\"" + escaped_key + "\":\"v\"}", true},
+      {"{\"" + wide_key + "\":1}", true},
+      {"[{\"a\":1},{\"" + std::string(5000, 'k') + "\":2,\"b\":3}]", true},
+      {"{\"" + std::string(2000, 'k') + "\"\n:1}", false},  // ":" on a later line, at any length
       {"{\"s\":\"" + std::string(100000, 'v') + "\"}", true},
       {nested(1000), true},
       {nested(1001), false},
@@ -247,7 +259,8 @@ TEST(JsonEvents, TokenizedAsReadGivesTheKeptEvents) {
       // Long keys, and long texts.
       {"{\"" + long_key + "\":[1]}", true},
       {"{\"" + long_key + "\"  :{\"" + long_key + "\":2}}", true},
-      {"{\"" + long_key + "\"   :1}", false},
+      {"{\"" + long_key + "\"   :1}", true},
+      {"[{\"" + std::string(3000, 'k') + "\":[1,{\"" + std::string(1500, 'j') + "\":{}}]},2]", true},
       {"[\"" + std::string(5000, 'v') + "\",\"" + std::string(5000, 'w') + "\\n\"]", true},
       // Declined texts.
       {"", false},

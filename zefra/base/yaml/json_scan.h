@@ -42,9 +42,6 @@ inline bool libyaml_takes_plainly(const unsigned char* p, int length) {
   return true;
 }
 
-// Simple keys: libyaml forgets a key that started more than this many characters before its ":".
-constexpr std::ptrdiff_t kMaxKeySpan = 1024;
-
 // The first byte from `p` on that needs a look inside a string literal (a quote, a backslash, a
 // control byte, DEL or a byte of a multi-byte character), found sixteen bytes at a time where the
 // processor has SSE2, then eight at a time in a word; the caller goes on byte by byte where whole

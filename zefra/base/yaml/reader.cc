@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -108,15 +109,20 @@ class Decoder {
   VoidResult dynamic(const Event& ev, Dynamic& out);
   // Passes over the node that starts with `ev`.
   VoidResult skip(const Event& ev);
-  VoidResult record_entries(const MemberPlan& plan, void* base, MemberSet& seen, bool merged);
-  template <class Body>
-  VoidResult merge(const Event& value, Body body);
+  // Reads the value of a merge key, just read, into the members of a record not seen yet.
+  [[gnu::noinline]] VoidResult merge_into_record(const MemberPlan& plan, void* base,
+                                                 MemberSet& seen);
 
  private:
+  [[gnu::noinline]] VoidResult repoint(const Type& t, void* v, const Event& ev, bool& stored);
+  [[gnu::noinline]] VoidResult hooked(const Type& t, void* v, const Event& ev, bool& stored);
+  [[gnu::noinline]] VoidResult scalar(const Type& t, void* v, const Event& ev, bool& stored);
   VoidResult pointer(const Type& t, void* v, const Event& ev, bool& stored);
   VoidResult record(const Type& t, void* v);
+  VoidResult record_entries(const MemberPlan& plan, void* base, MemberSet& seen, bool merged);
   VoidResult map(const Type& t, void* v, bool merged);
-  VoidResult mapping_entries(Dynamic& out, std::vector<std::pair<Dynamic, Dynamic>>& merged);
+  template <class Body>
+  VoidResult merge(const Event& value, Body body);
   VoidResult list(const Type& t, void* v);
   VoidResult bytes_from_sequence(const Type& t, void* v);
 
@@ -127,45 +133,19 @@ Error mismatch(const Type& t, const Event& ev, const Scalar* s) {
   return cannot_unmarshal(ev, s, t.display);
 }
 
+// Kept small: this is the recursion that follows the text's nesting through records, so its
+// frame is paid at every level; the work of hooks and scalars, with their larger locals, is done
+// out of line.
 VoidResult Decoder::value(const Type& t, void* v, const Event& ev, bool& stored) {
   stored = true;
-  if (t.hooks.set_yaml != nullptr) {
-    const std::string tag = [&] {
-      if (ev.type != EventType::Scalar) return node_tag(ev, nullptr);
-      Scalar s;
-      return read_scalar(ev, s) ? node_tag(ev, &s) : node_tag(ev, nullptr);
-    }();
-    Dynamic d;
-    ZEFRA_TRY(dynamic(ev, d));
-    stored = t.hooks.set_yaml(v, tag, d);
-    return {};
-  }
+  if (t.hooks.set_yaml != nullptr) return hooked(t, v, ev, stored);
   if (ev.type == EventType::Scalar) {
     // The common case of text into a text member needs no resolving beyond the null test.
     if (t.kind == Kind::String && ev.tag.empty()) {
       if (!ev.plain || !is_null_text(ev.value)) t.ops.text(v)->assign(ev.value);
       return {};
     }
-    Scalar s;
-    ZEFRA_TRY(read_scalar(ev, s));
-    if (s.r.kind == Resolved::Null) {
-      switch (t.kind) {
-        case Kind::List:
-        case Kind::Map:
-        case Kind::Pointer:
-          t.ops.set_null(v);
-          break;
-        case Kind::Bytes:
-          t.ops.text(v)->clear();
-          break;
-        default:
-          break;  // scalars and records keep their value
-      }
-      return {};
-    }
-    if (t.kind == Kind::Pointer) return pointer(t, v, ev, stored);
-    if (store_scalar(t, v, s)) return {};
-    return mismatch(t, ev, &s);
+    return scalar(t, v, ev, stored);
   }
   if (t.kind == Kind::Pointer) return pointer(t, v, ev, stored);
   if (ev.type == EventType::MappingStart) {
@@ -178,15 +158,53 @@ VoidResult Decoder::value(const Type& t, void* v, const Event& ev, bool& stored)
   return mismatch(t, ev, nullptr);
 }
 
-VoidResult Decoder::pointer(const Type& t, void* v, const Event& ev, bool& stored) {
-  const Type& elem = t.elem();
-  if (t.ops.deref(v) == nullptr) {  // the usual case: nothing to keep
-    void* fresh = t.ops.make_pointee(v);
-    VoidResult status = value(elem, fresh, ev, stored);
-    if (!status || !stored) t.ops.set_null(v);
-    return status;
+VoidResult Decoder::hooked(const Type& t, void* v, const Event& ev, bool& stored) {
+  const std::string tag = [&] {
+    if (ev.type != EventType::Scalar) return node_tag(ev, nullptr);
+    Scalar s;
+    return read_scalar(ev, s) ? node_tag(ev, &s) : node_tag(ev, nullptr);
+  }();
+  Dynamic d;
+  ZEFRA_TRY(dynamic(ev, d));
+  stored = t.hooks.set_yaml(v, tag, d);
+  return {};
+}
+
+VoidResult Decoder::scalar(const Type& t, void* v, const Event& ev, bool& stored) {
+  Scalar s;
+  ZEFRA_TRY(read_scalar(ev, s));
+  if (s.r.kind == Resolved::Null) {
+    switch (t.kind) {
+      case Kind::List:
+      case Kind::Map:
+      case Kind::Pointer:
+        t.ops.set_null(v);
+        break;
+      case Kind::Bytes:
+        t.ops.text(v)->clear();
+        break;
+      default:
+        break;  // scalars and records keep their value
+    }
+    return {};
   }
-  // A new pointee, starting as a copy of the old one: the old one may be shared.
+  if (t.kind == Kind::Pointer) return pointer(t, v, ev, stored);
+  if (store_scalar(t, v, s)) return {};
+  return mismatch(t, ev, &s);
+}
+
+VoidResult Decoder::pointer(const Type& t, void* v, const Event& ev, bool& stored) {
+  if (t.ops.deref(v) != nullptr) return repoint(t, v, ev, stored);
+  // The usual case: nothing to keep.
+  void* fresh = t.ops.make_pointee(v);
+  VoidResult status = value(t.elem(), fresh, ev, stored);
+  if (!status || !stored) t.ops.set_null(v);
+  return status;
+}
+
+// A new pointee, starting as a copy of the old one: the old one may be shared.
+VoidResult Decoder::repoint(const Type& t, void* v, const Event& ev, bool& stored) {
+  const Type& elem = t.elem();
   reflect::Local old(t);
   t.ops.assign(old.get(), v);
   void* fresh = t.ops.make_pointee(v);
@@ -204,38 +222,43 @@ VoidResult Decoder::record(const Type& t, void* v) {
 }
 
 // Reads the entries of a mapping into a record's members. Entries of merged mappings fill only
-// members that nothing has filled yet; the mapping's own entries always do.
+// members that nothing has filled yet; the mapping's own entries always do. One event at a time
+// is held (a key, then its value), as this frame is paid at every level of records in records.
 VoidResult Decoder::record_entries(const MemberPlan& plan, void* base, MemberSet& seen,
                                    bool merged) {
   std::size_t next = 0;  // the member after the last one found
   for (;;) {
-    Event key;
-    ZEFRA_TRY(in_.next(key));
-    if (key.type == EventType::MappingEnd) return {};
-    if (is_merge_key(key)) {
-      Event val;
-      ZEFRA_TRY(in_.next(val));
-      ZEFRA_TRY(merge(val, [&] { return record_entries(plan, base, seen, true); }));
+    Event e;
+    ZEFRA_TRY(in_.next(e));
+    if (e.type == EventType::MappingEnd) return {};
+    if (is_merge_key(e)) {
+      ZEFRA_TRY(merge_into_record(plan, base, seen));
       continue;
     }
     std::size_t index = plan.members.size();
-    if (key.type == EventType::Scalar) {
-      index = plan.find(key.value, next);
+    if (e.type == EventType::Scalar) {
+      index = plan.find(e.value, next);
     } else {
-      ZEFRA_TRY(skip(key));  // a collection as key names no member
+      ZEFRA_TRY(skip(e));  // a collection as key names no member
     }
-    Event val;
-    ZEFRA_TRY(in_.next(val));
+    ZEFRA_TRY(in_.next(e));
     if (index == plan.members.size() || (merged && seen.has(index))) {
-      ZEFRA_TRY(skip(val));
+      ZEFRA_TRY(skip(e));
       continue;
     }
     seen.add(index);
     next = index + 1;
     const Member& member = plan.members[index];
     bool stored = true;
-    ZEFRA_TRY(value(*member.type, member.locate(base), val, stored));
+    ZEFRA_TRY(value(*member.type, member.locate(base), e, stored));
   }
+}
+
+// The value of a merge key in a record's mapping.
+VoidResult Decoder::merge_into_record(const MemberPlan& plan, void* base, MemberSet& seen) {
+  Event val;
+  ZEFRA_TRY(in_.next(val));
+  return merge(val, [&] { return record_entries(plan, base, seen, true); });
 }
 
 // Entries of a merged mapping are added only under keys the map does not hold yet.
@@ -308,7 +331,7 @@ VoidResult Decoder::merge(const Event& value, Body body) {
 }
 
 VoidResult Decoder::list(const Type& t, void* v) {
-  t.ops.make_list(v, 0, in_.sequence_length());
+  t.ops.make_list(v, 0, t.first_list_room(in_.sequence_length()));
   const Type& elem = t.elem();
   const bool aside = may_skip(elem);
   for (;;) {
@@ -359,72 +382,140 @@ VoidResult Decoder::skip(const Event& ev) {
   return {};
 }
 
-VoidResult Decoder::dynamic(const Event& ev, Dynamic& out) {
-  out = Dynamic{};
-  switch (ev.type) {
-    case EventType::Scalar: {
-      Scalar s;
-      ZEFRA_TRY(read_scalar(ev, s));
-      out = dynamic_of(ev, s);
-      return {};
-    }
-    case EventType::SequenceStart:
-      out.kind = Dynamic::Kind::Sequence;
-      for (;;) {
-        Event item;
-        ZEFRA_TRY(in_.next(item));
-        if (item.type == EventType::SequenceEnd) return {};
-        out.items.emplace_back();
-        ZEFRA_TRY(dynamic(item, out.items.back()));
-      }
-    case EventType::MappingStart: {
-      out.kind = Dynamic::Kind::Mapping;
-      std::vector<std::pair<Dynamic, Dynamic>> merged;
-      ZEFRA_TRY(mapping_entries(out, merged));
-      if (merged.empty()) return {};
-      // Merged entries come after the mapping's own, under keys not named before them.
-      std::unordered_set<std::string> names;
-      for (const auto& entry : out.entries) {
-        if (auto name = scalar_key_name(entry.first)) names.insert(std::move(*name));
-      }
-      for (auto& entry : merged) {
-        auto name = scalar_key_name(entry.first);
-        if (name && !names.insert(std::move(*name)).second) continue;
-        out.entries.push_back(std::move(entry));
-      }
-      return {};
-    }
-    default:
-      return make_error(line_prefix(ev.line) + "unexpected end of a collection");
+// A generic value is built with a stack of its open collections on the heap, not by recursion,
+// so that the deepest nesting the events allow costs no stack: values that read themselves are
+// built this way from nodes of any shape the text gives them.
+namespace {
+
+using Entries = std::vector<std::pair<Dynamic, Dynamic>>;
+
+struct OpenNode {
+  enum class Kind : std::uint8_t { Sequence, Mapping, MergedSequence };
+  OpenNode(Kind k, Dynamic* n) : kind(k), node(n) {}
+  Kind kind;
+  Dynamic* node;  // where the items or entries go: the value, or `part`
+  bool awaiting_value = false;
+  Entries merged;              // entries of merged mappings, after the mapping's own
+  Entries* merge_into = nullptr;  // for a merged mapping: the `merged` of the one that named it
+  Dynamic part;                // a merged mapping's own entries
+};
+
+// Merged entries come after the mapping's own, under keys not named before them.
+void add_merged(Dynamic& out, Entries& merged) {
+  std::unordered_set<std::string> names;
+  for (const auto& entry : out.entries) {
+    if (auto name = scalar_key_name(entry.first)) names.insert(std::move(*name));
+  }
+  for (auto& entry : merged) {
+    auto name = scalar_key_name(entry.first);
+    if (name && !names.insert(std::move(*name)).second) continue;
+    out.entries.push_back(std::move(entry));
   }
 }
 
-VoidResult Decoder::mapping_entries(Dynamic& out,
-                                    std::vector<std::pair<Dynamic, Dynamic>>& merged) {
-  for (;;) {
-    Event key;
-    ZEFRA_TRY(in_.next(key));
-    if (key.type == EventType::MappingEnd) return {};
-    if (is_merge_key(key)) {
-      Event val;
-      ZEFRA_TRY(in_.next(val));
-      ZEFRA_TRY(merge(val, [&]() -> VoidResult {
-        Dynamic part;
-        part.kind = Dynamic::Kind::Mapping;
-        std::vector<std::pair<Dynamic, Dynamic>> nested;
-        ZEFRA_TRY(mapping_entries(part, nested));
-        for (auto& entry : part.entries) merged.push_back(std::move(entry));
-        for (auto& entry : nested) merged.push_back(std::move(entry));
-        return VoidResult{};
-      }));
+}  // namespace
+
+VoidResult Decoder::dynamic(const Event& ev, Dynamic& out) {
+  out = Dynamic{};
+  if (ev.type == EventType::Scalar) {  // the usual case
+    Scalar s;
+    ZEFRA_TRY(read_scalar(ev, s));
+    out = dynamic_of(ev, s);
+    return {};
+  }
+  std::deque<OpenNode> open;
+  // Fills `node` from the event that starts it: a scalar at once, a collection once it is open.
+  const auto start = [&](const Event& e, Dynamic& node) -> VoidResult {
+    switch (e.type) {
+      case EventType::Scalar: {
+        Scalar s;
+        ZEFRA_TRY(read_scalar(e, s));
+        node = dynamic_of(e, s);
+        return {};
+      }
+      case EventType::SequenceStart:
+        node.kind = Dynamic::Kind::Sequence;
+        open.emplace_back(OpenNode::Kind::Sequence, &node);
+        return {};
+      case EventType::MappingStart:
+        node.kind = Dynamic::Kind::Mapping;
+        open.emplace_back(OpenNode::Kind::Mapping, &node);
+        return {};
+      default:
+        return make_error(line_prefix(e.line) + "unexpected end of a collection");
+    }
+  };
+  // A merged mapping gives its entries, then those it merged itself, to `into`.
+  const auto open_merged = [&](Entries& into) {
+    OpenNode& merged = open.emplace_back(OpenNode::Kind::Mapping, nullptr);
+    merged.part.kind = Dynamic::Kind::Mapping;
+    merged.node = &merged.part;
+    merged.merge_into = &into;
+  };
+  const auto merge_error = [&](const Event& e) {
+    return make_error(line_prefix(e.line) +
+                      "map merge requires map or sequence of maps as the value");
+  };
+  ZEFRA_TRY(start(ev, out));
+  // Each step reads one event into the innermost open collection; references to the others stay
+  // valid as the deque grows and shrinks at its end.
+  while (!open.empty()) {
+    OpenNode& at = open.back();
+    Event e;
+    ZEFRA_TRY(in_.next(e));
+    switch (at.kind) {
+      case OpenNode::Kind::Sequence:
+        if (e.type == EventType::SequenceEnd) {
+          open.pop_back();
+          continue;
+        }
+        at.node->items.emplace_back();
+        ZEFRA_TRY(start(e, at.node->items.back()));
+        continue;
+      case OpenNode::Kind::MergedSequence:
+        if (e.type == EventType::SequenceEnd) {
+          open.pop_back();
+          continue;
+        }
+        if (e.type != EventType::MappingStart) return merge_error(e);
+        open_merged(*at.merge_into);
+        continue;
+      case OpenNode::Kind::Mapping:
+        break;
+    }
+    if (at.awaiting_value) {
+      at.awaiting_value = false;
+      ZEFRA_TRY(start(e, at.node->entries.back().second));
       continue;
     }
-    auto& entry = out.entries.emplace_back(Dynamic{}, Dynamic{});
-    ZEFRA_TRY(dynamic(key, entry.first));
-    Event val;
-    ZEFRA_TRY(in_.next(val));
-    ZEFRA_TRY(dynamic(val, entry.second));
+    if (e.type == EventType::MappingEnd) {
+      if (at.merge_into != nullptr) {
+        for (auto& entry : at.part.entries) at.merge_into->push_back(std::move(entry));
+        for (auto& entry : at.merged) at.merge_into->push_back(std::move(entry));
+      } else if (!at.merged.empty()) {
+        add_merged(*at.node, at.merged);
+      }
+      open.pop_back();
+      continue;
+    }
+    if (is_merge_key(e)) {
+      Event value;
+      ZEFRA_TRY(in_.next(value));
+      if (value.type == EventType::MappingStart) {
+        open_merged(at.merged);
+      } else if (value.type == EventType::SequenceStart) {
+        open.emplace_back(OpenNode::Kind::MergedSequence, nullptr);
+        open.back().merge_into = &at.merged;
+      } else {
+        return merge_error(value);
+      }
+      continue;
+    }
+    at.awaiting_value = true;
+    auto& entry = at.node->entries.emplace_back(Dynamic{}, Dynamic{});
+    ZEFRA_TRY(start(e, entry.first));
   }
+  return {};
 }
 
 Result<Dynamic> parse_dynamic_from(EventStream& in) {
@@ -545,10 +636,7 @@ Result<std::optional<Cursor::Member>> Cursor::next_key() {
       return std::optional<Member>();
     }
     if (is_merge_key(key)) {
-      Event val;
-      ZEFRA_TRY(c.in.next(val));
-      ZEFRA_TRY(c.decoder.merge(
-          val, [&] { return c.decoder.record_entries(plan, r.base, r.seen, true); }));
+      ZEFRA_TRY(c.decoder.merge_into_record(plan, r.base, r.seen));
       continue;
     }
     std::size_t index = plan.members.size();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <cmath>
 #include <functional>
 #include <random>
@@ -596,6 +598,92 @@ TEST(YamlReader, NestingIsBounded) {
   for (int i = 1; i <= 1001; ++i) block += std::string(static_cast<std::size_t>(i), ' ') + "k:\n";
   Pod pod;
   EXPECT_EQ(unmarshal(block, pod).error().message, "yaml: line 1001: exceeded max depth of 1000");
+}
+
+// Runs `body` on a thread with a stack of 1 MiB, as library callers' threads may have. The bound
+// is the library's as it ships, optimised; unoptimised frames with AddressSanitizer's red zones
+// are several times larger, so that flavour gets eight times the room.
+void on_small_stack(std::function<void()> body) {
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr std::size_t kStack = std::size_t{8} << 20;
+#else
+  constexpr std::size_t kStack = std::size_t{1} << 20;
+#endif
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, kStack), 0);
+  pthread_t thread;
+  const auto run = [](void* arg) -> void* {
+    (*static_cast<std::function<void()>*>(arg))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, run, &body), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+// Whatever nesting the reader accepts fits a 1 MiB stack, in every way a node is read: into a
+// value that reads itself, as a generic value, into records inside records, or skipped.
+TEST(YamlReader, NestingAsDeepAsAllowedFitsASmallStack) {
+  auto mappings = [](int depth, bool json) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += json ? "{\"a\":" : "{a: ";
+    return text + "1" + std::string(static_cast<std::size_t>(depth), '}');
+  };
+  auto chain = [](int depth) {
+    std::string text;
+    for (int i = 2; i < depth; ++i) text += "{\"next\":";
+    text += "{\"values\":{\"v\":" + std::string(1000 - depth, '[') + "1" +
+            std::string(1000 - depth, ']') + "}}";
+    return text + std::string(static_cast<std::size_t>(depth - 2), '}');
+  };
+  struct Row {
+    std::string name;
+    std::function<std::string()> read;
+    std::string want;
+  };
+  const std::string deepest = "yaml: line 1: exceeded max depth of 1000";
+  const auto port = [](const std::string& target) {
+    return [target]() -> std::string {
+      yamlsample::Port p;
+      auto status = unmarshal("{\"name\":\"x\",\"target\":" + target + "}", p);
+      return status ? "ok" : status.error().message;
+    };
+  };
+  const auto dynamic = [](const std::string& text) {
+    return [text]() -> std::string {
+      auto d = parse_dynamic(text);
+      return d ? "ok" : d.error().message;
+    };
+  };
+  const Row rows[] = {
+      {"a hooked value, JSON", port(mappings(999, true)), "ok"},
+      {"a hooked value, YAML", port(mappings(999, false)), "ok"},
+      {"a hooked value, too deep", port(mappings(1000, true)), deepest},
+      {"a generic value, JSON", dynamic(mappings(1000, true)), "ok"},
+      {"a generic value, YAML", dynamic(mappings(1000, false)), "ok"},
+      {"a generic value of sequences", dynamic(std::string(1000, '[') + std::string(1000, ']')),
+       "ok"},
+      {"records inside records",
+       [&]() -> std::string {
+         yamlsample::Chain head;
+         auto status = unmarshal(chain(999), head);
+         return status ? "ok" : status.error().message;
+       },
+       "ok"},
+      {"skipped under an unknown key",
+       [&]() -> std::string {
+         yamlsample::Pod pod;
+         auto status = unmarshal("{\"unknown\":" + mappings(999, true) + "}", pod);
+         return status ? "ok" : status.error().message;
+       },
+       "ok"},
+  };
+  for (const Row& row : rows) {
+    std::string got;
+    on_small_stack([&] { got = row.read(); });
+    EXPECT_EQ(got, row.want) << row.name;
+  }
 }
 
 TEST(YamlReader, ParseDynamicResolvesAndHonoursTags) {

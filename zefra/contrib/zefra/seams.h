@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "zefra/base/error/error.h"
+#include "zefra/base/error/out_of_memory.h"
 #include "zefra/base/http/proxy.h"
 #include "zefra/contrib/zefra/formats.h"
 #include "zefra/contrib/zefra/manifest.h"
@@ -17,7 +18,7 @@
 namespace zefra::cmd {
 
 // The cause given when a step could not get the memory it needed.
-inline constexpr std::string_view kOutOfMemory = "out of memory";
+using zefra::kOutOfMemory;
 
 class Engine {
  public:

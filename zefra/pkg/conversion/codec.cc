@@ -95,7 +95,7 @@ VoidResult read_converting(yaml::Cursor& cursor, const RecordSteps& steps, Walke
   const Type& dest = *list.dest_type;
   const std::size_t told = cursor.enter_sequence();
   source.ops.make_list(list.source, 0, 0);
-  dest.ops.make_list(list.dest, 0, std::min(told, kFirstRoom));
+  dest.ops.make_list(list.dest, 0, dest.first_list_room(told));
   list.streamed = true;
   list.error.reset();  // a later sequence for the same field begins again
   steps.begin_elements(list.step);

@@ -246,8 +246,9 @@ std::size_t status_kb(std::string_view field) {
 }
 
 // A long list is converted as it is written, so that its elements never all exist in both
-// versions: encoding a list into another version takes about the text's own memory, where
-// converting it whole and then writing it would take one more copy of its elements. Measured in
+// versions: encoding a list into another version takes about the text's own memory (once and a
+// half: the text is gathered from its blocks at the end), where converting it whole and then
+// writing it would take one more copy of its elements. Measured in
 // a child process, from a high-water mark reset just before encoding.
 TEST_F(CodecTest, EncodingALongListHoldsItsElementsOnce) {
   constexpr std::size_t kItems = 2000;
@@ -271,7 +272,7 @@ TEST_F(CodecTest, EncodingALongListHoldsItsElementsOnce) {
     auto data = scheme.EncodeToVersion(ptr_to(list), "ext");
     if (!data.ok()) _exit(2);
     const std::size_t grown = (status_kb("VmHWM:") - before) * 1024;
-    _exit(grown < names * 3 / 2 ? 0 : 3);
+    _exit(grown < names * 2 ? 0 : 3);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -199,6 +199,29 @@ TEST_F(ConverterTest, MissingFieldsFollowTheFlags) {
   EXPECT_EQ(error_text(convert(in, out)), "<ok>");  // dest order finds Count promoted in src
 }
 
+// One converter keeps one decision for a record pair, with the field links of both walk orders:
+// converting in one order and then in the other, either way round, finds each field's own.
+TEST_F(ConverterTest, OneDecisionServesBothWalkOrders) {
+  convertsample::PA in;
+  in.X = std::string(40, 'x');
+  in.Y = 7;
+  const FieldMatchingFlags orders[][2] = {{WalkDestFields, WalkSourceFields},
+                                          {WalkSourceFields, WalkDestFields}};
+  for (const auto& order : orders) {
+    Converter fresh;
+    for (const FieldMatchingFlags walk : order) {
+      convertsample::PB out;
+      out.W = "kept";
+      ASSERT_TRUE(
+          fresh.Convert(&in, &out, walk | SkipTypeNameCheck | SkipMissingFields, nullptr).ok())
+          << order[0].bits() << " then " << order[1].bits() << ", at " << walk.bits();
+      EXPECT_EQ(out.W, "kept");
+      EXPECT_EQ(out.X, std::string(40, 'x')) << order[0].bits() << ", at " << walk.bits();
+      EXPECT_EQ(out.Y, 7) << order[0].bits() << ", at " << walk.bits();
+    }
+  }
+}
+
 TEST_F(ConverterTest, MetaWithoutFunctionFailsOnRenamedField) {
   Converter plain;
   ext::Meta in;

@@ -23,7 +23,7 @@ VoidResult fill(const yaml::Document& data, const Any& obj) {
 // The data is tokenized once: the kind is looked up in the same events that fill the object.
 // The events are released before the rest is converted; the lists that conversion walks are
 // converted as they are read (detail::decode_converted).
-Result<Any> Scheme::Decode(std::string_view data) const {
+Result<Any> Scheme::decode(std::string_view data) const {
   auto document = std::make_unique<const yaml::Document>(data);
   ZEFRA_ASSIGN_OR_RETURN(auto versionKind, MetaFactory->InterpretDocument(*document));
   const auto& [version, kind] = versionKind;
@@ -52,12 +52,7 @@ Result<Any> Scheme::Decode(std::string_view data) const {
   return std::move(*internal);
 }
 
-VoidResult Scheme::DecodeInto(std::string_view data, const Any& obj) const {
-  if (data.empty()) return make_error("empty input");
-  return DecodeInto(yaml::Document(data), obj);
-}
-
-VoidResult Scheme::DecodeInto(const yaml::Document& document, const Any& obj) const {
+VoidResult Scheme::decode_into(const yaml::Document& document, const Any& obj) const {
   if (document.text().empty()) return make_error("empty input");
   ZEFRA_ASSIGN_OR_RETURN(auto dataVersionKind, MetaFactory->InterpretDocument(document));
   ZEFRA_ASSIGN_OR_RETURN(auto objVersionKind, ObjectVersionAndKind(obj));

@@ -9,7 +9,7 @@ namespace zefra::conversion {
 using reflect::Any;
 using reflect::Type;
 
-Result<std::string> Scheme::EncodeToVersion(const Any& in, std::string_view destVersion) const {
+Result<std::string> Scheme::encode_to_version(const Any& in, std::string_view destVersion) const {
   ZEFRA_ASSIGN_OR_RETURN(auto copied, maybeCopy(in));
   Any obj = std::move(copied);
   if (obj.empty()) return make_error("expected pointer, but got nil");

@@ -76,7 +76,7 @@ VoidResult Scheme::AddConversionFuncs(std::vector<ConversionFunc> conversionFunc
   return {};
 }
 
-VoidResult Scheme::Convert(const Any& in, const Any& out) const {
+VoidResult Scheme::convert(const Any& in, const Any& out) const {
   std::string inVersion = "unknown";
   std::string outVersion = "unknown";
   if (auto vk = ObjectVersionAndKind(in)) inVersion = std::move(vk->version);

@@ -52,6 +52,9 @@ class Scheme {
   // Registers the functions in order; stops at the first failure.
   VoidResult AddConversionFuncs(std::vector<ConversionFunc> conversionFuncs);
 
+  // Converting, encoding and decoding report running out of memory as the error "out of
+  // memory"; no exception leaves them.
+  //
   // Converts the object `in` points to into the one `out` points to, with flags 0 and a Meta
   // naming both objects' registered versions ("unknown" for an unregistered one).
   VoidResult Convert(const reflect::Any& in, const reflect::Any& out) const;
@@ -85,6 +88,13 @@ class Scheme {
   std::shared_ptr<conversion::MetaFactory> MetaFactory;
 
  private:
+  // The operations of the same names, which may throw when memory runs out (guarded.cc).
+  VoidResult convert(const reflect::Any& in, const reflect::Any& out) const;
+  Result<std::string> encode_to_version(const reflect::Any& obj,
+                                        std::string_view destVersion) const;
+  Result<reflect::Any> decode(std::string_view data) const;
+  VoidResult decode_into(const yaml::Document& data, const reflect::Any& obj) const;
+
   std::string_view nameFunc(const reflect::Type& type) const;
   void add_known_type(std::string_view version, std::string_view kind, const reflect::Any& obj);
   // obj itself when it is a pointer, else a pointer to a new copy of the value; fails for a

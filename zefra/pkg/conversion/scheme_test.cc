@@ -67,6 +67,12 @@ TEST_F(SchemeTest, RegisteringAgain) {
   auto alias = scheme.NewObject("ext", "Alias");
   ASSERT_TRUE(alias.ok());
   EXPECT_NE(alias->as<Ptr<ext::Item>>(), nullptr);
+  // The name rule keeps naming it by its first kind too: it still converts to internal::Item.
+  item.Meta.ID = "web";
+  internal::Item converted;
+  const VoidResult conversion = scheme.Convert(ptr_to(item), ptr_to(converted));
+  ASSERT_TRUE(conversion.ok()) << conversion.error().message;
+  EXPECT_EQ(converted.Meta.Name, "web");
 
   // Another type under an existing kind replaces what NewObject makes for it; the first type
   // keeps its version and kind.

@@ -35,6 +35,10 @@ class Object {
   static Object ref(T& value) {
     return Object(conversion::ptr_to(value));
   }
+  // A handle lets operations write the object, so a const one has none. Encode a const object
+  // with Scheme::EncodeToVersion(const T&, version), or print it (print.h).
+  template <APIObject T>
+  static Object ref(const T& value) = delete;
   // A new zero value of T.
   template <APIObject T>
   static Object make() {

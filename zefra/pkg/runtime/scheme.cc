@@ -58,6 +58,18 @@ Result<std::string> Scheme::EncodeToVersion(const Object& obj, std::string_view 
   return raw_.EncodeToVersion(obj.any(), destVersion);
 }
 
+Result<std::string> Scheme::encode_read_only(const Object& obj,
+                                             std::string_view destVersion) const {
+  // Into another version the object is only the conversion's source, which is read, and an
+  // unregistered one is refused before it is read. Into its own version the encoder writes
+  // apiVersion and kind into the object it writes (and empties them after), so it writes a copy.
+  auto versionKind = ObjectVersionAndKind(obj);
+  if (!versionKind || versionKind->version != destVersion) return EncodeToVersion(obj, destVersion);
+  ZEFRA_ASSIGN_OR_RETURN(auto copy, New(versionKind->version, versionKind->kind));
+  ZEFRA_TRY(Convert(obj, copy));
+  return EncodeToVersion(copy, destVersion);
+}
+
 VoidResult Scheme::DecodeInto(std::string_view data, const Object& obj) const {
   return raw_.DecodeInto(data, obj.any());
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "zefra/base/error/error.h"
@@ -38,6 +39,13 @@ class Scheme {
   VoidResult AddConversionFuncs(std::vector<conversion::ConversionFunc> conversionFuncs);
   VoidResult Convert(const Object& in, const Object& out) const;
   Result<std::string> EncodeToVersion(const Object& obj, std::string_view destVersion) const;
+  // The same text for an object that is only read: a const one, or one that others read
+  // meanwhile. Encoding into the object's own version writes a copy.
+  template <APIObject T>
+    requires(!std::is_same_v<T, Object>)
+  Result<std::string> EncodeToVersion(const T& obj, std::string_view destVersion) const {
+    return encode_read_only(Object::ref(const_cast<T&>(obj)), destVersion);
+  }
   VoidResult DecodeInto(std::string_view data, const Object& obj) const;
 
   // A new zero object of the version and kind.
@@ -54,6 +62,8 @@ class Scheme {
   const conversion::Scheme& raw() const { return raw_; }
 
  private:
+  // EncodeToVersion of an object that must not be written.
+  Result<std::string> encode_read_only(const Object& obj, std::string_view destVersion) const;
   conversion::Scheme raw_;
 };
 

@@ -88,32 +88,42 @@ TEST(UtilTime, MarshalJSON) {
 
 TEST(UtilTime, UnmarshalJSON) {
   const Time before = at(2000, 1, 2, 3, 4, 5);
+  const std::string not_string = "Time.UnmarshalJSON: input is not a JSON string";
+  const std::string layout = R"( as "2006-01-02T15:04:05Z07:00": )";
   struct Row {
     std::string json;
-    bool ok;
-    std::string want;  // exact() of the value afterwards
+    std::string error;  // empty: read
+    std::string want;   // exact() of the value afterwards
   };
   const Row rows[] = {
-      {"null", true, exact(Time())},
-      {R"("2014-10-01T12:00:00Z")", true, exact(at(2014, 10, 1, 12, 0, 0))},
+      {"null", "", exact(Time())},
+      {R"("2014-10-01T12:00:00Z")", "", exact(at(2014, 10, 1, 12, 0, 0))},
       // A fraction in the text is kept; the written offset is kept, not turned into local time.
-      {R"("2014-10-01T12:00:00.75Z")", true, exact(at(2014, 10, 1, 12, 0, 0, 750'000'000))},
-      {R"("2014-10-01T14:00:00+02:00")", true, exact(at(2014, 10, 1, 12, 0, 0).in(kEastTwo))},
-      {R"("10000-01-01T00:00:00Z")", false, exact(before)},
-      {R"("-0001-01-01T00:00:00Z")", false, exact(before)},
-      {R"("2014-10-01")", false, exact(before)},
-      {R"("")", false, exact(before)},
-      {"1412164800", false, exact(before)},
-      {"true", false, exact(before)},
-      {R"({"Time":"2014-10-01T12:00:00Z"})", false, exact(before)},
-      {R"(["2014-10-01T12:00:00Z"])", false, exact(before)},
-      {R"("2014-10-01T12:00:00Z)", false, exact(before)},
-      {"", false, exact(before)},
+      {R"("2014-10-01T12:00:00.75Z")", "", exact(at(2014, 10, 1, 12, 0, 0, 750'000'000))},
+      {R"("2014-10-01T14:00:00+02:00")", "", exact(at(2014, 10, 1, 12, 0, 0).in(kEastTwo))},
+      {R"("10000-01-01T00:00:00Z")",
+       R"(parsing time "10000-01-01T00:00:00Z")" + layout +
+           R"(cannot parse "0-01-01T00:00:00Z" as "-")",
+       exact(before)},
+      {R"("-0001-01-01T00:00:00Z")",
+       R"(parsing time "-0001-01-01T00:00:00Z")" + layout +
+           R"(cannot parse "-0001-01-01T00:00:00Z" as "2006")",
+       exact(before)},
+      {R"("2014-10-01")", R"(parsing time "2014-10-01")" + layout + R"(cannot parse "" as "T")",
+       exact(before)},
+      {R"("")", R"(parsing time "")" + layout + R"(cannot parse "" as "2006")", exact(before)},
+      {"1412164800", not_string, exact(before)},
+      {"123", not_string, exact(before)},
+      {"true", not_string, exact(before)},
+      {R"({"Time":"2014-10-01T12:00:00Z"})", not_string, exact(before)},
+      {R"(["2014-10-01T12:00:00Z"])", not_string, exact(before)},
+      {R"("2014-10-01T12:00:00Z)", "unexpected end of JSON input", exact(before)},
+      {"", not_string, exact(before)},
   };
   for (const Row& r : rows) {
     Time v = before;
     VoidResult s = v.UnmarshalJSON(r.json);
-    EXPECT_EQ(s.ok(), r.ok) << r.json;
+    EXPECT_EQ(s.ok() ? "" : s.error().message, r.error) << r.json;
     EXPECT_EQ(exact(v), r.want) << r.json;
   }
 }

@@ -19,6 +19,10 @@ TEST(ImageRecordPath, KeepsReferencesAndEscapesOnlyWhatChangesTheRequest) {
       {"%41", "/images/%2541/json"},
       {std::string("a\r\nHost: x\0b", 12), "/images/a%0D%0AHost:%20x%00b/json"},
       {"\x7f\xc3\xa9", "/images/%7F%C3%A9/json"},
+      // Every class of control byte, and the printable bytes at their edges.
+      {"a\x01-\x08-\t-\x0b-\x0c-\x0e", "/images/a%01-%08-%09-%0B-%0C-%0E/json"},
+      {"a\x1b-\x1f!b", "/images/a%1B-%1F!b/json"},
+      {"~\x7f\x80\xc2\x9b\xff", "/images/~%7F%80%C2%9B%FF/json"},
       {"a+b=c&d;e'f(g)*h!i$j,k~l", "/images/a+b=c&d;e'f(g)*h!i$j,k~l/json"},
   };
   for (const auto& c : cases) EXPECT_EQ(image_record_path(c.reference), c.path) << c.reference;

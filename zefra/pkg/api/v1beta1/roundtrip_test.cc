@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 // Every kind survives internal -> v1beta1 -> internal, in memory and through the v1beta1 codec.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
 
 #include "zefra/base/reflect/values.h"
 #include "zefra/pkg/api/register.h"
@@ -194,6 +199,126 @@ TEST_F(RoundTripTest, ContainerStateTimesRefuseOtherTexts) {
     ASSERT_FALSE(decoded.ok()) << input;
     EXPECT_EQ(decoded.error().message, message) << input;
   }
+}
+
+// Whatever the scheme writes it reads back, to an object that is written as the same bytes:
+// keys of any length, long after the writer's escapes too, in labels and annotations of a Pod
+// alone and inside a list.
+TEST_F(RoundTripTest, WhatIsWrittenReadsBackToTheSameBytes) {
+  std::string escapes;  // written as 1,200 characters of \u003c
+  escapes.assign(200, '<');
+  const std::string texts[] = {
+      escapes,
+      std::string(1021, 'k'),  // the ":" 1,025 characters after the key's start
+      std::string(100 * 1024, 'k'),
+      std::string(600, 'k') + "\xc3\xa9&>" + std::string(600, 'j'),
+      "short",
+  };
+  for (const std::string& text : texts) {
+    api::Pod pod = t::pod(1);
+    pod.Labels = std::map<std::string, std::string>{{text, "v"}, {"a", text}};
+    pod.TypeMeta.Annotations = std::map<std::string, std::string>{{text + "2", text}};
+    api::PodList list = t::pod_list(2);
+    list.Items->push_back(pod);
+    for (const Object& object : {own(pod), own(list)}) {
+      auto first = Codec().Encode(object);
+      ASSERT_TRUE(first.ok()) << first.error().message;
+      auto decoded = Codec().Decode(*first);
+      ASSERT_TRUE(decoded.ok()) << text.size() << " characters: " << decoded.error().message;
+      EXPECT_TRUE(same(object, *decoded)) << text.size() << " characters";
+      auto second = Codec().Encode(*decoded);
+      ASSERT_TRUE(second.ok()) << second.error().message;
+      EXPECT_TRUE(*second == *first) << text.size() << " characters";
+    }
+  }
+}
+
+// Runs `step` in a child process whose address space is limited to `limit` bytes; the child
+// prints what the step gave and exits 0. AddressSanitizer reserves far more address space than
+// any such limit, so those builds skip.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZEFRA_SKIP_UNDER_ADDRESS_LIMIT() GTEST_SKIP() << "AddressSanitizer needs unlimited address space"
+#else
+#define ZEFRA_SKIP_UNDER_ADDRESS_LIMIT() (void)0
+#endif
+[[noreturn]] void run_limited(std::size_t limit, const std::function<std::string()>& step) {
+  rlimit address_space;
+  address_space.rlim_cur = address_space.rlim_max = limit;
+  if (setrlimit(RLIMIT_AS, &address_space) != 0) std::_Exit(2);
+  const std::string got = step();
+  std::fprintf(stderr, "got [%s]\n", got.c_str());
+  std::fflush(stderr);
+  std::_Exit(0);
+}
+void expect_within(std::size_t limit, const std::function<std::string()>& step,
+                   const std::string& want) {
+  EXPECT_EXIT(run_limited(limit, step), ::testing::ExitedWithCode(0), "got \\[" + want + "\\]");
+}
+
+std::string shown(const Result<std::string>& r) {
+  return r ? std::to_string(r->size()) + " bytes" : r.error().message;
+}
+std::string shown(const Result<Object>& r) { return r ? "decoded" : r.error().message; }
+std::string shown(const VoidResult& r) { return r ? "decoded" : r.error().message; }
+
+// What a text or an object holds, never a count or a sample in it, decides the room taken: a list
+// whose first items are large and the rest small is written, a list announcing millions of
+// entries gives the error its first entry earns, and a long text is escaped in pieces. Where the
+// memory runs out, the call says so as an error.
+TEST_F(RoundTripTest, LargeDataIsHandledWithinAnAddressSpaceLimit) {
+  ZEFRA_SKIP_UNDER_ADDRESS_LIMIT();
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  expect_within(
+      1024 * kMiB,
+      [] {
+        PodList list;
+        list.Items.emplace();
+        for (int i = 0; i < 16; ++i) {
+          Pod& pod = list.Items->emplace_back();
+          pod.TypeMeta.Annotations.emplace().emplace("a", std::string(kMiB, 'x'));
+        }
+        list.Items->resize(100016);
+        return shown(api::Scheme().EncodeToVersion(Object::ref(list), "v1beta1"));
+      },
+      "40081388 bytes");
+
+  const std::string not_a_pod = "yaml: line 1: cannot unmarshal !!int `0` into v1beta1.Pod";
+  std::string zeros = R"({"kind":"PodList","apiVersion":"v1beta1","items":[0)";
+  for (int i = 1; i < 5'000'000; ++i) zeros += ",0";
+  zeros += "]}";
+  std::string yaml_zeros = "kind: PodList\napiVersion: v1beta1\nitems:\n";
+  for (int i = 0; i < 2'000'000; ++i) yaml_zeros += "- 0\n";
+  const std::string yaml_not_a_pod = "yaml: line 4: cannot unmarshal !!int `0` into v1beta1.Pod";
+  expect_within(1024 * kMiB, [&] { return shown(api::Scheme().Decode(zeros)); }, not_a_pod);
+  expect_within(1024 * kMiB, [&] { return shown(api::Scheme().Decode(yaml_zeros)); },
+                yaml_not_a_pod);
+  expect_within(
+      1024 * kMiB,
+      [&] {
+        api::PodList list;
+        return shown(api::Scheme().DecodeInto(zeros, Object::ref(list)));
+      },
+      not_a_pod);
+
+  // One long text, written while its room is taken piece by piece.
+  expect_within(
+      384 * kMiB,
+      [] {
+        Pod pod;
+        pod.TypeMeta.Annotations.emplace().emplace("a", std::string(64 * kMiB, 'x'));
+        return shown(api::Scheme().EncodeToVersion(Object::ref(pod), "v1beta1"));
+      },
+      "67109155 bytes");
+
+  // More than the limit holds: an error, not an exception.
+  expect_within(
+      256 * kMiB,
+      [] {
+        Pod pod;
+        pod.TypeMeta.Annotations.emplace().emplace("a", std::string(128 * kMiB, '<'));
+        return shown(api::Scheme().EncodeToVersion(Object::ref(pod), "v1beta1"));
+      },
+      "out of memory");
 }
 
 TEST_F(RoundTripTest, ExternalCopyIsInternal) {

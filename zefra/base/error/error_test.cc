@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "zefra/base/error/error.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "zefra/base/error/testing.h"
+
+namespace zefra {
+namespace {
+
+Result<int> parse_digit(const std::string& text) {
+  if (text.size() != 1 || text[0] < '0' || text[0] > '9') return make_error("not a digit: " + text);
+  return text[0] - '0';
+}
+
+TEST(Result, ValueOfAFailedResultStopsWithTheErrorsMessage) {
+  const Result<int> failed = make_error("Unregistered type: v1beta1.Pod");
+  EXPECT_DEATH((void)failed.value(), "value\\(\\) of a failed Result: Unregistered type: v1beta1\\.Pod");
+  EXPECT_DEATH((void)*failed, "failed Result: Unregistered type");
+  Result<std::string> text = make_error("no such image");
+  EXPECT_DEATH((void)text->size(), "failed Result: no such image");
+  EXPECT_DEATH((void)std::move(text).value(), "failed Result: no such image");
+  const Result<int> fine = 3;
+  EXPECT_DEATH((void)fine.error(), "error\\(\\) of a successful Result");
+}
+
+TEST(Result, ValueOr) {
+  struct Case {
+    std::string text;
+    int want;
+  };
+  for (const Case& c : std::vector<Case>{{"7", 7}, {"x", -1}, {"", -1}}) {
+    EXPECT_EQ(parse_digit(c.text).value_or(-1), c.want) << c.text;
+  }
+  // A moved-from result gives up its value; a fallback of another type is converted.
+  Result<std::unique_ptr<int>> owned = std::make_unique<int>(5);
+  EXPECT_EQ(*std::move(owned).value_or(nullptr), 5);
+  Result<std::string> missing = make_error("gone");
+  EXPECT_EQ(missing.value_or("default"), "default");
+}
+
+TEST(Result, AndThenAndTransform) {
+  // Each step sees the value of the one before; the first error is the one that comes out.
+  auto twice = [](int v) -> Result<int> {
+    if (v > 4) return make_error("too large: " + std::to_string(v));
+    return v * 2;
+  };
+  struct Case {
+    std::string text;
+    std::string want;  // the value as text, or the error's message
+  };
+  for (const Case& c : std::vector<Case>{
+           {"2", "4"}, {"5", "too large: 5"}, {"z", "not a digit: z"}}) {
+    Result<std::string> got =
+        parse_digit(c.text).and_then(twice).transform([](int v) { return std::to_string(v); });
+    EXPECT_EQ(got.ok() ? *got : got.error().message, c.want) << c.text;
+  }
+
+  // transform to void keeps only success or the error; and_then on Result<void> continues.
+  int seen = 0;
+  VoidResult stored = parse_digit("8").transform([&](int v) { seen = v; });
+  EXPECT_TRUE(stored.ok());
+  EXPECT_EQ(seen, 8);
+  VoidResult refused = parse_digit("q").transform([&](int v) { seen = v; });
+  EXPECT_EQ(refused.error().message, "not a digit: q");
+  EXPECT_EQ(seen, 8);
+  EXPECT_EQ(VoidResult().and_then([] { return parse_digit("1"); }).value_or(0), 1);
+  EXPECT_EQ(refused.and_then([] { return parse_digit("1"); }).error().message, "not a digit: q");
+  EXPECT_EQ(refused.transform([] { return 1; }).error().message, "not a digit: q");
+
+  // An rvalue result hands its value on without a copy.
+  Result<std::unique_ptr<int>> owned = std::make_unique<int>(9);
+  Result<int> read = std::move(owned).transform([](std::unique_ptr<int> p) { return *p; });
+  EXPECT_EQ(read.value_or(0), 9);
+}
+
+TEST(Error, StreamsAsItsMessage) {
+  std::ostringstream out;
+  out << Error{"connection refused", 111} << ';';
+  EXPECT_EQ(out.str(), "connection refused;");
+}
+
+}  // namespace
+}  // namespace zefra

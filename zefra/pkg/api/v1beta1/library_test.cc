@@ -1,0 +1,335 @@
+// SPDX-License-Identifier: Apache-2.0
+// The conveniences for the library's users on real API objects: ensure() on records' optional
+// fields, encoding of const objects, and the YAML and indented JSON forms of an encoding.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "zefra/base/error/testing.h"
+#include "zefra/base/json/json.h"
+#include "zefra/base/reflect/ensure.h"
+#include "zefra/pkg/api/register.h"
+#include "zefra/pkg/api/types.h"
+#include "zefra/pkg/api/v1beta1/register.h"
+#include "zefra/pkg/api/v1beta1/types.h"
+#include "zefra/pkg/runtime/print.h"
+
+namespace zefra::api {
+namespace {
+
+using runtime::Object;
+
+// A handle writes its object, so a const object gets none.
+template <class T>
+concept HasHandle = requires(T& value) { Object::ref(value); };
+static_assert(HasHandle<Pod> && !HasHandle<const Pod>);
+
+class Library : public ::testing::Test {
+ protected:
+  void SetUp() override { v1beta1::Register(); }
+
+  // A labelled pod of one container with one port, filled through ensure().
+  static Pod web_pod() {
+    Pod pod;
+    pod.TypeMeta.Name = "web";
+    ensure(pod.Labels)["tier"] = "frontend";
+    pod.DesiredState.Manifest.Version = "v1beta1";
+    pod.DesiredState.Manifest.ID = "web";
+    Container& container = ensure(pod.DesiredState.Manifest.Containers).emplace_back();
+    container.Name = "web";
+    container.Image = "user/web:1";
+    ensure(container.Ports).push_back(Port{.ContainerPort = 80, .Protocol = "TCP"});
+    return pod;
+  }
+  static std::string text_of(const Result<std::string>& text) {
+    return text.ok() ? *text : "error: " + text.error().message;
+  }
+};
+
+TEST_F(Library, EnsureMakesAbsentFieldsPresentAndKeepsPresentOnes) {
+  // On the wire: absent lists and maps are null, ensured ones [] and {}; an ensured pointee is
+  // a zero record.
+  EXPECT_EQ(text_of(json::marshal(reflect::Map<std::string, std::string>())), "null");
+  reflect::Map<std::string, std::string> map;
+  (void)ensure(map);
+  EXPECT_EQ(text_of(json::marshal(map)), "{}");
+  reflect::List<int> list;
+  ensure(list);
+  EXPECT_EQ(text_of(json::marshal(list)), "[]");
+  ensure(list).push_back(1);
+  ensure(list).push_back(2);  // a present list is added to, not replaced
+  EXPECT_EQ(text_of(json::marshal(list)), "[1,2]");
+
+  Container container;
+  ensure(container.LivenessProbe).InitialDelaySeconds = 5;
+  ensure(ensure(container.LivenessProbe).HTTPGet).Path = "/healthz";
+  EXPECT_EQ(container.LivenessProbe->InitialDelaySeconds, 5);  // the same pointee, reached again
+  EXPECT_EQ(container.LivenessProbe->HTTPGet->Path, "/healthz");
+
+  // In a whole object: the manifest's volumes, ensured, are written [] where the untouched
+  // current state's stay null.
+  Pod pod;
+  ensure(pod.DesiredState.Manifest.Volumes);
+  EXPECT_EQ(text_of(Scheme().EncodeToVersion(pod, "v1beta1")),
+            R"({"kind":"Pod","creationTimestamp":null,"apiVersion":"v1beta1",)"
+            R"("desiredState":{"manifest":{"version":"","id":"","volumes":[],"containers":null,"restartPolicy":{}}},)"
+            R"("currentState":{"manifest":{"version":"","id":"","volumes":null,"containers":null,"restartPolicy":{}}}})");
+}
+
+TEST_F(Library, ConstObjectsEncodeAsHandlesDoAndStayUntouched) {
+  // Version and kind set in the object: encoding through a handle into the object's own version
+  // empties them, as it always has; a const object keeps them.
+  Pod pod = web_pod();
+  pod.TypeMeta.Kind = "Pod";
+  pod.TypeMeta.APIVersion = "";
+  for (const char* version : {"v1beta1", ""}) {
+    const Pod before = pod;
+    const Pod& read_only = pod;
+    Pod handled = pod;
+    const auto through_handle = Scheme().EncodeToVersion(Object::ref(handled), version);
+    ASSERT_TRUE(through_handle.ok()) << error_text(through_handle);
+    EXPECT_EQ(text_of(Scheme().EncodeToVersion(read_only, version)), *through_handle) << version;
+    EXPECT_EQ(pod, before) << version;
+  }
+
+  // Errors are EncodeToVersion's.
+  runtime::Scheme empty;
+  const Pod& read_only = pod;
+  EXPECT_EQ(error_text(empty.EncodeToVersion(read_only, "v1beta1")),
+            "type api.Pod is not registered and it will be impossible to Decode it, therefore "
+            "Encode will refuse to encode it.");
+  EXPECT_EQ(error_text(Scheme().EncodeToVersion(read_only, "v9")), "No version 'v9'");
+}
+
+// The member keys in the order a text names them: "key": in JSON, key: at a YAML line's start.
+std::vector<std::string> json_keys(const std::string& text) {
+  std::vector<std::string> keys;
+  const std::regex key("\"([^\"]*)\":");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), key); it != std::sregex_iterator();
+       ++it) {
+    keys.push_back((*it)[1]);
+  }
+  return keys;
+}
+std::vector<std::string> yaml_keys(const std::string& text) {
+  std::vector<std::string> keys;
+  const std::regex key("^[ -]*([A-Za-z]+):", std::regex::multiline);
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), key); it != std::sregex_iterator();
+       ++it) {
+    keys.push_back((*it)[1]);
+  }
+  return keys;
+}
+
+constexpr const char* kPodYAML = R"(kind: Pod
+id: web
+creationTimestamp: null
+apiVersion: v1beta1
+labels:
+  tier: frontend
+desiredState:
+  manifest:
+    version: v1beta1
+    id: web
+    volumes: []
+    containers:
+    - name: web
+      image: user/web:1
+      ports:
+      - containerPort: 80
+        protocol: TCP
+      imagePullPolicy: ""
+    restartPolicy: {}
+currentState:
+  manifest:
+    version: ""
+    id: ""
+    volumes: []
+    containers: []
+    restartPolicy: {}
+)";
+
+constexpr const char* kPodJSON = R"({
+  "kind": "Pod",
+  "id": "web",
+  "creationTimestamp": null,
+  "apiVersion": "v1beta1",
+  "labels": {
+    "tier": "frontend"
+  },
+  "desiredState": {
+    "manifest": {
+      "version": "v1beta1",
+      "id": "web",
+      "volumes": null,
+      "containers": [
+        {
+          "name": "web",
+          "image": "user/web:1",
+          "ports": [
+            {
+              "containerPort": 80,
+              "protocol": "TCP"
+            }
+          ],
+          "imagePullPolicy": ""
+        }
+      ],
+      "restartPolicy": {}
+    }
+  },
+  "currentState": {
+    "manifest": {
+      "version": "",
+      "id": "",
+      "volumes": null,
+      "containers": null,
+      "restartPolicy": {}
+    }
+  }
+})";
+
+constexpr const char* kPodListYAML = R"(kind: PodList
+creationTimestamp: null
+resourceVersion: 7
+apiVersion: v1beta1
+items:
+- id: web
+  creationTimestamp: null
+  labels:
+    tier: frontend
+  desiredState:
+    manifest:
+      version: v1beta1
+      id: web
+      volumes: []
+      containers:
+      - name: web
+        image: user/web:1
+        ports:
+        - containerPort: 80
+          protocol: TCP
+        imagePullPolicy: ""
+      restartPolicy: {}
+  currentState:
+    manifest:
+      version: ""
+      id: ""
+      volumes: []
+      containers: []
+      restartPolicy: {}
+)";
+
+constexpr const char* kPodListJSON = R"({
+  "kind": "PodList",
+  "creationTimestamp": null,
+  "resourceVersion": 7,
+  "apiVersion": "v1beta1",
+  "items": [
+    {
+      "id": "web",
+      "creationTimestamp": null,
+      "labels": {
+        "tier": "frontend"
+      },
+      "desiredState": {
+        "manifest": {
+          "version": "v1beta1",
+          "id": "web",
+          "volumes": null,
+          "containers": [
+            {
+              "name": "web",
+              "image": "user/web:1",
+              "ports": [
+                {
+                  "containerPort": 80,
+                  "protocol": "TCP"
+                }
+              ],
+              "imagePullPolicy": ""
+            }
+          ],
+          "restartPolicy": {}
+        }
+      },
+      "currentState": {
+        "manifest": {
+          "version": "",
+          "id": "",
+          "volumes": null,
+          "containers": null,
+          "restartPolicy": {}
+        }
+      }
+    }
+  ]
+})";
+
+TEST_F(Library, PrintedFormsHoldTheEncodingsMembersInItsOrder) {
+  Pod pod = web_pod();
+  PodList list;
+  list.TypeMeta.ResourceVersion = "7";
+  ensure(list.Items).push_back(web_pod());
+  struct Case {
+    const char* name;
+    Object object;
+    const char* yaml;
+    const char* json;
+  };
+  for (const Case& c : {Case{"Pod", Object::ref(pod), kPodYAML, kPodJSON},
+                        Case{"PodList", Object::ref(list), kPodListYAML, kPodListJSON}}) {
+    SCOPED_TRACE(c.name);
+    const Pod pod_before = pod;
+    const PodList list_before = list;
+    const auto encoded = Scheme().EncodeToVersion(c.object, "v1beta1");
+    ASSERT_TRUE(encoded.ok()) << error_text(encoded);
+    const auto yaml = runtime::encode_yaml(Scheme(), c.object, "v1beta1");
+    const auto json = runtime::encode_indented_json(Scheme(), c.object, "v1beta1");
+    ASSERT_TRUE(yaml.ok()) << error_text(yaml);
+    ASSERT_TRUE(json.ok()) << error_text(json);
+    EXPECT_EQ(*yaml, c.yaml);
+    EXPECT_EQ(*json, c.json);
+    // The indented JSON is the encoding laid out; the YAML names the same members in order.
+    EXPECT_EQ(text_of(json::compact_value(*json)), *encoded);
+    EXPECT_EQ(yaml_keys(*yaml), json_keys(*encoded));
+    EXPECT_EQ(json_keys(*json), json_keys(*encoded));
+    // Printing only reads the object.
+    EXPECT_EQ(pod, pod_before);
+    EXPECT_EQ(list, list_before);
+  }
+
+  // The YAML leaves out a PodList's "items" when it has none, as its yaml mark says.
+  const PodList none;
+  EXPECT_EQ(text_of(runtime::encode_yaml(Scheme(), none, "v1beta1")),
+            "kind: PodList\ncreationTimestamp: null\napiVersion: v1beta1\n");
+  EXPECT_EQ(text_of(runtime::encode_indented_json(Scheme(), none, "v1beta1", "\t")),
+            "{\n\t\"kind\": \"PodList\",\n\t\"creationTimestamp\": null,\n\t\"apiVersion\": "
+            "\"v1beta1\",\n\t\"items\": null\n}");
+  // Into the internal version, which writes no apiVersion.
+  EXPECT_EQ(json_keys(text_of(runtime::encode_indented_json(Scheme(), pod, ""))),
+            json_keys(text_of(Scheme().EncodeToVersion(pod, ""))));
+}
+
+TEST_F(Library, PrintingFailsAsEncodingDoes) {
+  Pod pod = web_pod();
+  runtime::Scheme unregistered;
+  struct Case {
+    const runtime::Scheme* scheme;
+    Object object;
+    const char* version;
+  };
+  for (const Case& c : {Case{&Scheme(), Object::ref(pod), "v9"}, Case{&Scheme(), Object(), "v1beta1"},
+                        Case{&unregistered, Object::ref(pod), "v1beta1"}}) {
+    const std::string want = error_text(c.scheme->EncodeToVersion(c.object, c.version));
+    ASSERT_NE(want, "<ok>");
+    EXPECT_EQ(error_text(runtime::encode_yaml(*c.scheme, c.object, c.version)), want);
+    EXPECT_EQ(error_text(runtime::encode_indented_json(*c.scheme, c.object, c.version)), want);
+  }
+}
+
+}  // namespace
+}  // namespace zefra::api
