@@ -1,139 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "zefra/base/yaml/reader_events.h"
 
-#include <yaml.h>
-
-#include "zefra/base/yaml/json_events.h"
-
-#include <cstdint>
-#include <optional>
-#include <utility>
-#include <vector>
-
-#include "zefra/base/memory/huge_pages.h"
-#include "zefra/base/strconv/strconv.h"
-#include "zefra/base/strconv/utf8.h"
-
 namespace zefra::yaml::detail {
 namespace {
 
 constexpr std::string_view kYamlTagPrefix = "tag:yaml.org,2002:";
-
-// Alias expansion may add this much, plus ten times the text's size, counted in events and
-// bytes of scalar text replayed. Ordinary documents stay far below; "billion laughs" texts hit it
-// after a few kilobytes of expansion.
-constexpr std::size_t kAliasAllowanceBase = 10000;
-constexpr std::size_t kAliasAllowanceFactor = 10;
-
-// The code unit of "\uXXXX" at `at` (which points at the backslash), or -1.
-long escaped_unit(std::string_view text, std::size_t at) {
-  if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return -1;
-  return strconv::hex4(text.data() + at + 2, text.data() + text.size());
-}
-
-bool is_high_surrogate(long unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool is_low_surrogate(long unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-// Character ranges [begin, end) of the double-quoted scalars of `text`, as libyaml's scanner
-// sees them; nullopt when the text does not scan.
-std::optional<std::vector<std::pair<std::size_t, std::size_t>>> double_quoted_ranges(
-    const std::string& text) {
-  yaml_parser_t parser;
-  if (!yaml_parser_initialize(&parser)) return std::nullopt;
-  yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(text.data()),
-                               text.size());
-  std::vector<std::pair<std::size_t, std::size_t>> ranges;
-  bool ok = true;
-  for (;;) {
-    yaml_token_t token;
-    if (!yaml_parser_scan(&parser, &token)) {
-      ok = false;
-      break;
-    }
-    const yaml_token_type_t type = token.type;
-    if (type == YAML_SCALAR_TOKEN && token.data.scalar.style == YAML_DOUBLE_QUOTED_SCALAR_STYLE) {
-      ranges.emplace_back(token.start_mark.index, token.end_mark.index);
-    }
-    yaml_token_delete(&token);
-    if (type == YAML_STREAM_END_TOKEN || type == YAML_NO_TOKEN) break;
-  }
-  yaml_parser_delete(&parser);
-  if (!ok) return std::nullopt;
-  return ranges;
-}
-
-// JSON writes characters beyond U+FFFF as a pair of UTF-16 escapes ("\ud83d\ude00"), which
-// YAML's double-quoted form does not accept. Returns the text with each such pair inside a
-// double-quoted scalar replaced by the character itself, or nullopt when nothing needs it.
-// Escapes elsewhere (plain or single-quoted text, where a backslash is an ordinary character)
-// are left alone; so are unpaired surrogates, which libyaml then reports.
-std::optional<std::string> join_surrogate_pairs(std::string_view text) {
-  bool candidate = false;
-  for (std::size_t at = text.find('\\'); at != std::string_view::npos;
-       at = text.find('\\', at + 1)) {
-    if (is_high_surrogate(escaped_unit(text, at))) {
-      candidate = true;
-      break;
-    }
-  }
-  if (!candidate) return std::nullopt;
-  // UTF-16 input is decoded by libyaml itself; positions below are for UTF-8 only.
-  if (text.size() >= 2 &&
-      ((text[0] == '\xFE' && text[1] == '\xFF') || (text[0] == '\xFF' && text[1] == '\xFE'))) {
-    return std::nullopt;
-  }
-
-  // Find the double-quoted scalars on a copy whose surrogate escapes are made harmless: hex
-  // digits replace hex digits, which changes no token boundary anywhere.
-  std::string probe(text);
-  for (std::size_t at = probe.find('\\'); at != std::string::npos; at = probe.find('\\', at + 1)) {
-    const long unit = escaped_unit(probe, at);
-    if (unit >= 0xD800 && unit <= 0xDFFF) probe.replace(at + 2, 4, "0041");
-  }
-  auto ranges = double_quoted_ranges(probe);
-  if (!ranges || ranges->empty()) return std::nullopt;
-
-  // libyaml counts positions in characters, after a byte order mark.
-  std::size_t byte = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
-  std::size_t character = 0;
-  auto advance_to = [&](std::size_t target) {
-    while (byte < text.size() && character < target) {
-      ++byte;
-      while (byte < text.size() && (static_cast<unsigned char>(text[byte]) & 0xC0) == 0x80) ++byte;
-      ++character;
-    }
-  };
-
-  std::string out;
-  out.reserve(text.size());
-  std::size_t copied = 0;
-  for (const auto& [begin, end] : *ranges) {
-    advance_to(begin);
-    const std::size_t from = byte;
-    advance_to(end);
-    const std::size_t to = byte;
-    out.append(text.substr(copied, from - copied));
-    for (std::size_t i = from; i < to;) {
-      if (text[i] != '\\' || i + 1 >= to) {
-        out.push_back(text[i++]);
-        continue;
-      }
-      const long high = escaped_unit(text, i);
-      const long low = i + 12 <= to ? escaped_unit(text, i + 6) : -1;
-      if (is_high_surrogate(high) && is_low_surrogate(low)) {
-        strconv::append_utf8(
-            out, static_cast<char32_t>(0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00)));
-        i += 12;
-      } else {
-        out.append(text.substr(i, 2));  // any other escape, kept whole
-        i += 2;
-      }
-    }
-    copied = to;
-  }
-  out.append(text.substr(copied));
-  return out;
-}
 
 }  // namespace
 
@@ -144,224 +15,52 @@ std::string short_tag(std::string_view tag) {
   return std::string(tag);
 }
 
-struct EventStream::Parser {
-  yaml_parser_t parser;
-  yaml_event_t event;
-  bool live = false;
-  bool ready = false;
-  explicit Parser(std::string_view text) {
-    ready = yaml_parser_initialize(&parser) != 0;
-    if (ready) {
-      yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(text.data()),
-                                   text.size());
-    }
-  }
-  ~Parser() {
-    release();
-    if (ready) yaml_parser_delete(&parser);
-  }
-  void release() {
-    if (live) yaml_event_delete(&event);
-    live = false;
-  }
-  bool parse() {
-    release();
-    if (!ready || !yaml_parser_parse(&parser, &event)) return false;
-    live = true;
-    return true;
-  }
-};
-
 EventStream::EventStream(std::string_view text, bool json_fast_path) {
   if (json_fast_path) {
     owned_prepared_ = std::make_unique<PreparedEvents>();
     if (owned_prepared_->prepare(text)) {
-      use_prepared(text, owned_prepared_.get());
+      use_prepared(text, *owned_prepared_);
       return;
     }
     owned_prepared_.reset();
   }
-  start_parser(text);
+  parsed_ = std::make_unique<ParsedEvents>(text);
 }
 
 EventStream::EventStream(std::string_view text, const PreparedEvents* prepared) {
   if (prepared != nullptr) {
-    use_prepared(text, prepared);
+    use_prepared(text, *prepared);
     return;
   }
-  start_parser(text);
-}
-
-void EventStream::use_prepared(std::string_view text, const PreparedEvents* prepared) {
-  prepared_ = prepared;
-  if (prepared->lazy()) {
-    json_.start(text, *prepared);
-    return;
-  }
-  prepared_next_ = prepared->events();
-  if (prepared->error_stage() == PreparedEvents::Stage::Events) {
-    prepared_stop_ = prepared->events() + prepared->size();
-  }
-  prepared_text_ = text.data();
-  prepared_texts_ = prepared->decoded();
-}
-
-Error EventStream::stop_error() const { return prepared_->error(); }
-
-std::string_view EventStream::tag_of(const PreparedEvent& e) const { return prepared_->tag(e); }
-
-void EventStream::start_parser(std::string_view text) {
-  if (auto fixed = join_surrogate_pairs(text)) {
-    fixed_text_ = std::move(*fixed);
-    text = fixed_text_;
-  }
-  text_size_ = text.size();
-  parser_ = std::make_unique<Parser>(text);
+  parsed_ = std::make_unique<ParsedEvents>(text);
 }
 
 EventStream::~EventStream() = default;
 
-Error EventStream::syntax_error() const {
-  if (!parser_->ready) return make_error("yaml: out of memory");
-  const yaml_parser_t& p = parser_->parser;
-  if (p.error == YAML_MEMORY_ERROR) return make_error("yaml: out of memory");
-  if (p.problem == nullptr) return make_error("yaml: unknown problem parsing YAML content");
-  if (p.error == YAML_READER_ERROR) {
-    return make_error("yaml: " + std::string(p.problem) + " at byte " +
-                      std::to_string(p.problem_offset));
+void EventStream::use_prepared(std::string_view text, const PreparedEvents& prepared) {
+  prepared_ = &prepared;
+  if (prepared.lazy()) {
+    source_ = Source::Pulled;
+    pulled_.start(text, prepared);
+    return;
   }
-  return make_error("yaml: line " + std::to_string(p.problem_mark.line + 1) + ": " +
-                    std::string(p.problem));
+  source_ = Source::Kept;
+  kept_.start(text, prepared);
 }
 
+// Kept and checked events carry what the first reading met at the document's start and end.
 VoidResult EventStream::begin_document(bool& found) {
   found = false;
-  if (prepared_) {
-    if (prepared_->error_stage() == PreparedEvents::Stage::Begin) return prepared_->error();
-    found = prepared_->found();
-    return {};
-  }
-  if (!parser_->parse()) return syntax_error();
-  if (parser_->event.type == YAML_STREAM_START_EVENT && !parser_->parse()) return syntax_error();
-  found = parser_->event.type == YAML_DOCUMENT_START_EVENT;
+  if (source_ == Source::Parsed) return parsed_->begin_document(found);
+  if (prepared_->error_stage() == PreparedEvents::Stage::Begin) return prepared_->error();
+  found = prepared_->found();
   return {};
 }
 
 VoidResult EventStream::end_document() {
-  if (prepared_) {
-    if (prepared_->error_stage() == PreparedEvents::Stage::End) return prepared_->error();
-    return {};
-  }
-  if (!parser_->parse()) return syntax_error();
-  if (parser_->event.type != YAML_DOCUMENT_END_EVENT) {
-    return make_error("yaml: line " + std::to_string(parser_->event.start_mark.line + 1) +
-                      ": did not find expected end of document");
-  }
-  if (!parser_->parse()) return syntax_error();
-  parser_->release();
+  if (source_ == Source::Parsed) return parsed_->end_document();
+  if (prepared_->error_stage() == PreparedEvents::Stage::End) return prepared_->error();
   return {};
-}
-
-VoidResult EventStream::pull_raw(Event& out, std::string_view& anchor, std::string_view& alias) {
-  if (!parser_->parse()) return syntax_error();
-  ++parsed_events_;
-  const yaml_event_t& e = parser_->event;
-  auto text = [](const yaml_char_t* s) {
-    return s == nullptr ? std::string_view() : std::string_view(reinterpret_cast<const char*>(s));
-  };
-  out = Event{};
-  out.line = e.start_mark.line + 1;
-  switch (e.type) {
-    case YAML_SCALAR_EVENT:
-      out.type = EventType::Scalar;
-      out.value = std::string_view(reinterpret_cast<const char*>(e.data.scalar.value),
-                                   e.data.scalar.length);
-      out.tag = text(e.data.scalar.tag);
-      out.plain = e.data.scalar.style == YAML_PLAIN_SCALAR_STYLE && out.tag.empty();
-      anchor = text(e.data.scalar.anchor);
-      return {};
-    case YAML_SEQUENCE_START_EVENT:
-      out.type = EventType::SequenceStart;
-      out.tag = text(e.data.sequence_start.tag);
-      anchor = text(e.data.sequence_start.anchor);
-      return {};
-    case YAML_MAPPING_START_EVENT:
-      out.type = EventType::MappingStart;
-      out.tag = text(e.data.mapping_start.tag);
-      anchor = text(e.data.mapping_start.anchor);
-      return {};
-    case YAML_SEQUENCE_END_EVENT:
-      out.type = EventType::SequenceEnd;
-      return {};
-    case YAML_MAPPING_END_EVENT:
-      out.type = EventType::MappingEnd;
-      return {};
-    case YAML_ALIAS_EVENT:
-      alias = text(e.data.alias.anchor);
-      return {};
-    default:
-      return make_error("yaml: line " + std::to_string(out.line) + ": unexpected end of document");
-  }
-}
-
-VoidResult EventStream::after_event(const Event& event, std::string_view anchor, bool replayed) {
-  const int depth_before = depth_;
-  if (event.type == EventType::SequenceStart || event.type == EventType::MappingStart) {
-    if (++depth_ > kMaxDepth) {
-      return make_error("yaml: line " + std::to_string(event.line) + ": exceeded max depth of " +
-                        std::to_string(kMaxDepth));
-    }
-  } else if (event.type == EventType::SequenceEnd || event.type == EventType::MappingEnd) {
-    --depth_;
-  }
-  if (!anchor.empty() && !replayed) {
-    recording_.push_back(Recording{std::string(anchor), tape_.size(), depth_before});
-  }
-  if (recording_.empty()) return {};
-
-  tape_.push_back(Stored{event.type, std::string(event.value), std::string(event.tag), event.plain,
-                         event.line});
-  const Recording& top = recording_.back();
-  const bool complete = event.type == EventType::Scalar ? top.begin == tape_.size() - 1
-                                                        : (event.type == EventType::SequenceEnd ||
-                                                           event.type == EventType::MappingEnd) &&
-                                                              depth_ == top.depth;
-  if (complete) {
-    anchors_.insert_or_assign(top.anchor, std::make_pair(top.begin, tape_.size()));
-    recording_.pop_back();
-  }
-  return {};
-}
-
-VoidResult EventStream::next_parsed(Event& out) {
-  for (;;) {
-    if (replay_at_ < replay_end_) {
-      const Stored& s = tape_[replay_at_++];
-      replayed_events_ += 1 + s.value.size();
-      if (replayed_events_ > kAliasAllowanceBase + kAliasAllowanceFactor * text_size_) {
-        return make_error("yaml: document contains excessive aliasing");
-      }
-      out = Event{s.type, s.value, s.tag, s.plain, s.line};
-      return after_event(out, {}, true);
-    }
-    std::string_view anchor, alias;
-    ZEFRA_TRY(pull_raw(out, anchor, alias));
-    if (alias.empty()) return after_event(out, anchor, false);
-
-    auto found = anchors_.find(alias);
-    if (found == anchors_.end()) {
-      for (const Recording& r : recording_) {
-        if (r.anchor == alias) {
-          return make_error("yaml: line " + std::to_string(out.line) + ": anchor '" +
-                            std::string(alias) + "' value contains itself");
-        }
-      }
-      return make_error("yaml: line " + std::to_string(out.line) + ": unknown anchor '" +
-                        std::string(alias) + "' referenced");
-    }
-    replay_at_ = found->second.first;
-    replay_end_ = found->second.second;
-  }
 }
 
 }  // namespace zefra::yaml::detail
