@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Apache-2.0
-# Runs every libFuzzer target found in a fuzz build for a few seconds each, starting from its
-# committed seeds (fuzz/corpus/<target>, copied so the committed corpus is never written to) and
-# its dictionary (fuzz/dict/<target>.dict) when there is one.
-#   scripts/fuzz-smoke.sh BUILD_DIR [SECONDS]
+# Runs every libFuzzer target found in a fuzz build for a fixed number of inputs, from its
+# committed seeds (fuzz/corpus/<target>, only read) and its dictionary (fuzz/dict/<target>.dict)
+# when there is one.
+#   scripts/fuzz-smoke.sh BUILD_DIR [RUNS]
+# The smoke is a check, not a search: one process per target, a fixed random seed, RUNS inputs
+# (default 50000) and no time limit, with the seeds handed over in name order. The same commit,
+# built by the same clang, thus tries the same inputs and gives the same verdict on every
+# machine, however fast. What the mutations find is kept nowhere; scripts/fuzz.sh is the random,
+# longer campaign that searches.
 # Prints one line per target, its runs and its result; libFuzzer's own output goes to
 # BUILD_DIR/fuzz-smoke/<target>.log, whose last lines are shown when a target finds something.
 # Exits 1 when a target finds something or none was built.
 set -euo pipefail
-dir=$1; seconds=${2:-15}
+dir=$1; runs=${2:-50000}
+seed=1
 root=$(cd "$(dirname "$0")/.." && pwd)
 logs=$dir/fuzz-smoke
 mkdir -p "$logs"
@@ -17,20 +23,24 @@ while IFS= read -r target; do
   found=$((found + 1))
   name=$(basename "$target")
   log=$logs/$name.log
-  corpus=$(mktemp -d)
-  [ -d "$root/fuzz/corpus/$name" ] && cp -R "$root/fuzz/corpus/$name/." "$corpus/"
-  args=(-max_total_time="$seconds" -max_len=4096 -print_final_stats=1 -artifact_prefix="$logs/$name-")
+  # A timeout only a hang reaches: every input takes milliseconds.
+  args=(-seed="$seed" -runs="$runs" -max_len=4096 -timeout=60 -reload=0 -print_final_stats=1
+    -artifact_prefix="$logs/$name-")
   [ -f "$root/fuzz/dict/$name.dict" ] && args+=(-dict="$root/fuzz/dict/$name.dict")
+  # libFuzzer keeps the order of the seeds it is given, and a folder would give them in the file
+  # system's order; the list is comma-separated, so seed names have no commas.
+  seeds=$logs/$name.seeds
+  find "$root/fuzz/corpus/$name" -type f 2>/dev/null | LC_ALL=C sort | paste -sd, >"$seeds"
+  if grep -q . "$seeds"; then args+=(-seed_inputs=@"$seeds"); fi
   status=0
-  "$target" "${args[@]}" "$corpus" >"$log" 2>&1 || status=$?
-  rm -rf "$corpus"
-  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+  "$target" "${args[@]}" >"$log" 2>&1 || status=$?
+  done_runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   if [ "$status" -eq 0 ]; then
-    printf '%-24s %10s runs, no findings\n' "$name" "${runs:-?}"
+    printf '%-24s %10s runs, no findings\n' "$name" "${done_runs:-?}"
   else
     failed=$((failed + 1))
-    printf '%-24s %10s runs, FAILED (status %d); the last lines of %s:\n' "$name" "${runs:-?}" \
-      "$status" "$log"
+    printf '%-24s %10s runs, FAILED (status %d); the last lines of %s:\n' "$name" \
+      "${done_runs:-?}" "$status" "$log"
     tail -n 20 "$log" | sed 's/^/    /'
   fi
 done < <(find "$dir" -path "$logs" -prune -o -type f -name 'fuzz_*' -perm -u+x -print | sort)
