@@ -30,7 +30,10 @@ while IFS= read -r target; do
   # libFuzzer keeps the order of the seeds it is given, and a folder would give them in the file
   # system's order; the list is comma-separated, so seed names have no commas.
   seeds=$logs/$name.seeds
-  find "$root/fuzz/corpus/$name" -type f 2>/dev/null | LC_ALL=C sort | paste -sd, >"$seeds"
+  : >"$seeds"
+  if [ -d "$root/fuzz/corpus/$name" ]; then
+    find "$root/fuzz/corpus/$name" -type f | LC_ALL=C sort | paste -sd, | tr -d '\n' >"$seeds"
+  fi
   if grep -q . "$seeds"; then args+=(-seed_inputs=@"$seeds"); fi
   status=0
   "$target" "${args[@]}" >"$log" 2>&1 || status=$?
