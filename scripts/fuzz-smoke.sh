@@ -22,9 +22,10 @@ mkdir -p "$logs"
 
 # Which inputs libFuzzer tries next depends on what the last ones covered, and a little of that
 # depends on addresses: how deep the stack went (frames are aligned), and the order of what is
-# kept by address. So every target runs with the addresses fixed (no randomisation) and with the
-# same environment and arguments (relative paths) wherever the checkout is. Where the address
-# randomisation cannot be turned off, the inputs after the first change of path may differ.
+# kept by address. So every target runs with the addresses fixed (no randomisation), the same
+# environment, and paths relative to the checkout: given the same BUILD_DIR, the same arguments
+# wherever the checkout is. Where the address randomisation cannot be turned off, the inputs
+# after the first change of path may differ.
 fixed=(env -i PATH=/usr/bin:/bin)
 for name in ASAN_OPTIONS UBSAN_OPTIONS; do
   [ -n "${!name:-}" ] && fixed+=("$name=${!name}")
