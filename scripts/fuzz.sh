@@ -8,7 +8,15 @@
 # git), starting from the committed seeds in fuzz/corpus/<target> and its dictionary
 # fuzz/dict/<target>.dict when there is one; the seeds themselves are never written to. Crashes,
 # leaks, time-outs and undefined behaviour stop a target and are kept under findings/<target>/.
-# At the end one line per target gives its executions, coverage (cov, ft) and findings.
+# At the end one line per target gives its executions, coverage (cov, ft) and the number of
+# findings kept, then the first error line of this run and the path of every finding.
+#
+# A finding, once its fault is mended, joins the committed seeds, so that the fuzzing smoke of
+# scripts/test.sh tries it on every run from then on:
+#   scripts/fuzz-keep.sh TARGET $ZEFRA_FUZZ_STATE/findings/TARGET/crash-...
+# (which is a copy into fuzz/corpus/TARGET/ that first checks that the target now passes it).
+# A smaller input that fails the same way is easier to read:
+#   build-fuzz/.../TARGET -minimize_crash=1 -runs=20000 -exact_artifact_path=small FINDING
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 target=${1:-all}
@@ -47,6 +55,7 @@ summary() {
   printf '%-22s execs=%-10s cov=%-6s ft=%-6s findings=%s\n' "$name" "${execs:-?}" "${cov:-?}" \
     "${ft:-?}" "$found"
   grep -m1 -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error)' "$log" | sed 's/^/    /' || true
+  find "$state/findings/$name" -type f | sort | sed 's/^/    finding: /'
 }
 
 echo "fuzzing $(echo $targets | wc -w) target(s) for $minutes minute(s); state in $state"

@@ -2,9 +2,10 @@
 # SPDX-License-Identifier: Apache-2.0
 # The whole test suite, from a fresh Debian machine: dependencies, the plain build with every
 # unit, integration and install/package test (a private podman engine is started by the tests
-# themselves), the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and a short
-# fuzzing smoke. Each flavour is configured and compiled once; ccache keeps the compiles for the
-# next run on the same machine.
+# themselves), the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and a
+# fuzzing smoke of FUZZ_RUNS inputs per target (default 50000) that tries the same inputs on
+# every run of the same commit. Each flavour is configured and compiled once; ccache keeps the
+# compiles for the next run on the same machine.
 # Each stage shows as one line with its time as it ends; what the stages print goes to
 # build-logs/test.log. The last lines are the summary.
 set -euo pipefail
@@ -45,8 +46,9 @@ test_summary build-asan "under the sanitizers"
 
 CC=clang CXX=clang++ stage "building the fuzzing targets" \
   scripts/build.sh build-fuzz -DZEFRA_FUZZ=ON -DZEFRA_TESTS=OFF
-echo "fuzzing smoke, ${FUZZ_SECONDS:-15} s per target:"
-scripts/fuzz-smoke.sh build-fuzz "${FUZZ_SECONDS:-15}" | tee build-fuzz/fuzz-smoke.txt | sed 's/^/    /'
+fuzz_runs=${FUZZ_RUNS:-50000}
+echo "fuzzing smoke, $fuzz_runs runs per target from the committed seeds:"
+scripts/fuzz-smoke.sh build-fuzz "$fuzz_runs" | tee build-fuzz/fuzz-smoke.txt | sed 's/^/    /'
 tested+=("$(grep -c ' runs, ' build-fuzz/fuzz-smoke.txt) fuzz targets")
 
 summary=$(printf '%s, ' "${tested[@]}")

@@ -156,6 +156,33 @@ TEST_F(CommandFaults, LargeManifestReachesASlowNonBlockingReaderWhole) {
   }
 }
 
+// How long a manifest's first ports are says nothing of the rest: sixteen ports whose protocols
+// are a mebibyte long, then a hundred thousand short ones, make a manifest written whole in both
+// forms.
+TEST_F(CommandFaults, ManifestWhoseFirstPortsAreLongIsWrittenWhole) {
+  std::string ports;
+  const std::string long_protocol(std::size_t{1} << 20, 'p');
+  for (char last = 'a'; last < 'a' + 16; ++last) {
+    ports += (ports.empty() ? "\"1/" : ",\"1/") + long_protocol + last + "\":{}";
+  }
+  for (int port = 2; port <= 50001; ++port) {
+    ports += ",\"" + std::to_string(port) + "/tcp\":{},\"" + std::to_string(port) + "/udp\":{}";
+  }
+  const std::string record = "{\"Config\":{\"ExposedPorts\":{" + ports + "}}}";
+  auto fake = start(Transport::kUnix, [&record](FakeConnection& c, const FakeRequest&) {
+    c.send(FakeEngine::response(200, record));
+    return true;
+  });
+  for (const char* form : {"-json", "-yaml"}) {
+    SCOPED_TRACE(form);
+    Exit exit = run_zefra({{form, "user/web"}, fake->endpoint()});
+    EXPECT_EQ(exit.status, 0) << exit.err;
+    EXPECT_EQ(exit.err, "");
+    EXPECT_GT(exit.out.size(), std::size_t{32} << 20);
+    EXPECT_NE(exit.out.find("web-udp-50001"), std::string::npos);
+  }
+}
+
 // A write that fails for any cause but a reader that went away ends the run with one fatal line
 // naming the cause, status 1.
 TEST_F(CommandFaults, FailedWriteOfTheManifestIsOneFatalLine) {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // Decoding outside data with the registered scheme: any bytes must give an object or an error,
-// never a crash. What decodes must reach a fixed point: its v1beta1 encoding decodes again, and
-// encoding that once more gives the same bytes.
+// never a crash. What decodes must encode to text that reads back, and from there on encoding is
+// a fixed point. The first encoding may differ from the second: text bytes that are not UTF-8
+// are written as \ufffd, which reads back as U+FFFD and is written as that character next time.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -33,7 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       auto again = api::Scheme().Decode(*first);
       check(again.ok());
       auto second = api::Scheme().EncodeToVersion(*again, "v1beta1");
-      check(second.ok() && *second == *first);
+      check(second.ok());
+      auto third = api::Scheme().Decode(*second);
+      check(third.ok());
+      auto fourth = api::Scheme().EncodeToVersion(*third, "v1beta1");
+      check(fourth.ok() && *fourth == *second);
     }
   }
 
