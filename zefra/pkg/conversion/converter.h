@@ -11,7 +11,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "zefra/base/error/error.h"
 #include "zefra/base/reflect/any.h"
