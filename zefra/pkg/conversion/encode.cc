@@ -35,8 +35,9 @@ Result<std::string> Scheme::encode_to_version(const Any& in, std::string_view de
   // one element at a time (detail::encode_converted), so that it never exists whole.
   ZEFRA_ASSIGN_OR_RETURN(auto converted, NewObject(destVersion, objKind));
   Meta meta = generateConvertMeta(objVersion, destVersion);
+  const std::string_view kind = objKind;  // a structured binding is not captured
   return detail::encode_converted(converter, obj, converted, meta, [&] {
-    return SetVersionAndKind(destVersion, objKind, converted);
+    return SetVersionAndKind(destVersion, kind, converted);
   });
 }
 
