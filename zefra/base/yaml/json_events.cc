@@ -293,7 +293,7 @@ class JsonTokenizer {
         default: {
           const auto* at = reinterpret_cast<const unsigned char*>(p_);
           const int length = strconv::utf8_length(at, reinterpret_cast<const unsigned char*>(end_));
-          if (length == 0 || !libyaml_takes_plainly(at, length)) return false;
+          if (length == 0) return false;
           p_ += length;
         }
       }

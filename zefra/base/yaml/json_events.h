@@ -6,14 +6,16 @@
 //
 // It takes a text only when libyaml would read it to the same events without complaint, and
 // declines the whole text otherwise, before any event is handed out: texts that are not JSON or
-// not only JSON, a byte-order mark, tabs outside a collection, characters libyaml refuses or takes
-// as line breaks (C1 controls, U+2028, U+2029, U+FEFF, U+FFFE, U+FFFF), unpaired UTF-16 surrogate
-// escapes, a key whose ":" is on a later line, nesting deeper than the reader allows, texts of
-// 4 GiB or more. libyaml then reads the text.
+// not only JSON, a byte-order mark before the value, tabs outside a collection, unpaired UTF-16
+// surrogate escapes, a key whose ":" is on a later line, nesting deeper than the reader allows,
+// texts of 4 GiB or more. libyaml then reads the text.
 //
-// One rule of libyaml's is not kept: it refuses a key whose ":" comes more than 1024 characters
-// after the key's start. JSON has no such limit and the JSON writer writes such keys, so a JSON
-// text taken here reads keys of any length; a text read by libyaml keeps its rule.
+// Two rules of libyaml's are not kept, because JSON has neither and the JSON writer writes what
+// they refuse, which would then be lost to the reader: a key is taken at any length (libyaml
+// forgets one whose ":" comes more than 1024 characters after its start), and a string takes
+// every character JSON allows as that character (libyaml refuses DEL, the C1 controls but NEL,
+// U+FFFE and U+FFFF, and takes NEL, U+2028 and U+2029 as line breaks). A text read by libyaml
+// keeps its rules.
 #pragma once
 
 #include <cstddef>

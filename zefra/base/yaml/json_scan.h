@@ -24,23 +24,11 @@ enum ByteClass : unsigned char { kText, kQuote, kBackslash, kRefused, kMultibyte
 inline constexpr std::array<unsigned char, 256> kStringBytes = [] {
   std::array<unsigned char, 256> table{};
   for (int c = 0; c < 0x20; ++c) table[c] = kRefused;  // JSON wants them escaped
-  table[0x7F] = kRefused;                              // libyaml refuses DEL
   for (int c = 0x80; c < 0x100; ++c) table[c] = kMultibyte;
   table['"'] = kQuote;
   table['\\'] = kBackslash;
   return table;
 }();
-
-// libyaml takes C1 controls (and NEL as a line break), U+2028 and U+2029 as line breaks, a
-// byte-order mark specially, and refuses U+FFFE and U+FFFF: leave those to it.
-inline bool libyaml_takes_plainly(const unsigned char* p, int length) {
-  if (length == 2) return !(p[0] == 0xC2 && p[1] < 0xA0);
-  if (length == 3) {
-    if (p[0] == 0xE2) return !(p[1] == 0x80 && (p[2] == 0xA8 || p[2] == 0xA9));
-    if (p[0] == 0xEF) return !(p[1] == 0xBB && p[2] == 0xBF) && !(p[1] == 0xBF && p[2] >= 0xBE);
-  }
-  return true;
-}
 
 // The first byte from `p` on that needs a look inside a string literal (a quote, a backslash, a
 // control byte, DEL or a byte of a multi-byte character), found sixteen bytes at a time where the

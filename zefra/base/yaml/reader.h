@@ -27,9 +27,11 @@
 // "!!str", ...); when it answers false the value is skipped: a member keeps its previous value,
 // a map entry or list element is not added.
 //
-// Keys: a YAML text keeps libyaml's rule that a mapping key's ":" comes at most 1024 characters
-// after the key's start; a JSON text takes keys of any length, as JSON has no such limit and the
-// JSON writer writes them.
+// A YAML text keeps libyaml's rules that a mapping key's ":" comes at most 1024 characters after
+// the key's start, and that DEL, most C1 controls, U+FFFE and U+FFFF are refused and NEL, U+2028
+// and U+2029 are line breaks. A JSON text takes keys of any length and every character JSON allows
+// in a string as that character: JSON has none of those rules, and the JSON writer writes what
+// they refuse.
 // Aliases are expanded (a text may not expand to more than about ten times its size); nesting
 // deeper than 1000 collections is refused. Only the first document is read. Decoding stops at
 // the first error, which may leave the value partly filled.

@@ -213,6 +213,9 @@ TEST_F(RoundTripTest, WhatIsWrittenReadsBackToTheSameBytes) {
       std::string(100 * 1024, 'k'),
       std::string(600, 'k') + "\xc3\xa9&>" + std::string(600, 'j'),
       "short",
+      // Characters the writer writes as they are, which libyaml refuses or takes as line breaks.
+      "del\x7f c1\xc2\x80\xc2\x9f nel\xc2\x85 bom\xef\xbb\xbf nonchars\xef\xbf\xbe\xef\xbf\xbf",
+      std::string(1100, 'k') + "\xef\xbb\xbf\xc2\x85",
   };
   for (const std::string& text : texts) {
     api::Pod pod = t::pod(1);
