@@ -26,7 +26,7 @@ class KeptReplay {
 
   // The reader never asks past the root node's end, which is the last event, unless the first
   // reading stopped at an error there.
-  VoidResult next(Event& out) {
+  [[gnu::always_inline]] VoidResult next(Event& out) {
     if (next_ == stop_) return events_->error();
     const PreparedEvent& e = *next_++;
     out.type = e.type;

@@ -42,15 +42,14 @@ class EventStream {
   VoidResult begin_document(bool& found);
 
   // The next node event of the document. The texts it refers to stay valid until the next call.
-  VoidResult next(Event& out) {
-    switch (source_) {
-      case Source::Kept:
-        return kept_.next(out);
-      case Source::Pulled:
-        pulled_.next(out);
-        return {};
-      case Source::Parsed:
-        break;
+  // Inlined in the reader's loops, which call it once per node.
+  [[gnu::always_inline]] VoidResult next(Event& out) {
+    // Kept events are the common case and the cheapest: they are tested first.
+    if (source_ == Source::Kept) [[likely]]
+      return kept_.next(out);
+    if (source_ == Source::Pulled) {
+      pulled_.next(out);
+      return {};
     }
     return parsed_->next(out);
   }
