@@ -17,8 +17,7 @@ using reflect::Type;
 
 namespace {
 
-// Room for a list's first elements when its text tells its length: no more than this until
-// elements have been read and converted.
+// The least room a list being filled grows to, past its first room (Type::first_list_room).
 constexpr std::size_t kFirstRoom = 64;
 
 // The record a pointer-typed value refers to.
