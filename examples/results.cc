@@ -1,21 +1,32 @@
 // SPDX-License-Identifier: Apache-2.0
 // Errors are values: Result<T> holds a value or an Error with its message. The macros pass a
 // failure on; value_or, and_then and transform combine results without an if per step.
+#include <charconv>
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "zefra/base/error/error.h"
-#include "zefra/base/strconv/strconv.h"
 #include "zefra/pkg/api/register.h"
 #include "zefra/pkg/api/types.h"
 #include "zefra/pkg/api/v1beta1/register.h"
 
 using namespace zefra;
 
+// A number from its whole text.
+Result<int> parse_number(std::string_view text) {
+  int number = 0;
+  const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (failure != std::errc() || end != text.data() + text.size()) {
+    return make_error("not a number: " + std::string(text));
+  }
+  return number;
+}
+
 // A port number from its text, refusing what is out of range.
 Result<int> parse_port(std::string_view text) {
-  ZEFRA_ASSIGN_OR_RETURN(auto number, strconv::parse_int(text));
+  ZEFRA_ASSIGN_OR_RETURN(auto number, parse_number(text));
   if (number < 1 || number > 65535) return make_error("port out of range: " + std::string(text));
   return static_cast<int>(number);
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "zefra/base/strconv/unicode_case.h"
+#include "zefra/base/strconv/internal/unicode_case.h"
 
 namespace {
 

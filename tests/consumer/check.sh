@@ -25,8 +25,9 @@
 #   check.sh examples-cmake       the installed examples built with find_package(zefra) print
 #                                 tests/consumer/examples/NAME.out
 #   check.sh examples-pkg-config  the same, built by their Makefile through pkg-config
-#   check.sh headers       every installed header compiles on its own with GCC and clang,
-#                          -Wall -Wextra -Wpedantic, warnings as errors
+#   check.sh headers       no installed header is internal or includes one that is not installed,
+#                          and every one compiles on its own with GCC and clang, -Wall -Wextra
+#                          -Wpedantic, warnings as errors
 # Settings come from the environment: ZEFRA_BUILD (the build tree), ZEFRA_WORK (a scratch folder
 # of this build tree), ZEFRA_LIBDIR, ZEFRA_CONFIG (the build type in lower case), ZEFRA_VERSION,
 # CXX, CMAKE_GENERATOR, ZEFRA_LAUNCHER (may be empty).
@@ -430,6 +431,17 @@ CASES
     fi
     mapfile -t headers < <(cd "$prefix/include" && find zefra -name '*.h' | LC_ALL=C sort)
     [ "${#headers[@]}" -gt 0 ] || fail "no headers installed under $prefix/include"
+    # The installed headers are the API: none lies in a unit's internal/ folder, and none
+    # includes a header of zefra's that is not installed with it (a unit's internal one, or one
+    # of the command's own).
+    if (cd "$prefix/include" && find zefra -path '*/internal/*' | grep .); then
+      fail "an internal header is installed"
+    fi
+    while IFS= read -r include; do
+      header=${include%%:*}
+      included=$(sed -E 's/.*#include "([^"]+)".*/\1/' <<<"${include#*:}")
+      [ -f "$prefix/include/$included" ] || fail "$header includes $included, which is not installed"
+    done < <(cd "$prefix/include" && grep -rE '^#include "zefra/' zefra)
     checked=0
     for header in "${headers[@]}"; do
       grep -q '^#pragma once' "$prefix/include/$header" || continue

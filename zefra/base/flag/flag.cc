@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "zefra/base/strconv/strconv.h"
+#include "zefra/base/strconv/internal/strconv.h"
 
 namespace zefra::flag {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "zefra/base/flag/value.h"
 
-#include "zefra/base/strconv/strconv.h"
+#include "zefra/base/strconv/internal/strconv.h"
 
 namespace zefra::flag {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <optional>
 
-#include "zefra/base/strconv/ascii.h"
+#include "zefra/base/strconv/internal/ascii.h"
 
 namespace zefra::http {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cctype>
 
-#include "zefra/base/strconv/ascii.h"
+#include "zefra/base/strconv/internal/ascii.h"
 
 namespace zefra::http {
 namespace {

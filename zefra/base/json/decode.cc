@@ -4,14 +4,14 @@
 // without building a document.
 
 #include "zefra/base/json/json.h"
-#include "zefra/base/json/members.h"
-#include "zefra/base/json/scalars.h"
-#include "zefra/base/json/syntax.h"
-#include "zefra/base/json/text.h"
+#include "zefra/base/json/internal/members.h"
+#include "zefra/base/json/internal/scalars.h"
+#include "zefra/base/json/internal/syntax.h"
+#include "zefra/base/json/internal/text.h"
 #include "zefra/base/reflect/any.h"
-#include "zefra/base/strconv/ascii.h"
-#include "zefra/base/strconv/base64.h"
-#include "zefra/base/strconv/strconv.h"
+#include "zefra/base/strconv/internal/ascii.h"
+#include "zefra/base/strconv/internal/base64.h"
+#include "zefra/base/strconv/internal/strconv.h"
 
 namespace zefra::json {
 

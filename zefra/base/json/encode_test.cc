@@ -6,7 +6,7 @@
 
 #include "zefra/base/json/json.h"
 #include "zefra/base/json/sample_types.h"
-#include "zefra/base/json/syntax.h"
+#include "zefra/base/json/internal/syntax.h"
 
 namespace zefra::json {
 namespace {

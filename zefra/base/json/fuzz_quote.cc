@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "zefra/base/json/json.h"
-#include "zefra/base/strconv/strconv.h"
-#include "zefra/base/time/quote.h"
+#include "zefra/base/strconv/internal/strconv.h"
+#include "zefra/base/time/internal/quote.h"
 
 namespace {
 

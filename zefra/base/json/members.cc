@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "zefra/base/json/members.h"
+#include "zefra/base/json/internal/members.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "zefra/base/json/json.h"
-#include "zefra/base/reflect/derived.h"
+#include "zefra/base/reflect/internal/derived.h"
 #include "zefra/base/reflect/values.h"
 
 namespace zefra::json::detail {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "zefra/base/json/scalars.h"
+#include "zefra/base/json/internal/scalars.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "zefra/base/json/syntax.h"
+#include "zefra/base/json/internal/syntax.h"
 
 #include <cstring>
 
-#include "zefra/base/strconv/strconv.h"
-#include "zefra/base/strconv/utf8.h"
+#include "zefra/base/strconv/internal/strconv.h"
+#include "zefra/base/strconv/internal/utf8.h"
 
 namespace zefra::json::detail {
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "zefra/base/json/text.h"
+#include "zefra/base/json/internal/text.h"
 
 #include <cstdint>
 #include <cstring>
 
 #include "zefra/base/json/json.h"
-#include "zefra/base/json/syntax.h"
-#include "zefra/base/strconv/strconv.h"
-#include "zefra/base/strconv/utf8.h"
+#include "zefra/base/json/internal/syntax.h"
+#include "zefra/base/strconv/internal/strconv.h"
+#include "zefra/base/strconv/internal/utf8.h"
 
 namespace zefra::json {
 

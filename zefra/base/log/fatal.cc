@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "zefra/base/io/write_all.h"
-#include "zefra/base/strconv/strconv.h"
-#include "zefra/base/strconv/utf8.h"
+#include "zefra/base/strconv/internal/strconv.h"
+#include "zefra/base/strconv/internal/utf8.h"
 
 namespace zefra::log {
 namespace {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "zefra/base/strconv/strconv.h"
+#include "zefra/base/strconv/internal/strconv.h"
 
 namespace zefra::log {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "zefra/base/memory/huge_pages.h"
+#include "zefra/base/memory/internal/huge_pages.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
-#include "zefra/base/memory/huge_pages.h"
+#include "zefra/base/memory/internal/huge_pages.h"
 #include "zefra/base/reflect/describe.h"
-#include "zefra/base/strconv/strconv.h"
+#include "zefra/base/strconv/internal/strconv.h"
 
 namespace zefra::reflect {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "zefra/base/strconv/base64.h"
+#include "zefra/base/strconv/internal/base64.h"
 
 namespace zefra::strconv {
 namespace {

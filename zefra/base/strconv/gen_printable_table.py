@@ -20,7 +20,7 @@ def printable(cp):
 
 def main():
     items = unicode_data.range_items(printable)
-    unicode_data.write_table(__file__, "printable_table.inc",
+    unicode_data.write_table(__file__, "internal/printable_table.inc",
                              "Inclusive ranges of printable code points, ascending.",
                              unicode_data.rows(items))
     print(f"{len(items)} ranges", file=sys.stderr)

@@ -35,7 +35,7 @@ def runs():
 def main():
     items = [f"{{0x{first:05x}, 0x{last:05x}, {stride}, {delta}}},"
              for first, last, stride, delta in runs()]
-    unicode_data.write_table(__file__, "upper_table.inc",
+    unicode_data.write_table(__file__, "internal/upper_table.inc",
                              "Runs {first, last, stride, delta} of simple upper-case mappings, "
                              "ascending.", unicode_data.rows(items, per_line=4))
     print(f"{len(items)} runs", file=sys.stderr)

@@ -3,7 +3,7 @@
 #include <limits>
 #include <string>
 
-#include "zefra/base/strconv/strconv.h"
+#include "zefra/base/strconv/internal/strconv.h"
 
 namespace zefra::strconv {
 namespace {

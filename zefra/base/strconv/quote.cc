@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "zefra/base/strconv/strconv.h"
-#include "zefra/base/strconv/utf8.h"
+#include "zefra/base/strconv/internal/strconv.h"
+#include "zefra/base/strconv/internal/utf8.h"
 
 namespace zefra::strconv {
 namespace {
@@ -16,7 +16,7 @@ struct RuneRange {
 };
 
 constexpr RuneRange kPrintable[] = {
-#include "zefra/base/strconv/printable_table.inc"
+#include "zefra/base/strconv/internal/printable_table.inc"
 };
 
 void append_escaped_rune(std::string& out, char32_t rune) {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "zefra/base/strconv/strconv.h"
+#include "zefra/base/strconv/internal/strconv.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <utility>
 
-#include "zefra/base/strconv/ascii.h"
-#include "zefra/base/strconv/base64.h"
-#include "zefra/base/strconv/strconv.h"
-#include "zefra/base/strconv/unicode_case.h"
-#include "zefra/base/strconv/utf8.h"
+#include "zefra/base/strconv/internal/ascii.h"
+#include "zefra/base/strconv/internal/base64.h"
+#include "zefra/base/strconv/internal/strconv.h"
+#include "zefra/base/strconv/internal/unicode_case.h"
+#include "zefra/base/strconv/internal/utf8.h"
 
 namespace zefra::strconv {
 namespace {

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "zefra/base/strconv/unicode_case.h"
+#include "zefra/base/strconv/internal/unicode_case.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "zefra/base/strconv/ascii.h"
-#include "zefra/base/strconv/utf8.h"
+#include "zefra/base/strconv/internal/ascii.h"
+#include "zefra/base/strconv/internal/utf8.h"
 
 namespace zefra::strconv {
 namespace {
@@ -19,7 +19,7 @@ struct UpperRun {
 };
 
 constexpr UpperRun kUpperRuns[] = {
-#include "zefra/base/strconv/upper_table.inc"
+#include "zefra/base/strconv/internal/upper_table.inc"
 };
 
 }  // namespace

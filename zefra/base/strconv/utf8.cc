@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "zefra/base/strconv/utf8.h"
+#include "zefra/base/strconv/internal/utf8.h"
 
 namespace zefra::strconv {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "zefra/base/time/civil.h"
+#include "zefra/base/time/internal/civil.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "zefra/base/time/quote.h"
+#include "zefra/base/time/internal/quote.h"
 
 namespace zefra::time {
 namespace {

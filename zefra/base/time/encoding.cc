@@ -3,7 +3,7 @@
 // form. The text forms refuse values that could not be read back.
 #include <cstdint>
 
-#include "zefra/base/time/civil.h"
+#include "zefra/base/time/internal/civil.h"
 #include "zefra/base/time/time.h"
 
 namespace zefra::time {

@@ -2,7 +2,7 @@
 // Text forms of a time value: RFC 3339 with and without fraction, and the debug form.
 #include <cstdint>
 
-#include "zefra/base/time/civil.h"
+#include "zefra/base/time/internal/civil.h"
 #include "zefra/base/time/time.h"
 
 namespace zefra::time {

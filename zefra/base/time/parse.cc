@@ -3,8 +3,8 @@
 // style: parsing time "x" as "2006-01-02T15:04:05Z07:00": cannot parse "x" as "2006".
 #include <cstdint>
 
-#include "zefra/base/time/civil.h"
-#include "zefra/base/time/quote.h"
+#include "zefra/base/time/internal/civil.h"
+#include "zefra/base/time/internal/quote.h"
 #include "zefra/base/time/time.h"
 
 namespace zefra::time {

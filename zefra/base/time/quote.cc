@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "zefra/base/time/quote.h"
+#include "zefra/base/time/internal/quote.h"
 
 namespace zefra::time {
 

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <limits>
 
-#include "zefra/base/time/civil.h"
+#include "zefra/base/time/internal/civil.h"
 
 namespace zefra::time {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "zefra/base/yaml/emitter.h"
+#include "zefra/base/yaml/internal/emitter.h"
 
 #include <climits>
 

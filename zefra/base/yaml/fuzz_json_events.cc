@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "zefra/base/yaml/json_events_diff.h"
+#include "zefra/base/yaml/internal/json_events_diff.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

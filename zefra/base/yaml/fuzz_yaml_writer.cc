@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "zefra/base/yaml/resolve.h"
+#include "zefra/base/yaml/internal/resolve.h"
 #include "zefra/base/yaml/writer.h"
 
 namespace {

@@ -21,7 +21,7 @@ def table(name, test):
 def main():
     body = table("kLetterRanges", lambda cp: unicode_data.category(cp).startswith("L"))
     body += table("kDigitRanges", lambda cp: unicode_data.category(cp) == "Nd")
-    unicode_data.write_table(__file__, "keyorder_tables.inc",
+    unicode_data.write_table(__file__, "internal/keyorder_tables.inc",
                              "Inclusive code point ranges, ascending.", body)
 
 

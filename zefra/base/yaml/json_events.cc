@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "zefra/base/yaml/json_events.h"
-#include "zefra/base/yaml/json_scan.h"
+#include "zefra/base/yaml/internal/json_events.h"
+#include "zefra/base/yaml/internal/json_scan.h"
 
 #include <algorithm>
 #include <array>
@@ -10,11 +10,11 @@
 #include <cstring>
 #include <vector>
 
-#include "zefra/base/json/syntax.h"
-#include "zefra/base/json/text.h"
-#include "zefra/base/memory/huge_pages.h"
-#include "zefra/base/strconv/strconv.h"
-#include "zefra/base/strconv/utf8.h"
+#include "zefra/base/json/internal/syntax.h"
+#include "zefra/base/json/internal/text.h"
+#include "zefra/base/memory/internal/huge_pages.h"
+#include "zefra/base/strconv/internal/strconv.h"
+#include "zefra/base/strconv/internal/utf8.h"
 
 namespace zefra::yaml::detail {
 

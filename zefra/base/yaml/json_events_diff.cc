@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "zefra/base/yaml/json_events_diff.h"
+#include "zefra/base/yaml/internal/json_events_diff.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,16 +7,16 @@
 
 #include "zefra/base/reflect/record.h"
 #include "zefra/base/reflect/values.h"
-#include "zefra/base/yaml/json_events.h"
+#include "zefra/base/yaml/internal/json_events.h"
 #include "zefra/base/yaml/reader.h"
-#include "zefra/base/yaml/reader_events.h"
+#include "zefra/base/yaml/internal/reader_events.h"
 
 namespace diffsample {
 using namespace zefra::reflect::prelude;
 
-#define ZEFRA_RECORDS "zefra/base/yaml/json_events_diff_records.def"
+#define ZEFRA_RECORDS "zefra/base/yaml/internal/json_events_diff_records.def"
 #include "zefra/base/reflect/declare_records.h"
-#define ZEFRA_RECORDS "zefra/base/yaml/json_events_diff_records.def"
+#define ZEFRA_RECORDS "zefra/base/yaml/internal/json_events_diff_records.def"
 #define ZEFRA_RECORDS_PACKAGE "diffsample"
 #include "zefra/base/reflect/define_records.h"
 }  // namespace diffsample

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "zefra/base/yaml/json_events.h"
-#include "zefra/base/yaml/json_events_diff.h"
+#include "zefra/base/yaml/internal/json_events.h"
+#include "zefra/base/yaml/internal/json_events_diff.h"
 #include "zefra/base/yaml/reader.h"
-#include "zefra/base/yaml/reader_events.h"
+#include "zefra/base/yaml/internal/reader_events.h"
 
 namespace zefra::yaml {
 namespace {

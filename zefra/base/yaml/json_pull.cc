@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "zefra/base/yaml/json_pull.h"
+#include "zefra/base/yaml/internal/json_pull.h"
 
-#include "zefra/base/json/text.h"
-#include "zefra/base/yaml/json_scan.h"
+#include "zefra/base/json/internal/text.h"
+#include "zefra/base/yaml/internal/json_scan.h"
 
 namespace zefra::yaml::detail {
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "zefra/base/yaml/keyorder.h"
+#include "zefra/base/yaml/internal/keyorder.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <numeric>
 #include <string>
 
-#include "zefra/base/strconv/utf8.h"
+#include "zefra/base/strconv/internal/utf8.h"
 
 namespace zefra::yaml {
 namespace {
@@ -15,7 +15,7 @@ struct CodeRange {
   char32_t lo, hi;
 };
 
-#include "zefra/base/yaml/keyorder_tables.inc"
+#include "zefra/base/yaml/internal/keyorder_tables.inc"
 
 template <std::size_t N>
 bool in_ranges(const CodeRange (&ranges)[N], char32_t c) {

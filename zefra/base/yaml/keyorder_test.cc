@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "zefra/base/yaml/keyorder.h"
+#include "zefra/base/yaml/internal/keyorder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "zefra/base/yaml/members.h"
+#include "zefra/base/yaml/internal/members.h"
 
 #include <memory>
 #include <new>
 #include <set>
 #include <string_view>
 
-#include "zefra/base/reflect/derived.h"
+#include "zefra/base/reflect/internal/derived.h"
 #include "zefra/base/reflect/values.h"
-#include "zefra/base/strconv/ascii.h"
-#include "zefra/base/strconv/strconv.h"
-#include "zefra/base/strconv/utf8.h"
+#include "zefra/base/strconv/internal/ascii.h"
+#include "zefra/base/strconv/internal/strconv.h"
+#include "zefra/base/strconv/internal/utf8.h"
 
 namespace zefra::yaml {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "zefra/base/yaml/parsed_events.h"
+#include "zefra/base/yaml/internal/parsed_events.h"
 
 #include <yaml.h>
 
@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "zefra/base/strconv/strconv.h"
-#include "zefra/base/strconv/utf8.h"
+#include "zefra/base/strconv/internal/strconv.h"
+#include "zefra/base/strconv/internal/utf8.h"
 
 namespace zefra::yaml::detail {
 namespace {

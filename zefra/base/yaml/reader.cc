@@ -12,12 +12,12 @@
 
 #include "zefra/base/reflect/any.h"
 #include "zefra/base/reflect/values.h"
-#include "zefra/base/strconv/strconv.h"
-#include "zefra/base/yaml/json_events.h"
-#include "zefra/base/yaml/members.h"
-#include "zefra/base/yaml/reader_events.h"
-#include "zefra/base/yaml/resolve.h"
-#include "zefra/base/yaml/scalar.h"
+#include "zefra/base/strconv/internal/strconv.h"
+#include "zefra/base/yaml/internal/json_events.h"
+#include "zefra/base/yaml/internal/members.h"
+#include "zefra/base/yaml/internal/reader_events.h"
+#include "zefra/base/yaml/internal/resolve.h"
+#include "zefra/base/yaml/internal/scalar.h"
 
 namespace zefra::yaml {
 namespace {

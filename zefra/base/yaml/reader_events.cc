@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "zefra/base/yaml/reader_events.h"
+#include "zefra/base/yaml/internal/reader_events.h"
 
 namespace zefra::yaml::detail {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "zefra/base/reflect/record.h"
-#include "zefra/base/yaml/resolve.h"
+#include "zefra/base/yaml/internal/resolve.h"
 
 namespace yamlsample {
 using namespace zefra::reflect::prelude;

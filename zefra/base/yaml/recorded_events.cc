@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "zefra/base/memory/huge_pages.h"
-#include "zefra/base/yaml/json_events.h"
-#include "zefra/base/yaml/reader_events.h"
+#include "zefra/base/memory/internal/huge_pages.h"
+#include "zefra/base/yaml/internal/json_events.h"
+#include "zefra/base/yaml/internal/reader_events.h"
 
 namespace zefra::yaml::detail {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "zefra/base/yaml/resolve.h"
+#include "zefra/base/yaml/internal/resolve.h"
 
 #include <gtest/gtest.h>
 

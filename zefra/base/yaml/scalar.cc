@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "zefra/base/yaml/scalar.h"
+#include "zefra/base/yaml/internal/scalar.h"
 
 #include <cfloat>
 #include <cmath>
 #include <limits>
 
-#include "zefra/base/strconv/base64.h"
+#include "zefra/base/strconv/internal/base64.h"
 
 namespace zefra::yaml::detail {
 namespace {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "zefra/base/yaml/text_form.h"
+#include "zefra/base/yaml/internal/text_form.h"
 
-#include "zefra/base/yaml/resolve.h"
+#include "zefra/base/yaml/internal/resolve.h"
 
 namespace zefra::yaml {
 namespace {

@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "zefra/base/strconv/base64.h"
-#include "zefra/base/strconv/utf8.h"
-#include "zefra/base/yaml/emitter.h"
-#include "zefra/base/yaml/keyorder.h"
-#include "zefra/base/yaml/members.h"
-#include "zefra/base/yaml/text_form.h"
+#include "zefra/base/strconv/internal/base64.h"
+#include "zefra/base/strconv/internal/utf8.h"
+#include "zefra/base/yaml/internal/emitter.h"
+#include "zefra/base/yaml/internal/keyorder.h"
+#include "zefra/base/yaml/internal/members.h"
+#include "zefra/base/yaml/internal/text_form.h"
 
 namespace zefra::yaml {
 namespace {

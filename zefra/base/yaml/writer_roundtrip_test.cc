@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "zefra/base/strconv/base64.h"
-#include "zefra/base/yaml/resolve.h"
+#include "zefra/base/strconv/internal/base64.h"
+#include "zefra/base/yaml/internal/resolve.h"
 #include "zefra/base/yaml/writer.h"
 
 namespace zefra::yaml {

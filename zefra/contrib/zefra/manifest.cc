@@ -7,8 +7,8 @@
 #include <tuple>
 #include <utility>
 
-#include "zefra/base/strconv/strconv.h"
-#include "zefra/base/strconv/unicode_case.h"
+#include "zefra/base/strconv/internal/strconv.h"
+#include "zefra/base/strconv/internal/unicode_case.h"
 
 namespace zefra::cmd {
 

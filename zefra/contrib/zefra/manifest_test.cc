@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "zefra/base/strconv/strconv.h"
+#include "zefra/base/strconv/internal/strconv.h"
 
 namespace zefra::cmd {
 namespace {

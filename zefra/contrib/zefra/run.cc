@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "zefra/base/strconv/strconv.h"
+#include "zefra/base/strconv/internal/strconv.h"
 #include "zefra/contrib/zefra/engine/request_path.h"
 #include "zefra/contrib/zefra/manifest.h"
 

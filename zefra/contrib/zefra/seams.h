@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "zefra/base/error/error.h"
-#include "zefra/base/error/out_of_memory.h"
+#include "zefra/base/error/internal/out_of_memory.h"
 #include "zefra/base/http/proxy.h"
 #include "zefra/contrib/zefra/formats.h"
 #include "zefra/contrib/zefra/manifest.h"

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "zefra/pkg/conversion/codec.h"
+#include "zefra/pkg/conversion/internal/codec.h"
 
 #include <algorithm>
 #include <optional>
 #include <vector>
 
 #include "zefra/base/json/json.h"
-#include "zefra/base/memory/huge_pages.h"
+#include "zefra/base/memory/internal/huge_pages.h"
 #include "zefra/pkg/conversion/meta.h"
 
 namespace zefra::conversion::detail {

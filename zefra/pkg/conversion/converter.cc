@@ -5,8 +5,8 @@
 #include <limits>
 #include <optional>
 
-#include "zefra/base/strconv/utf8.h"
-#include "zefra/pkg/conversion/decisions.h"
+#include "zefra/base/strconv/internal/utf8.h"
+#include "zefra/pkg/conversion/internal/decisions.h"
 
 namespace zefra::conversion {
 

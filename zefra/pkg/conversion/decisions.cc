@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "zefra/pkg/conversion/decisions.h"
+#include "zefra/pkg/conversion/internal/decisions.h"
 
 #include <algorithm>
 #include <mutex>

@@ -2,7 +2,7 @@
 // The scheme's converting, encoding and decoding as callers reach them: running out of memory
 // anywhere on the way, however large the data made a list or a text, is the error "out of
 // memory", never an exception leaving the library.
-#include "zefra/base/error/out_of_memory.h"
+#include "zefra/base/error/internal/out_of_memory.h"
 #include "zefra/base/yaml/reader.h"
 #include "zefra/pkg/conversion/scheme.h"
 

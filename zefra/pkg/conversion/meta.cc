@@ -8,9 +8,9 @@
 namespace zefra::conversion {
 namespace {
 
-#define ZEFRA_RECORDS "zefra/pkg/conversion/envelope.def"
+#define ZEFRA_RECORDS "zefra/pkg/conversion/internal/envelope.def"
 #include "zefra/base/reflect/declare_records.h"
-#define ZEFRA_RECORDS "zefra/pkg/conversion/envelope.def"
+#define ZEFRA_RECORDS "zefra/pkg/conversion/internal/envelope.def"
 #define ZEFRA_RECORDS_PACKAGE "conversion"
 #include "zefra/base/reflect/define_records.h"
 

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <optional>
 
-#include "zefra/base/strconv/ascii.h"
-#include "zefra/base/strconv/strconv.h"
+#include "zefra/base/strconv/internal/ascii.h"
+#include "zefra/base/strconv/internal/strconv.h"
 
 namespace zefra::engine {
 namespace {

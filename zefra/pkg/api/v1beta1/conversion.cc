@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "zefra/base/strconv/strconv.h"
+#include "zefra/base/strconv/internal/strconv.h"
 #include "zefra/pkg/api/types.h"
 #include "zefra/pkg/api/v1beta1/types.h"
 

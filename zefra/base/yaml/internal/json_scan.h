@@ -14,7 +14,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "zefra/base/strconv/utf8.h"
+#include "zefra/base/strconv/internal/utf8.h"
 
 namespace zefra::yaml::detail::json_scan {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "zefra/base/yaml/events.h"
-#include "zefra/base/yaml/json_events.h"
+#include "zefra/base/yaml/internal/events.h"
+#include "zefra/base/yaml/internal/json_events.h"
 
 namespace zefra::yaml::detail {
 

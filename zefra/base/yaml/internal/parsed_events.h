@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "zefra/base/error/error.h"
-#include "zefra/base/yaml/events.h"
+#include "zefra/base/yaml/internal/events.h"
 
 namespace zefra::yaml::detail {
 

@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-#include "zefra/base/yaml/emitter.h"
+#include "zefra/base/yaml/internal/emitter.h"
 
 namespace zefra::yaml {
 

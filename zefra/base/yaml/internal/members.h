@@ -20,7 +20,7 @@
 
 #include "zefra/base/error/error.h"
 #include "zefra/base/reflect/type.h"
-#include "zefra/base/yaml/text_form.h"
+#include "zefra/base/yaml/internal/text_form.h"
 
 namespace zefra::yaml {
 

@@ -15,11 +15,11 @@
 #include <string_view>
 
 #include "zefra/base/error/error.h"
-#include "zefra/base/yaml/events.h"
-#include "zefra/base/yaml/json_events.h"
-#include "zefra/base/yaml/json_pull.h"
-#include "zefra/base/yaml/kept_replay.h"
-#include "zefra/base/yaml/parsed_events.h"
+#include "zefra/base/yaml/internal/events.h"
+#include "zefra/base/yaml/internal/json_events.h"
+#include "zefra/base/yaml/internal/json_pull.h"
+#include "zefra/base/yaml/internal/kept_replay.h"
+#include "zefra/base/yaml/internal/parsed_events.h"
 
 namespace zefra::yaml::detail {
 

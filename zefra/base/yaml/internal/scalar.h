@@ -12,8 +12,8 @@
 #include "zefra/base/error/error.h"
 #include "zefra/base/reflect/describe.h"
 #include "zefra/base/reflect/dynamic.h"
-#include "zefra/base/yaml/reader_events.h"
-#include "zefra/base/yaml/resolve.h"
+#include "zefra/base/yaml/internal/reader_events.h"
+#include "zefra/base/yaml/internal/resolve.h"
 
 namespace zefra::yaml::detail {
 
