@@ -49,12 +49,6 @@ struct Bytes : std::string {
 
 namespace detail {
 
-// Lists whose room grows to this size or more are grown by hand (see build_list).
-inline constexpr std::size_t kLongListRoom = std::size_t{8} << 20;
-// Tells the system that the block is about to be filled from its start to its end, so that it
-// may back it in large pages (values.cc); only a hint, which changes nothing of the block.
-void filled_in_order(const void* block, std::size_t size);
-
 template <class T>
 struct is_list : std::false_type {};
 template <class T>
@@ -301,15 +295,6 @@ const Type& build_list() {
     t.ops.append = [](void* p) -> void* {
       auto& l = *static_cast<T*>(p);
       if (!l) l.emplace();
-      // A long list grows as std::vector would, twice its room, but the new room is announced as
-      // filled from start to end before its elements move in.
-      if (l->size() == l->capacity() && 2 * l->capacity() * sizeof(E) >= kLongListRoom) {
-        std::vector<E> bigger;
-        bigger.reserve(2 * l->capacity());
-        filled_in_order(bigger.data(), bigger.capacity() * sizeof(E));
-        for (E& e : *l) bigger.push_back(std::move(e));
-        l->swap(bigger);
-      }
       return &l->emplace_back();
     };
     return t;

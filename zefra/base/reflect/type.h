@@ -164,15 +164,6 @@ struct Type {
     ops.destroy(where);
     ops.construct(where);
   }
-  // For a list type: the room to make a list with before its elements are read, when a text
-  // announces `announced` of them. At most about 64 KiB of elements: a count in a text never
-  // decides what is taken, and the list grows as its elements are read and found to fit.
-  std::size_t first_list_room(std::size_t announced) const {
-    constexpr std::size_t kFirstBytes = 64 * 1024;
-    const std::size_t each = elem().size > 0 ? elem().size : 1;
-    const std::size_t most = kFirstBytes / each > 0 ? kFirstBytes / each : 1;
-    return announced < most ? announced : most;
-  }
 
   // Data the layers above derive once per type, such as member lists (see derived.h).
   DerivedData derived;

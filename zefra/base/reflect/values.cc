@@ -3,15 +3,10 @@
 
 #include <cstdio>
 
-#include "zefra/base/memory/internal/huge_pages.h"
 #include "zefra/base/reflect/describe.h"
 #include "zefra/base/strconv/internal/strconv.h"
 
 namespace zefra::reflect {
-
-void detail::filled_in_order(const void* block, std::size_t size) {
-  memory::advise_huge_pages(block, size);
-}
 
 bool deep_equal(const Type& type, const void* a, const void* b) {
   const ValueOps& ops = type.ops;

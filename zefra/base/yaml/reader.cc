@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "zefra/base/reflect/any.h"
+#include "zefra/base/reflect/internal/list_room.h"
 #include "zefra/base/reflect/values.h"
 #include "zefra/base/strconv/internal/strconv.h"
 #include "zefra/base/yaml/internal/json_events.h"
@@ -331,7 +332,8 @@ VoidResult Decoder::merge(const Event& value, Body body) {
 }
 
 VoidResult Decoder::list(const Type& t, void* v) {
-  t.ops.make_list(v, 0, t.first_list_room(in_.sequence_length()));
+  const std::size_t told = in_.sequence_length();
+  t.ops.make_list(v, 0, reflect::first_list_room(t, told));
   const Type& elem = t.elem();
   const bool aside = may_skip(elem);
   for (;;) {
@@ -340,12 +342,15 @@ VoidResult Decoder::list(const Type& t, void* v) {
     if (ev.type == EventType::SequenceEnd) return {};
     bool stored = true;
     if (!aside) {
+      reflect::make_room(t, v, told);
       ZEFRA_TRY(value(elem, t.ops.append(v), ev, stored));
       continue;
     }
     reflect::Local item(elem);
     ZEFRA_TRY(value(elem, item.get(), ev, stored));
-    if (stored) elem.ops.move(t.ops.append(v), item.get());
+    if (!stored) continue;
+    reflect::make_room(t, v, told);
+    elem.ops.move(t.ops.append(v), item.get());
   }
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "zefra/base/json/json.h"
-#include "zefra/base/memory/internal/huge_pages.h"
+#include "zefra/base/reflect/internal/list_room.h"
 #include "zefra/pkg/conversion/meta.h"
 
 namespace zefra::conversion::detail {
@@ -16,9 +16,6 @@ using reflect::Kind;
 using reflect::Type;
 
 namespace {
-
-// The least room a list being filled grows to, past its first room (Type::first_list_room).
-constexpr std::size_t kFirstRoom = 64;
 
 // The record a pointer-typed value refers to.
 struct Place {
@@ -59,31 +56,6 @@ std::vector<WalkedList> walked_lists(const RecordSteps& steps, const Place& src,
   return lists;
 }
 
-// Room for one more element in a list being filled. When the text told a length, eight times
-// the elements read, up to that length: the room never exceeds what the text holds, and the
-// earlier rooms, which the kernel zeroes and the elements move out of, add up to a seventh of
-// the last one (doubling would make them as large as the last one); else twice the elements
-// read. The elements move into room advised for huge pages before it is first touched, as a
-// list made to its length at once would be.
-void make_room(const Type& list, void* value, std::size_t told) {
-  const std::size_t size = list.ops.size(value);
-  if (size < list.ops.capacity(value)) return;
-  std::size_t room = std::max<std::size_t>(size * (told > size ? 8 : 2), kFirstRoom);
-  if (told > size) room = std::min(room, told);
-  if (size == 0) {
-    list.ops.make_list(value, 0, room);
-    return;
-  }
-  const Type& element = list.elem();
-  reflect::Local grown(list);
-  list.ops.make_list(grown.get(), 1, room);
-  memory::advise_huge_pages(list.ops.at(grown.get(), 0), room * element.size);
-  element.ops.move(list.ops.at(grown.get(), 0), list.ops.at(value, 0));
-  for (std::size_t i = 1; i < size; ++i) {
-    element.ops.move(list.ops.append(grown.get()), list.ops.at(value, i));
-  }
-  list.ops.move(value, grown.get());
-}
 
 // Reads the sequence at the cursor as `list`'s source, converting each element into the
 // destination's list as soon as it is read; the source list is left present and empty. After a
@@ -94,7 +66,7 @@ VoidResult read_converting(yaml::Cursor& cursor, const RecordSteps& steps, Walke
   const Type& dest = *list.dest_type;
   const std::size_t told = cursor.enter_sequence();
   source.ops.make_list(list.source, 0, 0);
-  dest.ops.make_list(list.dest, 0, dest.first_list_room(told));
+  dest.ops.make_list(list.dest, 0, reflect::first_list_room(dest, told));
   list.streamed = true;
   list.error.reset();  // a later sequence for the same field begins again
   steps.begin_elements(list.step);
@@ -105,7 +77,7 @@ VoidResult read_converting(yaml::Cursor& cursor, const RecordSteps& steps, Walke
     if (!more) return {};
     ZEFRA_ASSIGN_OR_RETURN(const bool stored, cursor.read(element, item.get()));
     if (stored && !list.error) {
-      make_room(dest, list.dest, told);
+      reflect::make_room(dest, list.dest, told);
       VoidResult converted = steps.convert_element(list.step, item.get(), dest.ops.append(list.dest));
       if (!converted) list.error = converted.error();
     }
