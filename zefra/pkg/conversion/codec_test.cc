@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <limits>
+#include <sstream>
 #include <string>
 
 #include "zefra/base/error/testing.h"
@@ -98,11 +100,10 @@ TEST_F(CodecTest, EncodeListsElementByElement) {
                   .ok());
   auto data = scheme.EncodeToVersion(ptr_to(list), "ext");
   ASSERT_TRUE(data.ok()) << data.error().message;
-  EXPECT_EQ(*data,
-            R"({"kind":"ItemList","id":"all","apiVersion":"ext","items":[)"
-            R"({"id":"item-0","main":{"number":0},"dir":{"path":""},"count":0},)"
-            R"({"id":"item-1","main":{"number":0},"dir":{"path":""},"count":1},)"
-            R"({"id":"item-2","main":{"number":0},"dir":{"path":""},"count":2}]})");
+  EXPECT_EQ(*data, R"({"kind":"ItemList","id":"all","apiVersion":"ext","items":[)"
+                   R"({"id":"item-0","main":{"number":0},"dir":{"path":""},"count":0},)"
+                   R"({"id":"item-1","main":{"number":0},"dir":{"path":""},"count":1},)"
+                   R"({"id":"item-2","main":{"number":0},"dir":{"path":""},"count":2}]})");
   EXPECT_EQ(converted, (std::vector<std::string>{"item-0", "item-1", "item-2"}));
   EXPECT_EQ(list.Items->at(2).Meta.Name, "item-2");  // the caller's object is only read
 
@@ -231,6 +232,158 @@ TEST_F(CodecTest, DecodeConvertsListsAsTheyAreRead) {
                                      R"({"id":"a"},{"id":"b"},{"id":"c","count":"x"}]})")),
             "yaml: line 1: cannot unmarshal !!str `x` into int");
   EXPECT_EQ(converted, (std::vector<std::string>{"a", "b"}));
+}
+
+// A record with two walked lists around a field converted on its own, and conversion functions
+// that fail on negative values: reading, converting and writing are interleaved, yet the error
+// reported is the one the three steps taken one after the other give, converting in walk order.
+class StepOrderTest : public CodecTest {
+ protected:
+  StepOrderTest() {
+    scheme.AddKnownTypes<internal::Gauge>("");
+    scheme.AddKnownTypes<ext::Gauge>("ext");
+    auto port = [](const auto* in, auto* out, Scope&) -> VoidResult {
+      if (in->Number < 0) return make_error("port " + std::to_string(in->Number));
+      out->Name = in->Name;
+      out->Number = in->Number;
+      out->Protocol = decltype(out->Protocol)(in->Protocol);
+      return {};
+    };
+    auto reading = [](const auto* in, auto* out, Scope&) -> VoidResult {
+      if (in->Value < 0) return make_error("reading below zero");
+      out->Value = in->Value;
+      return {};
+    };
+    EXPECT_TRUE(scheme
+                    .AddConversionFuncs({
+                        conversion_func([=](const internal::Port* in, ext::Port* out, Scope& s) {
+                          return port(in, out, s);
+                        }),
+                        conversion_func([=](const ext::Port* in, internal::Port* out, Scope& s) {
+                          return port(in, out, s);
+                        }),
+                        conversion_func([=](const internal::Reading* in, ext::Reading* out,
+                                            Scope& s) { return reading(in, out, s); }),
+                        conversion_func([=](const ext::Reading* in, internal::Reading* out,
+                                            Scope& s) { return reading(in, out, s); }),
+                    })
+                    .ok());
+  }
+  // Version and kind cannot be written into objects: the envelope step fails.
+  void break_envelope() {
+    scheme.MetaFactory =
+        std::make_shared<SimpleMetaFactory>("APIVersion", "Nope", std::vector<std::string>{});
+  }
+  static constexpr std::string_view kEnvelopeError = "couldn't find Nope field in ";
+};
+
+TEST_F(StepOrderTest, Encoding) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    std::string name;
+    std::vector<int> before;  // port numbers
+    double level;
+    std::vector<int> after;
+    bool broken_envelope;
+    std::string want;  // the text, or the error (the envelope's: its start)
+  };
+  const Case cases[] = {
+      {"no fault",
+       {1, 2},
+       0.5,
+       {3},
+       false,
+       R"({"kind":"Gauge","apiVersion":"ext","before":[{"number":1},{"number":2}],)"
+       R"("level":{"value":0.5},"after":[{"number":3}]})"},
+      {"an element", {1, -2, -3}, 0, {}, false, "port -2"},
+      {"the field after a failing list", {1, -2}, -1, {}, false, "port -2"},
+      {"the field before a failing list", {1}, -1, {-3}, false, "reading below zero"},
+      {"two failing lists", {-2}, 0, {-3}, false, "port -2"},
+      {"writing, then a failing list", {1}, nan, {-3}, false, "port -3"},
+      {"a failing list, then writing", {-2}, nan, {}, false, "port -2"},
+      {"writing alone", {1}, nan, {3}, false, "json: unsupported value: NaN"},
+      {"the envelope, and a failing list", {1}, 0, {4, -3}, true, "port -3"},
+      {"the envelope alone", {1}, 0, {3}, true, std::string(kEnvelopeError)},
+  };
+  for (const Case& c : cases) {
+    internal::Gauge gauge;
+    auto ports = [](const std::vector<int>& numbers) {
+      std::vector<internal::Port> out;
+      for (int n : numbers) out.push_back({"", n, ""});
+      return out;
+    };
+    gauge.Before = ports(c.before);
+    gauge.Level.Value = c.level;
+    gauge.After = ports(c.after);
+    if (c.broken_envelope) break_envelope();
+    auto data = scheme.EncodeToVersion(ptr_to(gauge), "ext");
+    if (c.broken_envelope)
+      scheme.MetaFactory = std::make_shared<SimpleMetaFactory>(DefaultMetaFactory());
+    const std::string got = data.ok() ? *data : data.error().message;
+    if (c.want == kEnvelopeError) {
+      EXPECT_TRUE(got.starts_with(c.want)) << c.name << ": " << got;
+    } else {
+      EXPECT_EQ(got, c.want) << c.name;
+    }
+  }
+}
+
+TEST_F(StepOrderTest, Decoding) {
+  struct Case {
+    std::string name;
+    std::string members;  // after "apiVersion" and "kind"
+    bool broken_envelope;
+    std::string want;  // the ports' numbers and the level, or the error (the envelope's: its start)
+  };
+  const Case cases[] = {
+      {"no fault", R"("before":[{"number":1}],"level":{"value":2},"after":[{"number":3}])", false,
+       "1 / 2 / 3"},
+      {"an element", R"("before":[{"number":1},{"number":-2},{"number":-3}])", false, "port -2"},
+      {"the field after a failing list", R"("before":[{"number":-2}],"level":{"value":-1})", false,
+       "port -2"},
+      {"the field before a failing list", R"("level":{"value":-1},"after":[{"number":-3}])", false,
+       "reading below zero"},
+      {"walk order, not the text's", R"("after":[{"number":-3}],"before":[{"number":-2}])", false,
+       "port -2"},
+      {"the field first in the text", R"("after":[{"number":-3}],"level":{"value":-1})", false,
+       "reading below zero"},
+      {"a failing list read again", R"("before":[{"number":-2}],"before":[{"number":5}])", false,
+       "5 / 0 /"},
+      {"a failing list, then null", R"("before":[{"number":-2}],"before":null)", false, "/ 0 /"},
+      {"null, then a failing list", R"("before":null,"before":[{"number":-2}])", false, "port -2"},
+      {"reading after a failing list", R"("before":[{"number":-2}],"level":{"value":"x"})", false,
+       "yaml: line 1: cannot unmarshal !!str `x` into float64"},
+      {"the envelope, and a failing list", R"("before":[{"number":-2}])", true,
+       std::string(kEnvelopeError)},
+  };
+  for (const Case& c : cases) {
+    if (c.broken_envelope) break_envelope();
+    auto obj = scheme.Decode(R"({"apiVersion":"ext","kind":"Gauge",)" + c.members + "}");
+    if (c.broken_envelope)
+      scheme.MetaFactory = std::make_shared<SimpleMetaFactory>(DefaultMetaFactory());
+    std::string got;
+    if (!obj.ok()) {
+      got = obj.error().message;
+    } else {
+      const internal::Gauge& gauge = **obj->as<Ptr<internal::Gauge>>();
+      auto numbers = [](const reflect::List<internal::Port>& ports) {
+        std::string out;
+        for (const internal::Port& p : ports.value_or(std::vector<internal::Port>{})) {
+          out += std::to_string(p.Number) + " ";
+        }
+        return out;
+      };
+      std::ostringstream level;
+      level << gauge.Level.Value;
+      got = numbers(gauge.Before) + "/ " + level.str() + " / " + numbers(gauge.After);
+      while (got.ends_with(' ')) got.pop_back();
+    }
+    if (c.want == kEnvelopeError) {
+      EXPECT_TRUE(got.starts_with(c.want)) << c.name << ": " << got;
+    } else {
+      EXPECT_EQ(got, c.want) << c.name;
+    }
+  }
 }
 
 // Sanitizers keep freed memory aside, so the measurement means nothing there.
