@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "zefra/base/json/json.h"
 #include "zefra/base/json/internal/members.h"
 #include "zefra/base/json/internal/scalars.h"
 #include "zefra/base/json/internal/syntax.h"
 #include "zefra/base/json/internal/text.h"
+#include "zefra/base/json/json.h"
 #include "zefra/base/memory/internal/huge_pages.h"
 #include "zefra/base/reflect/any.h"
 #include "zefra/base/strconv/internal/base64.h"
@@ -522,7 +522,7 @@ void Writer<W>::key(std::string_view key) {
 }
 
 template <Written W>
-VoidResult Writer<W>::value(const Type& type, const void* value) {
+VoidResult Writer<W>::value(const Type& type, Source value) {
   if (impl_->failed) return impl_->error;
   impl_->entry();
   if (impl_->encoder.value(type, value)) return {};

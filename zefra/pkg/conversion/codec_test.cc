@@ -232,6 +232,14 @@ TEST_F(CodecTest, DecodeConvertsListsAsTheyAreRead) {
                                      R"({"id":"a"},{"id":"b"},{"id":"c","count":"x"}]})")),
             "yaml: line 1: cannot unmarshal !!str `x` into int");
   EXPECT_EQ(converted, (std::vector<std::string>{"a", "b"}));
+
+  // The elements after one that cannot be converted are read, and no longer converted, as the
+  // whole conversion stops at that element.
+  converted.clear();
+  EXPECT_EQ(error_text(scheme.Decode(R"({"apiVersion":"ext","kind":"ItemList","items":[)"
+                                     R"({"id":"a"},{"count":-1},{"id":"c"}]})")),
+            "count below zero");
+  EXPECT_EQ(converted, (std::vector<std::string>{"a"}));
 }
 
 // A record with two walked lists around a field converted on its own, and conversion functions
