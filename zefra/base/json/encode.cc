@@ -16,6 +16,7 @@
 #include "zefra/base/json/internal/text.h"
 #include "zefra/base/json/json.h"
 #include "zefra/base/memory/internal/huge_pages.h"
+#include "zefra/base/memory/internal/pages.h"
 #include "zefra/base/reflect/any.h"
 #include "zefra/base/strconv/internal/base64.h"
 
@@ -66,8 +67,8 @@ bool supported_key(const Type& key) {
 // longer one goes on into blocks, each twice as large as the one before, so their room grows with
 // what was written and never with a guess of what is to come; each is filled from start to end,
 // so a large one is advised for huge pages. The text is then gathered into one string of exactly
-// its size, each block released as soon as it is copied, so a large text has at most about one
-// and a half times its size resident, and only what is written.
+// its size, each block given back to the system piece by piece as it is copied, so that the text
+// is held about once, never in both places, and only what is written is ever resident.
 class Buffer {
  public:
   Buffer() {
@@ -116,8 +117,13 @@ class Buffer {
     whole.append(text_);
     std::string().swap(text_);
     for (Block& b : blocks_) {
-      whole.append(b.data.get(), b.used);
-      b.data.reset();
+      for (std::size_t at = 0; at < b.used;) {
+        const std::size_t n = std::min(kGathered, b.used - at);
+        whole.append(b.pages.data() + at, n);
+        at += n;
+        b.pages.release_front(at);
+      }
+      b.pages.reset();
     }
     blocks_.clear();
     return whole;
@@ -128,9 +134,11 @@ class Buffer {
   static constexpr std::size_t kBlock = 64 * 1024;  // the first block's size
   // A text longer than this is escaped piece by piece, each piece's worst case fitting a block.
   static constexpr std::size_t kPiece = (kBlock - 2) / 6;
+  // What is copied out of a block before the copied part is given back.
+  static constexpr std::size_t kGathered = std::size_t{1} << 20;
 
   struct Block {
-    std::unique_ptr<char[]> data;
+    memory::Pages pages;
     std::size_t used = 0;
   };
 
@@ -148,9 +156,9 @@ class Buffer {
       blocks_.back().used = written;
       size = 2 * static_cast<std::size_t>(end_ - base_);
     }
-    Block& b = blocks_.emplace_back(Block{std::make_unique_for_overwrite<char[]>(size), 0});
-    memory::advise_huge_pages(b.data.get(), size);
-    start(b.data.get(), size);
+    Block& b = blocks_.emplace_back(Block{memory::Pages(size), 0});
+    memory::advise_huge_pages(b.pages.data(), size);
+    start(b.pages.data(), size);
   }
   // A piece longer than a block's first size, copied into the blocks as they come.
   [[gnu::noinline]] void put_long(std::string_view s) {
