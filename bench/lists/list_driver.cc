@@ -13,7 +13,9 @@
 // work must hold at once: the most it holds in the heap once a step is done, the text read and
 // the results (for decode + encode: the text, the decoded list and the written text; for encode:
 // the list built before and the written text).
+// With HUGE_PAGES=off in the environment the process gets no huge pages, whatever it advises.
 #include <malloc.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -103,6 +105,10 @@ void write_fixture(int pods, const std::string& format, const std::string& path)
 
 int main(int argc, char** argv) {
   const std::string op = argc > 1 ? argv[1] : "";
+  // The huge-page advice measured by its absence: the kernel then gives this process none.
+  if (const char* advice = std::getenv("HUGE_PAGES"); advice && std::string(advice) == "off") {
+    if (prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) != 0) die("cannot switch huge pages off");
+  }
   api::v1beta1::Register();
   if (op == "write" && argc == 5) {
     write_fixture(std::atoi(argv[2]), argv[3], argv[4]);

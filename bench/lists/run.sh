@@ -15,7 +15,8 @@
 # Environment: PODS (default "1000 10000 100000"), FORMATS (default "json yaml"),
 # OPS (default "decode encode both both-release json-reader"; both-release is both with the text
 # released after Decode; json-reader is the JSON reader filling the v1beta1 records, for JSON
-# only), RUNS (default 1; the run with the least CPU time is shown).
+# only), RUNS (default 1; the run with the least CPU time is shown), HUGE_PAGES (off: the drivers
+# get no huge pages, whatever the code advises).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build-rel}" && pwd)

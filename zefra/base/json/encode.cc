@@ -15,7 +15,6 @@
 #include "zefra/base/json/internal/syntax.h"
 #include "zefra/base/json/internal/text.h"
 #include "zefra/base/json/json.h"
-#include "zefra/base/memory/internal/huge_pages.h"
 #include "zefra/base/memory/internal/pages.h"
 #include "zefra/base/reflect/any.h"
 #include "zefra/base/strconv/internal/base64.h"
@@ -65,10 +64,11 @@ bool supported_key(const Type& key) {
 // The output, written through a cursor, so that the many small pieces of JSON text cost a bounds
 // check each and nothing more. A short text is written straight into the string returned. A
 // longer one goes on into blocks, each twice as large as the one before, so their room grows with
-// what was written and never with a guess of what is to come; each is filled from start to end,
-// so a large one is advised for huge pages. The text is then gathered into one string of exactly
-// its size, each block given back to the system piece by piece as it is copied, so that the text
-// is held about once, never in both places, and only what is written is ever resident.
+// what was written and never with a guess of what is to come. The text is then gathered into one
+// string of exactly its size, each block given back to the system piece by piece as it is
+// copied, so that the text is held about once, never in both places, and only what is written is
+// ever resident. (Huge pages are not asked for: on a busy machine the kernel's work to find them
+// cost more than the page faults they save.)
 class Buffer {
  public:
   Buffer() {
@@ -113,7 +113,6 @@ class Buffer {
     for (const Block& b : blocks_) total += b.used;
     std::string whole;
     whole.reserve(total);
-    memory::advise_huge_pages(whole.data(), total);
     whole.append(text_);
     std::string().swap(text_);
     for (Block& b : blocks_) {
@@ -157,7 +156,6 @@ class Buffer {
       size = 2 * static_cast<std::size_t>(end_ - base_);
     }
     Block& b = blocks_.emplace_back(Block{memory::Pages(size), 0});
-    memory::advise_huge_pages(b.pages.data(), size);
     start(b.pages.data(), size);
   }
   // A piece longer than a block's first size, copied into the blocks as they come.
