@@ -417,10 +417,11 @@ std::size_t status_kb(std::string_view field) {
 }
 
 // A long list is converted as it is written, so that its elements never all exist in both
-// versions: encoding a list into another version takes about the text's own memory (once and a
-// half: the text is gathered from its blocks at the end), where converting it whole and then
-// writing it would take one more copy of its elements. Measured in
-// a child process, from a high-water mark reset just before encoding.
+// versions, and the text is gathered from its blocks as each part of them is given back:
+// encoding a list into another version takes about the text's own memory, where converting it
+// whole and then writing it would take one more copy of its elements, and gathering the text
+// while holding its blocks whole up to half the text again. Measured in a child process, from a
+// high-water mark reset just before encoding.
 TEST_F(CodecTest, EncodingALongListHoldsItsElementsOnce) {
   constexpr std::size_t kItems = 2000;
   internal::ItemList list;
@@ -443,7 +444,7 @@ TEST_F(CodecTest, EncodingALongListHoldsItsElementsOnce) {
     auto data = scheme.EncodeToVersion(ptr_to(list), "ext");
     if (!data.ok()) _exit(2);
     const std::size_t grown = (status_kb("VmHWM:") - before) * 1024;
-    _exit(grown < names * 2 ? 0 : 3);
+    _exit(grown < names * 5 / 4 ? 0 : 3);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
