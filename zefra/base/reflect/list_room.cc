@@ -21,7 +21,7 @@ void make_room(const Type& list, void* value, std::size_t told) {
   const std::size_t size = list.ops.size(value);
   if (size < list.ops.capacity(value)) return;
   std::size_t room = std::max<std::size_t>(size * (told > size ? 8 : 2), kLeastRoom);
-  if (told > size) room = std::min(room, told);
+  if (told > size && room > told / 2) room = told;
   if (size == 0) {
     list.ops.make_list(value, 0, room);
     return;

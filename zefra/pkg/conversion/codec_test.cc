@@ -101,12 +101,11 @@ TEST_F(CodecTest, EncodeListsElementByElement) {
                   .ok());
   auto data = scheme.EncodeToVersion(ptr_to(list), "ext");
   ASSERT_TRUE(data.ok()) << data.error().message;
-  EXPECT_EQ(*data,
-            R"({"kind":"ItemList","id":"all","apiVersion":"ext","items":[)"
-            R"({"id":"item-0","resourceVersion":7,"main":{"number":0},"dir":{"path":""},)"
-            R"("count":0},)"
-            R"({"id":"item-1","main":{"number":0},"dir":{"path":""},"count":1},)"
-            R"({"id":"item-2","main":{"number":0},"dir":{"path":""},"count":2}]})");
+  EXPECT_EQ(*data, R"({"kind":"ItemList","id":"all","apiVersion":"ext","items":[)"
+                   R"({"id":"item-0","resourceVersion":7,"main":{"number":0},"dir":{"path":""},)"
+                   R"("count":0},)"
+                   R"({"id":"item-1","main":{"number":0},"dir":{"path":""},"count":1},)"
+                   R"({"id":"item-2","main":{"number":0},"dir":{"path":""},"count":2}]})");
   EXPECT_EQ(converted, (std::vector<std::string>{"item-0", "item-1", "item-2"}));
   EXPECT_EQ(list.Items->at(2).Meta.Name, "item-2");  // the caller's object is only read
 
@@ -500,6 +499,42 @@ TEST_F(CodecTest, DecodedListsHoldNoMoreRoomThanTheirElements) {
     EXPECT_EQ(list.Items->capacity(), n);
   }
 }
+
+#ifndef __SANITIZE_ADDRESS__
+// A long list grows as its elements are read, yet decoding it never holds much more than the
+// list's own final room: the room it grows from is small enough that both together fit in it.
+// Lengths across the steps of that growth; each measured in a child process, from a high-water
+// mark reset just before decoding.
+TEST_F(CodecTest, DecodingALongListPeaksAtItsOwnRoom) {
+  for (const std::size_t n : {2000u, 3000u, 12000u, 16000u, 20000u, 40000u, 100000u, 130000u}) {
+    std::string data = R"({"apiVersion":"ext","kind":"ItemList","items":[)";
+    for (std::size_t i = 0; i < n; ++i) data += i == 0 ? "{}" : ",{}";
+    data += "]}";
+    const std::size_t room = n * sizeof(internal::Item);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // 1: the mark cannot be reset here; 2: decoding failed; 3: too much memory.
+      {
+        std::ofstream clear("/proc/self/clear_refs");
+        clear << "5";
+        clear.flush();
+        if (!clear) _exit(1);
+      }
+      const std::size_t before = status_kb("VmRSS:");
+      auto obj = scheme.Decode(data);
+      if (!obj.ok()) _exit(2);
+      const std::size_t grown = (status_kb("VmHWM:") - before) * 1024;
+      _exit(grown < room * 3 / 2 + (1 << 20) ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 1) GTEST_SKIP() << "no /proc/self/clear_refs";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << n;
+  }
+}
+#endif
 
 TEST_F(CodecTest, DecodeWithInternalVersionSet) {
   scheme.InternalVersion = "ext";
