@@ -181,7 +181,10 @@ Response ResponseReader::take() { return std::move(state_->response); }
 
 Result<ResponseReader::Progress> ResponseReader::feed(std::string_view bytes) {
   State& s = *state_;
-  if (s.complete) return Progress::kComplete;
+  if (s.complete) {
+    s.trailing = s.trailing || !bytes.empty();
+    return Progress::kComplete;
+  }
   while (!bytes.empty()) {
     s.received = true;
     const size_t parsed =

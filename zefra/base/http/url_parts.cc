@@ -78,25 +78,26 @@ std::optional<UrlTarget> url_target(std::string_view url) {
     authority.remove_prefix(at + 1);
   }
   target.scheme = strconv::ascii_lower(s->scheme);
-  std::string_view host = authority, port, host_as_written = authority;
+  std::string_view host = authority, port;
+  bool bracketed = false;
   if (authority.starts_with('[')) {
     size_t close = authority.find(']');
     if (close == std::string_view::npos) return std::nullopt;
     host = authority.substr(1, close - 1);
-    // The zone names an interface of this machine; the server has no use for it.
-    host_as_written = "[" + std::string(host.substr(0, host.find('%'))) + "]";
+    bracketed = true;
     if (close + 1 < authority.size() && authority[close + 1] == ':')
       port = authority.substr(close + 2);
   } else if (size_t colon = authority.rfind(':'); colon != std::string_view::npos) {
     host = authority.substr(0, colon);
-    host_as_written = host;
     port = authority.substr(colon + 1);
   }
   target.host = std::string(host);
   const std::string_view default_port = target.scheme == "https" ? "443" : "80";
   target.port_given = !port.empty();
   target.port = std::string(port.empty() ? default_port : port);
-  target.host_header = std::string(host_as_written);
+  // The zone names an interface of this machine; the server has no use for it.
+  target.host_header =
+      bracketed ? "[" + std::string(host.substr(0, host.find('%'))) + "]" : std::string(host);
   if (target.port != default_port) target.host_header += ":" + target.port;
 
   std::string_view rest = without_fragment(url.substr(s->authority_end));
@@ -108,6 +109,7 @@ std::string resolve_reference(std::string_view base, std::string_view reference)
   reference = without_fragment(trim_spaces(reference));
   if (has_scheme(reference)) return escape_raw_bytes(reference);
   base = without_fragment(base);
+  if (reference.empty()) return escape_raw_bytes(base);
   auto s = split(base);
   if (!s) return escape_raw_bytes(reference);
   const std::string_view origin = base.substr(0, s->authority_end);  // scheme://authority
@@ -119,7 +121,7 @@ std::string resolve_reference(std::string_view base, std::string_view reference)
   std::string out(origin);
   if (reference.starts_with('/')) {
     out += reference;
-  } else if (reference.starts_with('?') || reference.empty()) {
+  } else if (reference.starts_with('?')) {
     out += base_path;
     out += reference;
   } else {
