@@ -101,14 +101,7 @@ struct ResponseReader::State {
       self.value_is_location = strconv::ascii_equal_fold(self.header_name, "location");
       if (self.value_is_location) self.response.location.clear();  // the last one counts
     }
-    if (!self.value_is_location) return 0;
-    try {
-      self.response.location.append(at, length);
-    } catch (const std::bad_alloc&) {
-      self.out_of_memory = true;
-      return 1;
-    }
-    return 0;
+    return self.value_is_location ? self.append(self.response.location, at, length) : 0;
   }
 
   static int on_headers_complete(http_parser* parser) {
@@ -139,11 +132,16 @@ struct ResponseReader::State {
 
   static int on_body(http_parser* parser, const char* at, size_t length) {
     State& self = of(parser);
+    return self.append(self.response.body, at, length);
+  }
+
+  // A callback's append. No unwinding through the C parser: running out of memory stops it with
+  // an error instead.
+  int append(std::string& to, const char* at, size_t length) {
     try {
-      self.response.body.append(at, length);
+      to.append(at, length);
     } catch (const std::bad_alloc&) {
-      // No unwinding through the C parser: stop it with an error instead.
-      self.out_of_memory = true;
+      out_of_memory = true;
       return 1;
     }
     return 0;
