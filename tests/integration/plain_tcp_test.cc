@@ -159,6 +159,26 @@ TEST(PlainTcp, KeptConnectionDroppedByTheEngineIsReplaced) {
   }
 }
 
+// Once part of the answer has arrived, the request is not sent again: the cut answer is the error.
+TEST(PlainTcp, KeptConnectionCutMidAnswerIsAnError) {
+  auto fake = FakeEngine::on_tcp([](FakeConnection& c, const FakeRequest& r) {
+    if (r.index == 0) {
+      c.send(FakeEngine::response(200, "{}"));
+      return true;
+    }
+    c.send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n{}");
+    return false;
+  });
+  auto client = Client::create(fake->endpoint());
+  ASSERT_TRUE(client->fetch_image_record("user/web").ok());
+  auto cut = client->fetch_image_record("user/web");
+  ASSERT_FALSE(cut.ok());
+  EXPECT_EQ(cut.error().message, "Get \"http://127.0.0.1:" + std::to_string(fake->port()) +
+                                     "/images/user/web/json\": transfer closed with 8 bytes "
+                                     "remaining to read");
+  EXPECT_EQ(fake->requests().size(), 2u);
+}
+
 // Bytes an engine sends on a kept connection without being asked are no answer to the next
 // request.
 TEST(PlainTcp, UnaskedBytesOnAKeptConnectionAreNoAnswer) {
