@@ -210,6 +210,7 @@ TEST(PlainTcp, RedirectTargets) {
         {"/images/query/json", "?q=1"},
         {"/images/ftp/json", "ftp://127.0.0.1/x"},
         {"/images/file/json", "file:///etc/passwd"},
+        {"/images/blank/json", " \t "},
     };
     auto move = moves.find(r.target);
     c.send(move == moves.end()
@@ -229,6 +230,7 @@ TEST(PlainTcp, RedirectTargets) {
       {"query", true, "{\"at\":\"/images/query/json?q=1\"}"},
       {"ftp", false, "Get \"ftp://127.0.0.1/x\": unsupported protocol scheme \"ftp\""},
       {"file", false, "Get \"file:///etc/passwd\": unsupported protocol scheme \"file\""},
+      {"blank", true, ""},  // the 302 itself, whose body is empty
   };
   auto client = Client::create(fake->endpoint());
   for (const auto& c : cases) {
@@ -236,7 +238,7 @@ TEST(PlainTcp, RedirectTargets) {
     ASSERT_EQ(record.ok(), c.ok) << c.reference;
     EXPECT_EQ(c.ok ? *record : record.error().message, c.text) << c.reference;
   }
-  EXPECT_EQ(fake->requests().size(), 8u) << "three redirects followed, two refused";
+  EXPECT_EQ(fake->requests().size(), 9u) << "three redirects followed, three not";
 }
 
 }  // namespace

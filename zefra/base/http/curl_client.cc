@@ -40,15 +40,6 @@ struct HeaderTrace {
   std::string location;
 };
 
-std::string_view trim_header_value(std::string_view value) {
-  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-  while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' ' ||
-                            value.back() == '\t')) {
-    value.remove_suffix(1);
-  }
-  return value;
-}
-
 size_t trace_header(char* data, size_t size, size_t count, void* trace) {
   auto* t = static_cast<HeaderTrace*>(trace);
   const std::string_view line(data, size * count);

@@ -59,12 +59,6 @@ std::string escape_raw_bytes(std::string_view text) {
   return out;
 }
 
-std::string_view trim_spaces(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 }  // namespace
 
 std::optional<UrlTarget> url_target(std::string_view url) {
@@ -106,7 +100,7 @@ std::optional<UrlTarget> url_target(std::string_view url) {
 }
 
 std::string resolve_reference(std::string_view base, std::string_view reference) {
-  reference = without_fragment(trim_spaces(reference));
+  reference = without_fragment(trim_header_value(reference));
   if (has_scheme(reference)) return escape_raw_bytes(reference);
   base = without_fragment(base);
   if (reference.empty()) return escape_raw_bytes(base);
@@ -131,6 +125,13 @@ std::string resolve_reference(std::string_view base, std::string_view reference)
     out += reference;
   }
   return escape_raw_bytes(out);
+}
+
+std::string_view trim_header_value(std::string_view value) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!value.empty() && blank(value.front())) value.remove_prefix(1);
+  while (!value.empty() && blank(value.back())) value.remove_suffix(1);
+  return value;
 }
 
 std::string percent_decode(std::string_view text) {

@@ -34,6 +34,9 @@ std::optional<UrlTarget> url_target(std::string_view url);
 // from 0x80) are %-escaped, so nothing read from a header can reach a request line raw.
 std::string resolve_reference(std::string_view base, std::string_view reference);
 
+// A header value without the spaces and tabs around it (and the line end a header line may keep).
+std::string_view trim_header_value(std::string_view value);
+
 // Decodes the %XX escapes of a URL part; a "%" that starts no valid escape stays as it is.
 std::string percent_decode(std::string_view text);
 
