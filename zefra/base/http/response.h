@@ -10,7 +10,8 @@ namespace zefra::http {
 struct Response {
   int status = 0;
   std::string body;
-  std::string location;  // the last Location header of the final response, "" when none
+  // The last Location header of the final response without the blanks around it, "" when none.
+  std::string location;
 };
 
 }  // namespace zefra::http

@@ -68,10 +68,7 @@ Result<Response> TcpClient::get(const std::string& url) {
       return request_error(current, "unsupported protocol scheme \"" + target->scheme + "\"");
     }
     ZEFRA_ASSIGN_OR_RETURN(auto response, state_->hop(current, *target));
-    // A Location of nothing but blanks names no other place: the response is the answer.
-    if (!is_followed_redirect(response.status) || trim_header_value(response.location).empty()) {
-      return response;
-    }
+    if (!is_followed_redirect(response.status) || response.location.empty()) return response;
     std::string next = resolve_reference(current, response.location);
     if (redirects == kMaxRedirects) return request_error(next, "stopped after 10 redirects");
     current = std::move(next);
