@@ -4,9 +4,8 @@
 // redirects may lead. Against the scripted fake engine on 127.0.0.1.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <future>
 #include <map>
-#include <thread>
 
 #include "tests/integration/fake_engine.h"
 #include "zefra/contrib/zefra/engine/client.h"
@@ -180,20 +179,24 @@ TEST(PlainTcp, KeptConnectionCutMidAnswerIsAnError) {
 }
 
 // Bytes an engine sends on a kept connection without being asked are no answer to the next
-// request.
+// request. They are sent once the first answer has been read and are in the client's queue before
+// it asks again, so it is the idle connection's check that must see them.
 TEST(PlainTcp, UnaskedBytesOnAKeptConnectionAreNoAnswer) {
-  auto fake = FakeEngine::on_tcp([](FakeConnection& c, const FakeRequest& r) {
+  std::promise<void> first_read, unasked_sent;
+  auto fake = FakeEngine::on_tcp([&](FakeConnection& c, const FakeRequest& r) {
     c.send(FakeEngine::response(200, "{\"n\":" + std::to_string(r.index) + "}"));
     if (r.index == 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      first_read.get_future().wait();
       c.send(FakeEngine::response(200, "{\"stale\":true}"));
+      unasked_sent.set_value();
     }
     return true;
   });
   auto client = Client::create(fake->endpoint());
   auto first = client->fetch_image_record("user/web");
+  first_read.set_value();
   ASSERT_TRUE(first.ok()) << first.error().message;
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  unasked_sent.get_future().wait();
   auto second = client->fetch_image_record("user/web");
   ASSERT_TRUE(second.ok()) << second.error().message;
   EXPECT_EQ(*second, "{\"n\":1}");
