@@ -7,8 +7,8 @@
 // The texts live in testdata/<version>/<Kind>[.skeleton].{json,yaml}. After a deliberate change
 // of the wire form, regenerate them and review the diff:
 //
-//     ZEFRA_UPDATE_GOLDEN=1 build/zefra/pkg/api/v1beta1/api_serialization_test
-//     --gtest_filter='Golden*' git diff zefra/pkg/api/v1beta1/testdata
+//     ZEFRA_UPDATE_GOLDEN=1 ctest --test-dir build -R api_serialization_test.Golden
+//     git diff zefra/pkg/api/v1beta1/testdata
 #include <gtest/gtest.h>
 
 #include <cstdlib>
