@@ -65,7 +65,7 @@ struct zefra_field_types;
   struct Name {      \
     using zefra_types = zefra_field_types<Name>;
 #define API_OBJECT(Name, ...) \
-  RECORD(Name)           \
+  RECORD(Name)                \
   void IsAnAPIObject() {}
 #define END_RECORD(Name) \
   }                      \
