@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -415,12 +416,33 @@ std::size_t status_kb(std::string_view field) {
   return 0;
 }
 
+// How `work` went in a child process, measured from a high-water mark reset just before it.
+enum class Growth { Within, Beyond, Failed, Unmeasured };
+Growth growth_of(std::size_t limit, const std::function<bool()>& work) {
+  const pid_t child = fork();
+  if (child < 0) return Growth::Unmeasured;
+  if (child == 0) {
+    {
+      std::ofstream clear("/proc/self/clear_refs");
+      clear << "5";
+      clear.flush();
+      if (!clear) _exit(static_cast<int>(Growth::Unmeasured));
+    }
+    const std::size_t before = status_kb("VmRSS:");
+    if (!work()) _exit(static_cast<int>(Growth::Failed));
+    const std::size_t grown = (status_kb("VmHWM:") - before) * 1024;
+    _exit(static_cast<int>(grown < limit ? Growth::Within : Growth::Beyond));
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return Growth::Failed;
+  return static_cast<Growth>(WEXITSTATUS(status));
+}
+
 // A long list is converted as it is written, so that its elements never all exist in both
 // versions, and the text is gathered from its blocks as each part of them is given back:
 // encoding a list into another version takes about the text's own memory, where converting it
 // whole and then writing it would take one more copy of its elements, and gathering the text
-// while holding its blocks whole up to half the text again. Measured in a child process, from a
-// high-water mark reset just before encoding.
+// while holding its blocks whole up to half the text again.
 TEST_F(CodecTest, EncodingALongListHoldsItsElementsOnce) {
   constexpr std::size_t kItems = 2000;
   internal::ItemList list;
@@ -429,27 +451,10 @@ TEST_F(CodecTest, EncodingALongListHoldsItsElementsOnce) {
     list.Items->at(i).Meta.Name = std::to_string(i) + std::string(16 * 1024, 'x');
   }
   const std::size_t names = kItems * 16 * 1024;
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // 1: the mark cannot be reset here; 2: encoding failed; 3: too much memory.
-    {
-      std::ofstream clear("/proc/self/clear_refs");
-      clear << "5";
-      clear.flush();
-      if (!clear) _exit(1);
-    }
-    const std::size_t before = status_kb("VmRSS:");
-    auto data = scheme.EncodeToVersion(ptr_to(list), "ext");
-    if (!data.ok()) _exit(2);
-    const std::size_t grown = (status_kb("VmHWM:") - before) * 1024;
-    _exit(grown < names * 5 / 4 ? 0 : 3);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 1) GTEST_SKIP() << "no /proc/self/clear_refs";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const Growth growth =
+      growth_of(names * 5 / 4, [&] { return scheme.EncodeToVersion(ptr_to(list), "ext").ok(); });
+  if (growth == Growth::Unmeasured) GTEST_SKIP() << "no /proc/self/clear_refs";
+  EXPECT_EQ(growth, Growth::Within);
 }
 #endif
 
@@ -503,35 +508,17 @@ TEST_F(CodecTest, DecodedListsHoldNoMoreRoomThanTheirElements) {
 #ifndef __SANITIZE_ADDRESS__
 // A long list grows as its elements are read, yet decoding it never holds much more than the
 // list's own final room: the room it grows from is small enough that both together fit in it.
-// Lengths across the steps of that growth; each measured in a child process, from a high-water
-// mark reset just before decoding.
+// Lengths across the steps of that growth.
 TEST_F(CodecTest, DecodingALongListPeaksAtItsOwnRoom) {
   for (const std::size_t n : {2000u, 3000u, 12000u, 16000u, 20000u, 40000u, 100000u, 130000u}) {
     std::string data = R"({"apiVersion":"ext","kind":"ItemList","items":[)";
     for (std::size_t i = 0; i < n; ++i) data += i == 0 ? "{}" : ",{}";
     data += "]}";
     const std::size_t room = n * sizeof(internal::Item);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      // 1: the mark cannot be reset here; 2: decoding failed; 3: too much memory.
-      {
-        std::ofstream clear("/proc/self/clear_refs");
-        clear << "5";
-        clear.flush();
-        if (!clear) _exit(1);
-      }
-      const std::size_t before = status_kb("VmRSS:");
-      auto obj = scheme.Decode(data);
-      if (!obj.ok()) _exit(2);
-      const std::size_t grown = (status_kb("VmHWM:") - before) * 1024;
-      _exit(grown < room * 3 / 2 + (1 << 20) ? 0 : 3);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 1) GTEST_SKIP() << "no /proc/self/clear_refs";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << n;
+    const Growth growth =
+        growth_of(room * 3 / 2 + (1 << 20), [&] { return scheme.Decode(data).ok(); });
+    if (growth == Growth::Unmeasured) GTEST_SKIP() << "no /proc/self/clear_refs";
+    EXPECT_EQ(growth, Growth::Within) << n;
   }
 }
 #endif
