@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <iostream>
 
@@ -14,6 +15,7 @@
 #include "zefra/pkg/api/v1beta1/register.h"
 #include "zefra/pkg/api/v1beta1/testing_objects.h"
 #include "zefra/pkg/api/v1beta1/types.h"
+#include "zefra/pkg/runtime/print.h"
 
 namespace zefra::api::v1beta1 {
 namespace {
@@ -388,6 +390,53 @@ TEST_F(RoundTripTest, LargeDataIsHandledWithinAnAddressSpaceLimit) {
         return shown(api::Scheme().EncodeToVersion(Object::ref(pod), "v1beta1"));
       },
       "out of memory");
+}
+
+// The bytes of address space the process holds now.
+std::size_t address_space_in_use() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmSize:")) return std::stoul(line.substr(7)) * 1024;
+  }
+  return 0;
+}
+
+// The printers convert the object, then write a text several times its size: with room for the
+// conversion and not for the text, they give the error, as encoding does. The room is counted
+// from what the process holds once the object is made, so the limit falls in the same place
+// on every run.
+TEST_F(RoundTripTest, PrintersRunningOutOfMemoryGiveTheError) {
+  ZEFRA_SKIP_UNDER_ADDRESS_LIMIT();
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  // Each byte is written as four ("\x01") in YAML and six ("\u0001") in JSON.
+  const std::string controls(16 * kMiB, '\x01');
+  using Print = std::function<Result<std::string>(const Object&)>;
+  const std::pair<std::string, Print> printers[] = {
+      {"YAML",
+       [](const Object& obj) { return runtime::encode_yaml(api::Scheme(), obj, "v1beta1"); }},
+      {"indented JSON",
+       [](const Object& obj) {
+         return runtime::encode_indented_json(api::Scheme(), obj, "v1beta1");
+       }},
+      {"JSON", [](const Object& obj) { return api::Scheme().EncodeToVersion(obj, "v1beta1"); }},
+  };
+  for (const auto& [name, print] : printers) {
+    SCOPED_TRACE(name);
+    expect_within(
+        std::size_t{1} << 40,
+        [&] {
+          Pod pod;
+          pod.TypeMeta.Annotations.emplace().emplace("a", controls);
+          const Object obj = Object::ref(pod);
+          // Room for the converted copy and some to spare, not for the text.
+          rlimit address_space{address_space_in_use() + 40 * kMiB,
+                               address_space_in_use() + 40 * kMiB};
+          if (setrlimit(RLIMIT_AS, &address_space) != 0) return std::string("no limit");
+          return shown(print(obj));
+        },
+        "out of memory");
+  }
 }
 
 TEST_F(RoundTripTest, ExternalCopyIsInternal) {
