@@ -5,11 +5,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <iostream>
 
 #include "zefra/base/json/json.h"
+#include "zefra/base/memory/testing.h"
 #include "zefra/base/reflect/values.h"
 #include "zefra/pkg/api/register.h"
 #include "zefra/pkg/api/v1beta1/register.h"
@@ -392,16 +392,6 @@ TEST_F(RoundTripTest, LargeDataIsHandledWithinAnAddressSpaceLimit) {
       "out of memory");
 }
 
-// The bytes of address space the process holds now.
-std::size_t address_space_in_use() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with("VmSize:")) return std::stoul(line.substr(7)) * 1024;
-  }
-  return 0;
-}
-
 // The printers convert the object, then write a text several times its size: with room for the
 // conversion and not for the text, they give the error, as encoding does. The room is counted
 // from what the process holds once the object is made, so the limit falls in the same place
@@ -430,8 +420,8 @@ TEST_F(RoundTripTest, PrintersRunningOutOfMemoryGiveTheError) {
           pod.TypeMeta.Annotations.emplace().emplace("a", controls);
           const Object obj = Object::ref(pod);
           // Room for the converted copy and some to spare, not for the text.
-          rlimit address_space{address_space_in_use() + 40 * kMiB,
-                               address_space_in_use() + 40 * kMiB};
+          const std::size_t limit = memory::address_space_in_use() + 40 * kMiB;
+          const rlimit address_space{limit, limit};
           if (setrlimit(RLIMIT_AS, &address_space) != 0) return std::string("no limit");
           return shown(print(obj));
         },
