@@ -9,9 +9,12 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
+
+#include "zefra/base/error/terminal_safe.h"
 
 namespace zefra {
 
@@ -32,9 +35,13 @@ class Result;
 namespace detail {
 
 // Taking the value of a failed result, or the error of a successful one, is a programming error:
-// the program stops, naming the failure's own message so that it is not lost.
-[[noreturn]] inline void result_misused(const char* what, const std::string& message) {
-  std::fprintf(stderr, "%s: %s\n", what, message.c_str());
+// the program stops, naming the failure's own message so that it is not lost. The message is
+// written whole, as one line that cannot drive a terminal: it may hold any byte that data held.
+[[noreturn]] inline void result_misused(std::string_view what, std::string_view message) {
+  std::string line(what);
+  line += ": ";
+  append_terminal_line(line, message);
+  std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
   std::abort();
 }
