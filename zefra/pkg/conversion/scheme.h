@@ -6,6 +6,13 @@
 // Objects are handed around type-erased, as reflect::Any values. An object is a pointer-typed
 // value (an Any holding a Ptr<T>, see ptr_to() and ptr_of()); operations that say so also take a
 // record by value.
+//
+// Threads: once the kinds and conversion functions are registered, the const operations may run
+// from any number of threads at once; what they derive once per type and keep is made safely by
+// the first that needs it. The other operations (registering, Log) change the scheme and must
+// not overlap with any other use of it; the logger is called from every converting thread. The
+// objects are the caller's: an object that threads use at once must only be read by them
+// (EncodeToVersion into the object's own version writes its version and kind).
 #pragma once
 
 #include <map>

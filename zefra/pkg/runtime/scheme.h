@@ -2,6 +2,12 @@
 // The runtime scheme: the conversion scheme with the API's settings (version and kind written
 // into the TypeMeta field, an empty internal version) and the conversions between
 // EmbeddedObject and RawExtension, with objects typed as Object.
+//
+// Threads: after the registrations, the const operations may run on one scheme from any number
+// of threads at once. Registering and Log change the scheme and must not overlap with any other
+// use of it. An object used by several threads at once must only be read by all of them:
+// EncodeToVersion of a handle into the object's own version, and Copy, write the object's
+// version and kind (and empty them again).
 #pragma once
 
 #include <map>
