@@ -285,13 +285,14 @@ TEST(YamlWriter, DynamicValues) {
   EXPECT_EQ(ok(marshal_dynamic(empty)), "{}\n");
 }
 
-// AddressSanitizer reserves far more address space than any limit below.
-#ifndef __SANITIZE_ADDRESS__
 // A text whose rendering takes four times its size, written with room for a few times its size
 // and not for the rendering: the error "out of memory", and no exception through libyaml. The
 // room is counted from what the process holds once the text is made, so the limit falls in the
 // same place on every run.
 TEST(YamlWriter, RunningOutOfMemoryIsAnError) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs unlimited address space";
+#endif
   constexpr std::size_t kMiB = std::size_t{1} << 20;
   auto run = [] {
     const reflect::Map<std::string, std::string> holder =
@@ -305,7 +306,6 @@ TEST(YamlWriter, RunningOutOfMemoryIsAnError) {
   };
   EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "got \\[out of memory\\]");
 }
-#endif
 
 }  // namespace
 }  // namespace zefra::yaml
