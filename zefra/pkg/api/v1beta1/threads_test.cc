@@ -74,12 +74,11 @@ std::vector<std::string> uses(const Object& obj) {
   return seen;
 }
 
-// After the registrations, threads started together use one scheme, and share the objects they
-// only read: each sees what one thread alone sees. They start at once so that what the layers
-// below derive once and keep (member lists, conversion plans) is first derived by several of
-// them at the same time.
+// Threads started together register the kinds (each call returns once they are registered),
+// then use one scheme and share the objects they only read: each sees what one thread alone
+// sees. They start at once so that what the layers below derive once and keep (member lists,
+// conversion plans) is first derived by several of them at the same time.
 TEST(Threads, OneSchemeServesManyThreadsAtOnce) {
-  Register();
   const std::vector<Object> shared = objects();
   constexpr int kThreads = 8;
   constexpr int kRounds = 2;
@@ -89,6 +88,7 @@ TEST(Threads, OneSchemeServesManyThreadsAtOnce) {
   for (int id = 0; id < kThreads; ++id) {
     threads.emplace_back([&, id] {
       start.arrive_and_wait();
+      Register();
       for (int round = 0; round < kRounds; ++round) {
         for (const Object& obj : shared) {
           for (std::string& s : uses(obj)) seen[id].push_back(std::move(s));
