@@ -7,6 +7,9 @@
 #                          prints expected.json
 #   check.sh pkg-config    the same program built through pkg-config (-lzefra, and the archive
 #                          with --static) prints expected.json
+#   check.sh pkg-config-line  the guide's compile lines (g++ prog.cc $(pkg-config --cflags --libs
+#                          zefra), and its static one) build a guide example with the default
+#                          standard of g++ and clang++; zefra.pc names its folders without . or ..
 #   check.sh version       find_package(zefra 0.1) finds the installed 0.1.0; other minors,
 #                          majors and later patch levels do not
 #   check.sh symbols       libzefra.so has its SONAME, no RPATH, none of the command's libraries,
@@ -164,6 +167,56 @@ case ${1:-} in
       $(pkg-config --cflags zefra) $static_libs
     expect_output "$work/pkg-config/consumer-static" static
     echo "link lines: $libs | $static_libs"
+    ;;
+  pkg-config-line)
+    # The guide's compile lines, as the guide writes them, with each compiler's default standard
+    # (zefra.pc asks for C++20 itself), and flags that name the installed folders plainly.
+    export PKG_CONFIG_PATH=$prefix/$ZEFRA_LIBDIR/pkgconfig
+    shared_line='g++ prog.cc $(pkg-config --cflags --libs zefra)'
+    static_line='g++ prog.cc $(pkg-config --cflags --libs-only-L zefra) -l:libzefra.a $(pkg-config --libs yaml-0.1)'
+    for line in "$shared_line" "$static_line"; do
+      grep -qxF "$line" "$source_dir/doc/library.md" || fail "doc/library.md does not show: $line"
+    done
+    for query in --cflags --libs "--static --libs"; do
+      # shellcheck disable=SC2086 # the query is meant to split into words
+      flags=$(pkg-config $query zefra)
+      for word in $flags; do
+        [[ $word != *'/../'* && $word != *'/./'* && $word != *'/..' && $word != *'/.' && $word != *'//'* ]] ||
+          fail "pkg-config $query zefra names a folder with a . or .. segment: $flags"
+      done
+    done
+    [ "$(pkg-config --variable=includedir zefra)" = "$prefix/include" ] ||
+      fail "zefra.pc's includedir is $(pkg-config --variable=includedir zefra), not $prefix/include"
+    [ "$(pkg-config --variable=libdir zefra)" = "$prefix/$ZEFRA_LIBDIR" ] ||
+      fail "zefra.pc's libdir is $(pkg-config --variable=libdir zefra), not $prefix/$ZEFRA_LIBDIR"
+    compilers=(g++)
+    if command -v clang++ >/dev/null; then
+      compilers+=(clang++)
+    else
+      echo "SKIPPED clang: clang++ is not installed"
+    fi
+    expected=$(cat "$here/examples/pod.out")
+    for compiler in "${compilers[@]}"; do
+      for linked in shared static; do
+        dir=$work/pkg-config-line/$compiler-$linked
+        rm -rf "$dir" && mkdir -p "$dir"
+        cp "$prefix/share/doc/libzefra-dev/examples/pod.cc" "$dir/prog.cc"
+        line=$shared_line
+        [ "$linked" = shared ] || line=$static_line
+        (cd "$dir" && eval "${compiler}${line#g++}") >"$dir.log" 2>&1 ||
+          { cat "$dir.log"; fail "$compiler: ${compiler}${line#g++}"; }
+        libraries=$(LD_LIBRARY_PATH=$prefix/$ZEFRA_LIBDIR ldd "$dir/a.out")
+        if [[ $libraries == *libzefra.so* ]]; then
+          [ "$linked" = shared ] || fail "$compiler: the static line's program loads libzefra.so"
+        else
+          [ "$linked" = static ] || fail "$compiler: the shared line's program does not load libzefra.so"
+        fi
+        output=$(LD_LIBRARY_PATH=$prefix/$ZEFRA_LIBDIR "$dir/a.out") || fail "$compiler ($linked): a.out exited with status $?"
+        [ "$output" = "$expected" ] || fail "$compiler ($linked): pod.cc printed something else than examples/pod.out"
+        echo "$compiler ($linked): ${compiler}${line#g++}"
+      done
+    done
+    echo "pkg-config --cflags zefra: $(pkg-config --cflags zefra)"
     ;;
   version)
     # Same-minor compatibility while the major version is 0: a 0.x minor may break the API.
@@ -456,7 +509,7 @@ CASES
     echo "$checked headers compile on their own with: ${compilers[*]}"
     ;;
   *)
-    echo "usage: $0 install|cmake-config|pkg-config|version|symbols|subdirectory|deb|reproducible|hardening|man|readme|guide|examples-cmake|examples-pkg-config|headers" >&2
+    echo "usage: $0 install|cmake-config|pkg-config|pkg-config-line|version|symbols|subdirectory|deb|reproducible|hardening|man|readme|guide|examples-cmake|examples-pkg-config|headers" >&2
     exit 2
     ;;
 esac
