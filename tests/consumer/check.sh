@@ -23,6 +23,8 @@
 #   check.sh hardening     the installed command and shared library pass Debian's hardening-check
 #   check.sh man           the manual page passes groff's warnings check
 #   check.sh readme        the README's library example is the consumer's source, verbatim
+#   check.sh changelog     CHANGELOG.md opens with this version's heading, and names no release
+#                          "Unreleased"
 #   check.sh guide         every code block of doc/library.md is a verbatim excerpt of the example
 #                          or of the expected output its marker line names
 #   check.sh examples-cmake       the installed examples built with find_package(zefra) print
@@ -428,6 +430,17 @@ CASES
     fi
     echo "README.md shows tests/consumer/project/main.cc verbatim"
     ;;
+  changelog)
+    # CHANGELOG.md, which the packages ship, opens with the release they are: its first version
+    # heading names this version, and no heading leaves a release unnamed.
+    heading=$(grep -m1 '^## ' "$source_dir/CHANGELOG.md") || fail "CHANGELOG.md has no release heading"
+    [[ $heading == "## $ZEFRA_VERSION" || $heading == "## $ZEFRA_VERSION "* ]] ||
+      fail "CHANGELOG.md opens with \"$heading\", not with version $ZEFRA_VERSION"
+    if unnamed=$(grep -Ei '^#+ .*unreleased' "$source_dir/CHANGELOG.md"); then
+      fail "CHANGELOG.md has a heading without a release: $unnamed"
+    fi
+    echo "CHANGELOG.md opens with: $heading"
+    ;;
   guide)
     # Every block is marked "<!-- example: FILE -->" (a part of examples/FILE) or
     # "<!-- output: NAME -->" (a part of what example NAME prints), except shell commands.
@@ -509,7 +522,7 @@ CASES
     echo "$checked headers compile on their own with: ${compilers[*]}"
     ;;
   *)
-    echo "usage: $0 install|cmake-config|pkg-config|pkg-config-line|version|symbols|subdirectory|deb|reproducible|hardening|man|readme|guide|examples-cmake|examples-pkg-config|headers" >&2
+    echo "usage: $0 install|cmake-config|pkg-config|pkg-config-line|version|symbols|subdirectory|deb|reproducible|hardening|man|readme|changelog|guide|examples-cmake|examples-pkg-config|headers" >&2
     exit 2
     ;;
 esac
