@@ -191,6 +191,23 @@ case ${1:-} in
       fail "zefra.pc's includedir is $(pkg-config --variable=includedir zefra), not $prefix/include"
     [ "$(pkg-config --variable=libdir zefra)" = "$prefix/$ZEFRA_LIBDIR" ] ||
       fail "zefra.pc's libdir is $(pkg-config --variable=libdir zefra), not $prefix/$ZEFRA_LIBDIR"
+    # A prefix given with "." and ".." segments and a trailing slash is written as the folder it
+    # names; one under /usr (a package's, staged by DESTDIR as cpack does) leaves only what is not
+    # a system folder.
+    rm -rf "$work/pkg-config-line" && mkdir -p "$work/pkg-config-line/spelled/x"
+    plain=$work/pkg-config-line/spelled/prefix
+    cmake --install "$build" --prefix "$work/pkg-config-line/spelled/x/.././prefix/" \
+      --component development >/dev/null
+    # shellcheck disable=SC2046 # split into words, and joined again by single spaces
+    got=$(echo $(PKG_CONFIG_PATH=$plain/$ZEFRA_LIBDIR/pkgconfig pkg-config --cflags --libs zefra))
+    [ "$got" = "-std=c++20 -I$plain/include -L$plain/$ZEFRA_LIBDIR -lzefra" ] ||
+      fail "zefra.pc installed into a prefix spelled with . and ..: $got"
+    DESTDIR=$work/pkg-config-line/staged cmake --install "$build" --prefix /usr \
+      --component development >/dev/null
+    # shellcheck disable=SC2046
+    got=$(echo $(PKG_CONFIG_PATH=$work/pkg-config-line/staged/usr/$ZEFRA_LIBDIR/pkgconfig \
+      pkg-config --cflags --libs zefra))
+    [ "$got" = "-std=c++20 -lzefra" ] || fail "zefra.pc of a package under /usr: $got"
     compilers=(g++)
     if command -v clang++ >/dev/null; then
       compilers+=(clang++)
@@ -201,7 +218,7 @@ case ${1:-} in
     for compiler in "${compilers[@]}"; do
       for linked in shared static; do
         dir=$work/pkg-config-line/$compiler-$linked
-        rm -rf "$dir" && mkdir -p "$dir"
+        mkdir -p "$dir"
         cp "$prefix/share/doc/libzefra-dev/examples/pod.cc" "$dir/prog.cc"
         line=$shared_line
         [ "$linked" = shared ] || line=$static_line
