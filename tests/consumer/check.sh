@@ -174,7 +174,9 @@ case ${1:-} in
     # The guide's compile lines, as the guide writes them, with each compiler's default standard
     # (zefra.pc asks for C++20 itself), and flags that name the installed folders plainly.
     export PKG_CONFIG_PATH=$prefix/$ZEFRA_LIBDIR/pkgconfig
+    # shellcheck disable=SC2016 # the lines as the guide writes them, expanded where they run
     shared_line='g++ prog.cc $(pkg-config --cflags --libs zefra)'
+    # shellcheck disable=SC2016
     static_line='g++ prog.cc $(pkg-config --cflags --libs-only-L zefra) -l:libzefra.a $(pkg-config --libs yaml-0.1)'
     for line in "$shared_line" "$static_line"; do
       grep -qxF "$line" "$source_dir/doc/library.md" || fail "doc/library.md does not show: $line"
@@ -198,15 +200,15 @@ case ${1:-} in
     plain=$work/pkg-config-line/spelled/prefix
     cmake --install "$build" --prefix "$work/pkg-config-line/spelled/x/.././prefix/" \
       --component development >/dev/null
-    # shellcheck disable=SC2046 # split into words, and joined again by single spaces
-    got=$(echo $(PKG_CONFIG_PATH=$plain/$ZEFRA_LIBDIR/pkgconfig pkg-config --cflags --libs zefra))
+    read -ra words < <(PKG_CONFIG_PATH=$plain/$ZEFRA_LIBDIR/pkgconfig pkg-config --cflags --libs zefra)
+    got=${words[*]}
     [ "$got" = "-std=c++20 -I$plain/include -L$plain/$ZEFRA_LIBDIR -lzefra" ] ||
       fail "zefra.pc installed into a prefix spelled with . and ..: $got"
     DESTDIR=$work/pkg-config-line/staged cmake --install "$build" --prefix /usr \
       --component development >/dev/null
-    # shellcheck disable=SC2046
-    got=$(echo $(PKG_CONFIG_PATH=$work/pkg-config-line/staged/usr/$ZEFRA_LIBDIR/pkgconfig \
-      pkg-config --cflags --libs zefra))
+    read -ra words < <(PKG_CONFIG_PATH=$work/pkg-config-line/staged/usr/$ZEFRA_LIBDIR/pkgconfig \
+      pkg-config --cflags --libs zefra)
+    got=${words[*]}
     [ "$got" = "-std=c++20 -lzefra" ] || fail "zefra.pc of a package under /usr: $got"
     compilers=(g++)
     if command -v clang++ >/dev/null; then
