@@ -62,7 +62,8 @@ int main() {
   // What it wrote reads back as the same order.
   auto again = scheme.Decode(*encoded);
   const shop::Order* read = again ? again->as<shop::Order>() : nullptr;
-  std::cout << (read != nullptr && *read == order ? "read back: the same order" : "read back: differs")
+  std::cout << (read != nullptr && *read == order ? "read back: the same order"
+                                                  : "read back: differs")
             << '\n';
 
   // Without the internal version, decoding has nothing to convert into.
