@@ -27,7 +27,8 @@
 #                          "Unreleased"
 #   check.sh guide         every code block of doc/library.md is a verbatim excerpt of the example
 #                          or of the expected output its marker line names
-#   check.sh examples-cmake       the installed examples built with find_package(zefra) print
+#   check.sh examples-cmake       the installed examples built with find_package(zefra), against
+#                                 the shared library and the archive, print
 #                                 tests/consumer/examples/NAME.out
 #   check.sh examples-pkg-config  the same, built by their Makefile through pkg-config
 #   check.sh headers       no installed header is internal or includes one that is not installed,
@@ -103,21 +104,33 @@ is_excerpt() {
     }' "$1" "$2"
 }
 
-# Builds nothing: runs each example program of folder $1 and compares its output with
-# tests/consumer/examples/NAME.out.
+# Whether program $1 loads libzefra.so; ldd's list is read whole, not through a pipe.
+loads_libzefra() {
+  local libraries
+  libraries=$(LD_LIBRARY_PATH=$prefix/$ZEFRA_LIBDIR ldd "$1") || fail "ldd $1 failed"
+  [[ $libraries == *libzefra.so* ]]
+}
+
+# Builds nothing: runs each example program of folder $1, which must load libzefra.so ($2
+# shared) or must not ($2 static), and compares its output with tests/consumer/examples/NAME.out.
 expect_example_outputs() {
-  local bin=$1 expected name output
+  local bin=$1 linked=$2 expected name output
   for expected in "$here"/examples/*.out; do
     name=$(basename "$expected" .out)
+    if loads_libzefra "$bin/$name"; then
+      [ "$linked" = shared ] || fail "example $name ($linked) loads libzefra.so"
+    else
+      [ "$linked" = static ] || fail "example $name ($linked) does not load libzefra.so"
+    fi
     # An installed tree off the loader's path: the shared library is found by LD_LIBRARY_PATH.
     output=$(LD_LIBRARY_PATH=$prefix/$ZEFRA_LIBDIR "$bin/$name") ||
-      fail "example $name exited with status $?"
+      fail "example $name ($linked) exited with status $?"
     if [ "$output" != "$(cat "$expected")" ]; then
       diff <(echo "$output") "$expected" >&2 || true
-      fail "example $name printed something else than tests/consumer/examples/$name.out"
+      fail "example $name ($linked) printed something else than tests/consumer/examples/$name.out"
     fi
   done
-  echo "$(find "$here/examples" -name '*.out' | wc -l) examples printed their expected output"
+  echo "$(find "$here/examples" -name '*.out' | wc -l) examples ($linked) printed their expected output"
 }
 
 launcher=()
@@ -226,8 +239,7 @@ case ${1:-} in
         [ "$linked" = shared ] || line=$static_line
         (cd "$dir" && eval "${compiler}${line#g++}") >"$dir.log" 2>&1 ||
           { cat "$dir.log"; fail "$compiler: ${compiler}${line#g++}"; }
-        libraries=$(LD_LIBRARY_PATH=$prefix/$ZEFRA_LIBDIR ldd "$dir/a.out")
-        if [[ $libraries == *libzefra.so* ]]; then
+        if loads_libzefra "$dir/a.out"; then
           [ "$linked" = shared ] || fail "$compiler: the static line's program loads libzefra.so"
         else
           [ "$linked" = static ] || fail "$compiler: the shared line's program does not load libzefra.so"
@@ -485,24 +497,39 @@ CASES
     echo "doc/library.md: $quotes quotes, each a verbatim part of an example or of its output"
     ;;
   examples-cmake)
-    rm -rf "$work/examples-cmake"
-    cmake -S "$prefix/share/doc/libzefra-dev/examples" -B "$work/examples-cmake" -G "$CMAKE_GENERATOR" \
-      -DCMAKE_CXX_COMPILER="$CXX" "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" \
-      -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON \
-      >"$work/examples-cmake.log" 2>&1 || { cat "$work/examples-cmake.log"; fail "configuring the examples"; }
-    cmake --build "$work/examples-cmake" >"$work/examples-cmake.log" 2>&1 ||
-      { cat "$work/examples-cmake.log"; fail "building the examples"; }
-    expect_example_outputs "$work/examples-cmake"
+    for linked in shared static; do
+      dir=$work/examples-cmake-$linked
+      static=OFF
+      [ "$linked" = shared ] || static=ON
+      rm -rf "$dir"
+      cmake -S "$prefix/share/doc/libzefra-dev/examples" -B "$dir" -G "$CMAKE_GENERATOR" \
+        -DCMAKE_CXX_COMPILER="$CXX" "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" -DEXAMPLES_STATIC=$static \
+        -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON \
+        >"$dir.log" 2>&1 || { cat "$dir.log"; fail "configuring the examples ($linked)"; }
+      cmake --build "$dir" >"$dir.log" 2>&1 || { cat "$dir.log"; fail "building the examples ($linked)"; }
+      expect_example_outputs "$dir" $linked
+    done
     ;;
   examples-pkg-config)
-    # A copy, as a user would take one: the installed folder is not theirs to build in.
-    rm -rf "$work/examples-make"
-    cp -R "$prefix/share/doc/libzefra-dev/examples" "$work/examples-make"
+    # A copy, as a user would take one: the installed folder is not theirs to build in. The
+    # archive is linked as the guide says, with the Makefile's flags given on make's command line.
     export PKG_CONFIG_PATH=$prefix/$ZEFRA_LIBDIR/pkgconfig
-    make -C "$work/examples-make" CXX="$CXX" CXXFLAGS="-O2 -Wall -Wextra -Werror" \
-      >"$work/examples-make.log" 2>&1 || { cat "$work/examples-make.log"; fail "building the examples with make"; }
-    expect_example_outputs "$work/examples-make"
+    # shellcheck disable=SC2016 # as the guide writes them, expanded here
+    static_text='$(pkg-config --cflags --libs-only-L zefra) -l:libzefra.a $(pkg-config --libs yaml-0.1)'
+    grep -qxF "make -C examples ZEFRA_FLAGS=\"$static_text\"" "$source_dir/doc/library.md" ||
+      fail "doc/library.md does not show the static make line with: $static_text"
+    static_flags=$(eval "echo $static_text")
+    for linked in shared static; do
+      dir=$work/examples-make-$linked
+      rm -rf "$dir"
+      cp -R "$prefix/share/doc/libzefra-dev/examples" "$dir"
+      flags=()
+      [ "$linked" = shared ] || flags=(ZEFRA_FLAGS="$static_flags")
+      make -C "$dir" CXX="$CXX" CXXFLAGS="-O2 -Wall -Wextra -Werror" "${flags[@]}" \
+        >"$dir.log" 2>&1 || { cat "$dir.log"; fail "building the examples with make ($linked)"; }
+      expect_example_outputs "$dir" $linked
+    done
     ;;
   headers)
     # Each header is included alone by an otherwise empty source file. The record expansion
