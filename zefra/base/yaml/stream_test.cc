@@ -2,6 +2,8 @@
 // Records of a program's own on a std::ostream: the YAML form of the record itself.
 #include <gtest/gtest.h>
 
+#include <ios>
+#include <new>
 #include <sstream>
 #include <string>
 
@@ -13,6 +15,11 @@ using namespace zefra::reflect::prelude;
 
 #define ZEFRA_RECORDS "zefra/base/yaml/stream_test_records.def"
 #include "zefra/base/reflect/declare_records.h"
+
+zefra::reflect::YamlForm zefra_get_yaml(const Exhausting& value) {
+  if (value.Fail) throw std::bad_alloc();
+  return {"", zefra::reflect::Dynamic::of_string("plenty")};
+}
 
 #define ZEFRA_RECORDS "zefra/base/yaml/stream_test_records.def"
 #define ZEFRA_RECORDS_PACKAGE "shop"
@@ -87,6 +94,23 @@ TEST(RecordStream, ARecordTheWriterRefusesLeavesNothingAndFailsTheStream) {
   // A failed stream writes nothing more, as after any failed output.
   os << shop::Item{.Name = "after"};
   EXPECT_EQ(os.str(), "before ");
+}
+
+TEST(RecordStream, RunningOutOfMemoryLeavesNothingAndMarksTheStreamBad) {
+  EXPECT_EQ(printed(shop::Holder{.Name = "h"}), "name: h\nvalue: plenty");
+
+  std::ostringstream os;
+  os << "before ";
+  os << shop::Holder{.Name = "h", .Value = {.Fail = true}};
+  EXPECT_TRUE(os.bad());
+  EXPECT_EQ(os.str(), "before ");
+
+  // A stream that asks for exceptions on badbit gets the one that was thrown.
+  std::ostringstream throwing;
+  throwing.exceptions(std::ios_base::badbit);
+  EXPECT_THROW(throwing << shop::Holder{.Value = {.Fail = true}}, std::bad_alloc);
+  EXPECT_TRUE(throwing.bad());
+  EXPECT_EQ(throwing.str(), "");
 }
 
 }  // namespace
