@@ -14,10 +14,6 @@
 namespace zefra::http {
 namespace {
 
-// Cap on the up-front reservation taken from Content-Length, so a daemon announcing an absurd
-// length cannot make us allocate it before any byte arrived; the body still grows past it.
-constexpr uint64_t kMaxReserve = 64ull << 20;
-
 // A message that never has a body, whatever its headers announce.
 bool bodiless(int status) { return status / 100 == 1 || status == 204 || status == 304; }
 
@@ -118,16 +114,9 @@ struct ResponseReader::State {
     self.interim = status / 100 == 1 && status != 101;
     self.response.status = status;
     // Returning 1 tells the parser that the message has no body.
-    if (bodiless(status)) return 1;
-    if (parser->content_length != ULLONG_MAX && parser->content_length > 0) {
-      try {
-        self.response.body.reserve(
-            static_cast<size_t>(std::min<uint64_t>(parser->content_length, kMaxReserve)));
-      } catch (const std::bad_alloc&) {
-        // Only a head start: the body may still fit as it arrives.
-      }
-    }
-    return 0;
+    // No room is taken from Content-Length: the body grows with the bytes that arrive, so a length
+    // the daemon announces costs nothing until it is sent.
+    return bodiless(status) ? 1 : 0;
   }
 
   static int on_body(http_parser* parser, const char* at, size_t length) {

@@ -13,7 +13,7 @@ namespace {
 struct Outcome {
   bool ok = false;
   int status = 0;
-  std::string body;   // the final body, or the error text
+  std::string body;     // the final body, or the error text
   bool at_end = false;  // the response was only complete once the stream ended
 };
 
@@ -58,23 +58,32 @@ TEST(ResponseReader, FramesTheExchangeAsHttp11) {
        {true, 200, "{}", false}},
       {"several interim responses",
        "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 102 Processing\r\n\r\n"
-       "HTTP/1.1 199 Whatever\r\nConnection: close\r\n\r\n" + ok_record,
+       "HTTP/1.1 199 Whatever\r\nConnection: close\r\n\r\n" +
+           ok_record,
        {true, 200, "{}", false}},
       {"interim then the end", "HTTP/1.1 100 Continue\r\n\r\n", {false, 0, "unexpected EOF", true}},
-      {"101 is final", "HTTP/1.1 101 Switching Protocols\r\n\r\n" + ok_record,
+      {"101 is final",
+       "HTTP/1.1 101 Switching Protocols\r\n\r\n" + ok_record,
        {true, 101, "", false}},
-      {"204 announcing a body", "HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\nhello",
+      {"204 announcing a body",
+       "HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\nhello",
        {true, 204, "", false}},
-      {"304 announcing chunks", "HTTP/1.1 304 Not Modified\r\nTransfer-Encoding: chunked\r\n\r\n",
+      {"304 announcing chunks",
+       "HTTP/1.1 304 Not Modified\r\nTransfer-Encoding: chunked\r\n\r\n",
        {true, 304, "", false}},
-      {"404 with a body", "HTTP/1.1 404 Not Found\r\nContent-Length: 3\r\n\r\nno!",
+      {"404 with a body",
+       "HTTP/1.1 404 Not Found\r\nContent-Length: 3\r\n\r\nno!",
        {true, 404, "no!", false}},
-      {"cut short", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n{}", {false, 0, "unexpected EOF", true}},
+      {"cut short",
+       "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n{}",
+       {false, 0, "unexpected EOF", true}},
       {"cut in the headers", "HTTP/1.1 200 OK\r\nContent-Le", {false, 0, "unexpected EOF", true}},
       {"nothing at all", "", {false, 0, "unexpected EOF", true}},
-      {"status of one digit", "HTTP/1.1 1 0 Continue\r\n\r\n" + ok_record,
+      {"status of one digit",
+       "HTTP/1.1 1 0 Continue\r\n\r\n" + ok_record,
        {false, 0, "malformed HTTP response: invalid HTTP status code", false}},
-      {"not http", "SPDY/9 200 OK\r\n\r\n",
+      {"not http",
+       "SPDY/9 200 OK\r\n\r\n",
        {false, 0, "malformed HTTP response: invalid constant string", false}},
   };
   for (const Case& c : cases) {
@@ -120,8 +129,7 @@ TEST(ResponseReader, KeepsTheFinalResponsesLocation) {
       {"an interim response's is dropped",
        "HTTP/1.1 103 Early Hints\r\nLocation: /early\r\n\r\nHTTP/1.1 200 OK\r\n" + end, ""},
       {"after an interim one",
-       "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 307 Temporary\r\nLocation: /late\r\n" + end,
-       "/late"},
+       "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 307 Temporary\r\nLocation: /late\r\n" + end, "/late"},
   };
   for (const Case& c : cases) {
     for (size_t piece : {0, 1, 5}) {
@@ -146,8 +154,8 @@ TEST(ResponseReader, SaysWhetherTheStreamCarriesAnotherExchange) {
       {"bodiless 204", "HTTP/1.1 204 No Content\r\n\r\n", true},
       {"after an interim one",
        "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", true},
-      {"Connection: close",
-       "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 2\r\n\r\n{}", false},
+      {"Connection: close", "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 2\r\n\r\n{}",
+       false},
       {"HTTP/1.0", "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\n{}", false},
       {"HTTP/1.0 keep-alive",
        "HTTP/1.0 200 OK\r\nConnection: keep-alive\r\nContent-Length: 2\r\n\r\n{}", true},
@@ -187,7 +195,8 @@ TEST(ResponseReader, NamesWhereAFailedStreamStopped) {
       {"not http", "SPDY/9 200 OK\r\n\r\n", Fault::kMalformed, {}},
       {"a header beyond the limit",
        "HTTP/1.1 200 OK\r\nX-Big: " + std::string(300 << 10, 'a') + "\r\n\r\n",
-       Fault::kHeaderTooLarge, {}},
+       Fault::kHeaderTooLarge,
+       {}},
   };
   for (const Case& c : cases) {
     for (size_t piece : {0, 3}) {
@@ -200,6 +209,18 @@ TEST(ResponseReader, NamesWhereAFailedStreamStopped) {
       }
     }
   }
+}
+
+// The daemon's Content-Length is a claim, not bytes: room grows with what arrives, so a body
+// announced as a gigabyte that ends after a few bytes holds room for a few bytes.
+TEST(ResponseReader, AnnouncedLengthTakesNoRoomBeforeTheBytesArrive) {
+  ResponseReader reader;
+  auto progress = reader.feed("HTTP/1.1 200 OK\r\nContent-Length: 1073741824\r\n\r\n{\"Id\":1}");
+  ASSERT_TRUE(progress.ok()) << progress.error().message;
+  ASSERT_EQ(*progress, ResponseReader::Progress::kNeedMore);
+  const Response so_far = reader.take();  // what the reader holds while it waits for the rest
+  EXPECT_EQ(so_far.body, "{\"Id\":1}");
+  EXPECT_LT(so_far.body.capacity(), size_t{4096});
 }
 
 }  // namespace
