@@ -44,6 +44,14 @@ class Scheme {
   void Log(conversion::DebugLogger* logger);
   VoidResult AddConversionFuncs(std::vector<conversion::ConversionFunc> conversionFuncs);
   VoidResult Convert(const Object& in, const Object& out) const;
+  // The same from a record that is only read: a const one, or one that others read meanwhile.
+  // Converting reads its source and never writes it; the result may share lists, maps and
+  // referenced records with it.
+  template <APIObject T>
+    requires(!std::is_same_v<T, Object>)
+  VoidResult Convert(const T& in, const Object& out) const {
+    return Convert(Object::ref(const_cast<T&>(in)), out);
+  }
   Result<std::string> EncodeToVersion(const Object& obj, std::string_view destVersion) const;
   // The same text for an object that is only read: a const one, or one that others read
   // meanwhile. Encoding into the object's own version writes a copy.
