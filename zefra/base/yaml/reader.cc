@@ -101,6 +101,14 @@ inline bool is_merge_key(const Event& ev) {
   return ev.tag == "tag:yaml.org,2002:merge";
 }
 
+// A record being filled from a mapping: its members, where it lies, and the members given a
+// value so far.
+struct RecordFill {
+  const MemberPlan* plan;
+  void* base;
+  MemberSet seen;
+};
+
 class Decoder {
  public:
   explicit Decoder(EventStream& in) : in_(in) {}
@@ -110,9 +118,13 @@ class Decoder {
   VoidResult dynamic(const Event& ev, Dynamic& out);
   // Passes over the node that starts with `ev`.
   VoidResult skip(const Event& ev);
-  // Reads the value of a merge key, just read, into the members of a record not seen yet.
-  [[gnu::noinline]] VoidResult merge_into_record(const MemberPlan& plan, void* base,
-                                                 MemberSet& seen);
+  // Steps to the next entry of the mapping being read into `r` that names a member to fill: its
+  // key is read, then the first event of its value into `value`, and `index` tells the member.
+  // Entries that name no member (or, in a merged mapping, one filled already) are passed over,
+  // and the mappings a merge key brings are read into `r` on the way. `hint` is the member after
+  // the last one found. At the mapping's end, `index` is the number of members.
+  VoidResult next_member(RecordFill& r, std::size_t& hint, bool merged, Event& value,
+                         std::size_t& index);
 
  private:
   [[gnu::noinline]] VoidResult repoint(const Type& t, void* v, const Event& ev, bool& stored);
@@ -120,7 +132,9 @@ class Decoder {
   [[gnu::noinline]] VoidResult scalar(const Type& t, void* v, const Event& ev, bool& stored);
   VoidResult pointer(const Type& t, void* v, const Event& ev, bool& stored);
   VoidResult record(const Type& t, void* v);
-  VoidResult record_entries(const MemberPlan& plan, void* base, MemberSet& seen, bool merged);
+  VoidResult record_entries(RecordFill& r, bool merged);
+  // Reads the value of a merge key, just read, into the members of a record not seen yet.
+  [[gnu::noinline]] VoidResult merge_into_record(RecordFill& r);
   VoidResult map(const Type& t, void* v, bool merged);
   template <class Body>
   VoidResult merge(const Event& value, Body body);
@@ -218,48 +232,62 @@ VoidResult Decoder::repoint(const Type& t, void* v, const Event& ev, bool& store
 VoidResult Decoder::record(const Type& t, void* v) {
   const MemberPlan& plan = member_plan(t);
   if (plan.defect) return *plan.defect;
-  MemberSet seen(plan.members.size());
-  return record_entries(plan, v, seen, false);
+  RecordFill r{&plan, v, MemberSet(plan.members.size())};
+  return record_entries(r, false);
 }
 
 // Reads the entries of a mapping into a record's members. Entries of merged mappings fill only
 // members that nothing has filled yet; the mapping's own entries always do. One event at a time
 // is held (a key, then its value), as this frame is paid at every level of records in records.
-VoidResult Decoder::record_entries(const MemberPlan& plan, void* base, MemberSet& seen,
-                                   bool merged) {
-  std::size_t next = 0;  // the member after the last one found
+VoidResult Decoder::record_entries(RecordFill& r, bool merged) {
+  std::size_t hint = 0;
   for (;;) {
     Event e;
+    std::size_t index = 0;
+    ZEFRA_TRY(next_member(r, hint, merged, e, index));
+    if (index == r.plan->members.size()) return {};
+    const Member& member = r.plan->members[index];
+    bool stored = true;
+    ZEFRA_TRY(value(*member.type, member.locate(r.base), e, stored));
+  }
+}
+
+VoidResult Decoder::next_member(RecordFill& r, std::size_t& hint, bool merged, Event& value,
+                                std::size_t& index) {
+  const MemberPlan& plan = *r.plan;
+  for (;;) {
+    Event& e = value;  // the key's event first, then its value's
     ZEFRA_TRY(in_.next(e));
-    if (e.type == EventType::MappingEnd) return {};
+    if (e.type == EventType::MappingEnd) {
+      index = plan.members.size();
+      return {};
+    }
     if (is_merge_key(e)) {
-      ZEFRA_TRY(merge_into_record(plan, base, seen));
+      ZEFRA_TRY(merge_into_record(r));
       continue;
     }
-    std::size_t index = plan.members.size();
+    index = plan.members.size();
     if (e.type == EventType::Scalar) {
-      index = plan.find(e.value, next);
+      index = plan.find(e.value, hint);
     } else {
       ZEFRA_TRY(skip(e));  // a collection as key names no member
     }
     ZEFRA_TRY(in_.next(e));
-    if (index == plan.members.size() || (merged && seen.has(index))) {
+    if (index == plan.members.size() || (merged && r.seen.has(index))) {
       ZEFRA_TRY(skip(e));
       continue;
     }
-    seen.add(index);
-    next = index + 1;
-    const Member& member = plan.members[index];
-    bool stored = true;
-    ZEFRA_TRY(value(*member.type, member.locate(base), e, stored));
+    r.seen.add(index);
+    hint = index + 1;
+    return {};
   }
 }
 
 // The value of a merge key in a record's mapping.
-VoidResult Decoder::merge_into_record(const MemberPlan& plan, void* base, MemberSet& seen) {
+VoidResult Decoder::merge_into_record(RecordFill& r) {
   Event val;
   ZEFRA_TRY(in_.next(val));
-  return merge(val, [&] { return record_entries(plan, base, seen, true); });
+  return merge(val, [&] { return record_entries(r, true); });
 }
 
 // Entries of a merged mapping are added only under keys the map does not hold yet.
@@ -400,9 +428,9 @@ struct OpenNode {
   Kind kind;
   Dynamic* node;  // where the items or entries go: the value, or `part`
   bool awaiting_value = false;
-  Entries merged;              // entries of merged mappings, after the mapping's own
+  Entries merged;                 // entries of merged mappings, after the mapping's own
   Entries* merge_into = nullptr;  // for a merged mapping: the `merged` of the one that named it
-  Dynamic part;                // a merged mapping's own entries
+  Dynamic part;                   // a merged mapping's own entries
 };
 
 // Merged entries come after the mapping's own, under keys not named before them.
@@ -574,14 +602,11 @@ VoidResult unmarshal(const Document& document, const Type& type, void* value) {
 // The cursor's reading: the stream, the node at the cursor (the event it starts with), and the
 // records whose mappings are entered.
 struct Cursor::Impl {
-  explicit Impl(const Document& document)
-      : in(document.text(), document.events()), decoder(in) {}
+  explicit Impl(const Document& document) : in(document.text(), document.events()), decoder(in) {}
 
   struct Entered {
-    const MemberPlan* plan;
-    void* base;
-    MemberSet seen;
-    std::size_t next = 0;  // the member after the last one found
+    RecordFill fill;
+    std::size_t hint = 0;  // the member after the last one found
   };
 
   EventStream in;
@@ -619,47 +644,26 @@ Result<bool> Cursor::read(const Type& type, void* value) {
   return stored;
 }
 
-VoidResult Cursor::skip() { return impl_->decoder.skip(impl_->at); }
-
 VoidResult Cursor::enter_mapping(const Type& type, void* record) {
   const MemberPlan& plan = member_plan(type);
   if (plan.defect) return *plan.defect;
-  impl_->records.push_back({&plan, record, MemberSet(plan.members.size())});
+  impl_->records.push_back({RecordFill{&plan, record, MemberSet(plan.members.size())}});
   return {};
 }
 
-// The loop of Decoder::record_entries, stopping at each member found.
+// One step of Decoder::record_entries.
 Result<std::optional<Cursor::Member>> Cursor::next_key() {
   Impl& c = *impl_;
   Impl::Entered& r = c.records.back();
-  const MemberPlan& plan = *r.plan;
-  for (;;) {
-    Event key;
-    ZEFRA_TRY(c.in.next(key));
-    if (key.type == EventType::MappingEnd) {
-      c.records.pop_back();
-      return std::optional<Member>();
-    }
-    if (is_merge_key(key)) {
-      ZEFRA_TRY(c.decoder.merge_into_record(plan, r.base, r.seen));
-      continue;
-    }
-    std::size_t index = plan.members.size();
-    if (key.type == EventType::Scalar) {
-      index = plan.find(key.value, r.next);
-    } else {
-      ZEFRA_TRY(c.decoder.skip(key));  // a collection as key names no member
-    }
-    ZEFRA_TRY(c.in.next(c.at));
-    if (index == plan.members.size()) {
-      ZEFRA_TRY(c.decoder.skip(c.at));
-      continue;
-    }
-    r.seen.add(index);
-    r.next = index + 1;
-    const yaml::Member& member = plan.members[index];
-    return std::optional<Member>(Member{member.type, member.locate(r.base)});
+  std::size_t index = 0;
+  ZEFRA_TRY(c.decoder.next_member(r.fill, r.hint, false, c.at, index));
+  const MemberPlan& plan = *r.fill.plan;
+  if (index == plan.members.size()) {
+    c.records.pop_back();
+    return std::optional<Member>();
   }
+  const yaml::Member& member = plan.members[index];
+  return std::optional<Member>(Member{member.type, member.locate(r.fill.base)});
 }
 
 std::size_t Cursor::enter_sequence() { return impl_->in.sequence_length(); }

@@ -123,8 +123,6 @@ class Cursor {
   // Reads the node at the cursor into `value`, a value of `type`; false when a value type's
   // hook skipped it (see hooks.set_yaml), which leaves `value` as it was.
   Result<bool> read(const reflect::Type& type, void* value);
-  // Passes over the node at the cursor.
-  VoidResult skip();
 
   // A member of a record, where it lies in the record being read.
   struct Member {
