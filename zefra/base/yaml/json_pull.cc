@@ -8,16 +8,9 @@ namespace zefra::yaml::detail {
 
 using namespace json_scan;
 
-void JsonPull::start(std::string_view text, const PreparedEvents& validated) {
-  begin_ = text.data();
-  end_ = begin_ + text.size();
-  line_ = 1;
+JsonPull::JsonPull(std::string_view text, const CheckedJson& checked)
+    : begin_(text.data()), end_(text.data() + text.size()), sequences_(checked.sequences().data()) {
   p_ = skip_space(begin_, line_);
-  after_value_ = false;
-  at_key_ = false;
-  started_ = 0;
-  sequences_ = validated.sequences();
-  open_.clear();
   open_.reserve(kMaxDepth);
 }
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "zefra/base/yaml/reader.h"
+#include "zefra/base/yaml/reader_testing.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -8,13 +9,14 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "zefra/base/reflect/any.h"
 #include "zefra/base/reflect/internal/list_room.h"
 #include "zefra/base/reflect/values.h"
 #include "zefra/base/strconv/internal/strconv.h"
-#include "zefra/base/yaml/internal/json_events.h"
 #include "zefra/base/yaml/internal/members.h"
 #include "zefra/base/yaml/internal/reader_events.h"
 #include "zefra/base/yaml/internal/resolve.h"
@@ -586,23 +588,29 @@ VoidResult unmarshal(std::string_view text, const Type& type, void* value) {
   return unmarshal_from(in, type, value);
 }
 
-Document::Document(std::string_view text)
-    : text_(text), events_(std::make_unique<detail::PreparedEvents>()) {
-  if (!events_->prepare(text) && !events_->record(text)) events_.reset();
+Document::Document(std::string_view text) : text_(text) {
+  if (auto json = detail::prepare_json(text)) {
+    events_ = std::make_unique<detail::PreparedEvents>(std::move(*json));
+    return;
+  }
+  auto recorded =
+      std::make_unique<detail::PreparedEvents>(std::in_place_type<detail::RecordedEvents>);
+  if (std::get<detail::RecordedEvents>(*recorded).record(text)) events_ = std::move(recorded);
 }
 Document::~Document() = default;
 Document::Document(Document&&) noexcept = default;
 Document& Document::operator=(Document&&) noexcept = default;
 
 VoidResult unmarshal(const Document& document, const Type& type, void* value) {
-  EventStream in(document.text(), document.events());
+  EventStream in(document.text(), detail::DocumentEvents::of(document));
   return unmarshal_from(in, type, value);
 }
 
 // The cursor's reading: the stream, the node at the cursor (the event it starts with), and the
 // records whose mappings are entered.
 struct Cursor::Impl {
-  explicit Impl(const Document& document) : in(document.text(), document.events()), decoder(in) {}
+  explicit Impl(const Document& document)
+      : in(document.text(), detail::DocumentEvents::of(document)), decoder(in) {}
 
   struct Entered {
     RecordFill fill;
@@ -676,12 +684,12 @@ Result<bool> Cursor::next_element() {
 namespace detail {
 
 Result<Dynamic> parse_dynamic_with_libyaml(std::string_view text) {
-  EventStream in(text, false);
+  EventStream in(text, nullptr);
   return parse_dynamic_from(in);
 }
 
 VoidResult unmarshal_with_libyaml(std::string_view text, const Type& type, void* value) {
-  EventStream in(text, false);
+  EventStream in(text, nullptr);
   return unmarshal_from(in, type, value);
 }
 

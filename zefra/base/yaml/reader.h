@@ -50,7 +50,8 @@
 namespace zefra::yaml {
 
 namespace detail {
-class PreparedEvents;
+struct PreparedEvents;
+struct DocumentEvents;
 }  // namespace detail
 
 // A text prepared once for reading it several times, as a decoder does that first looks for a
@@ -67,12 +68,12 @@ class Document {
   Document& operator=(Document&&) noexcept;
 
   std::string_view text() const { return text_; }
-  // The text's events; null when they did not fit the compact form and libyaml reads the text
-  // at every read.
-  const detail::PreparedEvents* events() const { return events_.get(); }
 
  private:
+  friend struct detail::DocumentEvents;
+
   std::string_view text_;
+  // Null when the events did not fit the compact form and libyaml reads the text at every read.
   std::unique_ptr<detail::PreparedEvents> events_;
 };
 
@@ -149,21 +150,5 @@ class Cursor {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
-
-namespace detail {
-
-// The reader with libyaml as its only event source, never the JSON fast path: for checking that
-// both give the same results.
-Result<reflect::Dynamic> parse_dynamic_with_libyaml(std::string_view text);
-VoidResult unmarshal_with_libyaml(std::string_view text, const reflect::Type& type, void* value);
-
-// The reader over events of `text` prepared in a given way: for checking that each way reads
-// alike.
-Result<reflect::Dynamic> parse_dynamic_prepared(std::string_view text,
-                                                const PreparedEvents& events);
-VoidResult unmarshal_prepared(std::string_view text, const PreparedEvents& events,
-                              const reflect::Type& type, void* value);
-
-}  // namespace detail
 
 }  // namespace zefra::yaml

@@ -15,52 +15,40 @@ std::string short_tag(std::string_view tag) {
   return std::string(tag);
 }
 
-EventStream::EventStream(std::string_view text, bool json_fast_path) {
-  if (json_fast_path) {
-    owned_prepared_ = std::make_unique<PreparedEvents>();
-    if (owned_prepared_->prepare(text)) {
-      use_prepared(text, *owned_prepared_);
-      return;
-    }
-    owned_prepared_.reset();
-  }
-  parsed_ = std::make_unique<ParsedEvents>(text);
+std::optional<PreparedEvents> keep_json(std::string_view text) {
+  std::optional<PreparedEvents> kept(std::in_place, std::in_place_type<KeptJson>);
+  if (!std::get<KeptJson>(*kept).read(text)) kept.reset();
+  return kept;
 }
 
-EventStream::EventStream(std::string_view text, const PreparedEvents* prepared) {
-  if (prepared != nullptr) {
-    use_prepared(text, *prepared);
-    return;
-  }
-  parsed_ = std::make_unique<ParsedEvents>(text);
+std::optional<PreparedEvents> check_json(std::string_view text) {
+  std::optional<PreparedEvents> checked(std::in_place, std::in_place_type<CheckedJson>);
+  if (!std::get<CheckedJson>(*checked).validate(text)) checked.reset();
+  return checked;
 }
+
+std::optional<PreparedEvents> prepare_json(std::string_view text) {
+  return text.size() < kJsonKeptBelow ? keep_json(text) : check_json(text);
+}
+
+EventStream::EventStream(std::string_view text)
+    : owned_(prepare_json(text)), source_(open(text, owned_ ? &*owned_ : nullptr)) {}
+
+EventStream::EventStream(std::string_view text, const PreparedEvents* prepared)
+    : source_(open(text, prepared)) {}
 
 EventStream::~EventStream() = default;
 
-void EventStream::use_prepared(std::string_view text, const PreparedEvents& prepared) {
-  prepared_ = &prepared;
-  if (prepared.lazy()) {
-    source_ = Source::Pulled;
-    pulled_.start(text, prepared);
-    return;
+EventStream::Source EventStream::open(std::string_view text, const PreparedEvents* prepared) {
+  if (prepared == nullptr) return Source(std::in_place_type<ParsedEvents>, text);
+  if (const auto* kept = std::get_if<KeptJson>(prepared)) {
+    return Source(std::in_place_type<KeptReplay>, text, kept->tape(), kept->outcome());
   }
-  source_ = Source::Kept;
-  kept_.start(text, prepared);
-}
-
-// Kept and checked events carry what the first reading met at the document's start and end.
-VoidResult EventStream::begin_document(bool& found) {
-  found = false;
-  if (source_ == Source::Parsed) return parsed_->begin_document(found);
-  if (prepared_->error_stage() == PreparedEvents::Stage::Begin) return prepared_->error();
-  found = prepared_->found();
-  return {};
-}
-
-VoidResult EventStream::end_document() {
-  if (source_ == Source::Parsed) return parsed_->end_document();
-  if (prepared_->error_stage() == PreparedEvents::Stage::End) return prepared_->error();
-  return {};
+  if (const auto* checked = std::get_if<CheckedJson>(prepared)) {
+    return Source(std::in_place_type<JsonPull>, text, *checked);
+  }
+  const auto& recorded = std::get<RecordedEvents>(*prepared);
+  return Source(std::in_place_type<KeptReplay>, text, recorded.tape(), recorded.outcome());
 }
 
 }  // namespace zefra::yaml::detail

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-// The events of a JSON text that PreparedEvents::validate checked, tokenized again one at a time
+// The events of a JSON text that CheckedJson::validate checked, tokenized again one at a time
 // as the reader asks for them, so that a large text's events are never all kept. Internal to
 // the reader.
 #pragma once
@@ -10,17 +10,25 @@
 #include <string_view>
 #include <vector>
 
+#include "zefra/base/error/error.h"
 #include "zefra/base/yaml/internal/events.h"
 #include "zefra/base/yaml/internal/json_events.h"
 
 namespace zefra::yaml::detail {
 
-// The events of a JSON text that PreparedEvents::validate took, tokenized one at a time as they
+// The events of a JSON text that CheckedJson::validate took, tokenized one at a time as they
 // are asked for. It repeats none of the validation's checks.
 class JsonPull {
  public:
-  bool active() const { return p_ != nullptr; }
-  void start(std::string_view text, const PreparedEvents& validated);
+  // `checked` (the check of `text`) must outlive the pull.
+  JsonPull(std::string_view text, const CheckedJson& checked);
+
+  // A text the check took holds one document and meets no error at its start or end.
+  VoidResult begin_document(bool& found) const {
+    found = true;
+    return {};
+  }
+  VoidResult end_document() const { return {}; }
   // Never asked past the root node's end.
   void next(Event& out);
   void skip_collection();
