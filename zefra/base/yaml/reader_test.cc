@@ -838,6 +838,14 @@ TEST(YamlReader, CursorReadsWhatUnmarshalReads) {
       R"({"ports":null})",
       R"({"id":"a"})",
       "base: &b {id: m, ports: [{containerPort: 4}]}\n<<: *b\n",
+      // A member named before a merge keeps its value; a merge fills only what is not named.
+      "id: a\n<<: {id: b, ports: [{containerPort: 5}]}\n",
+      "ports: [{containerPort: 6}]\n<<: [{id: b}, {ports: [{containerPort: 7}]}]\n",
+      // The value of a key that names no member is passed over whole, whatever it holds.
+      R"({"extra":{"a":1,"id":"wrong","ports":[{"containerPort":8}]},"id":"web"})",
+      R"({"extra":["id","wrong"],"id":"web"})",
+      R"({"extra":"id","id":"web","more":[{"id":"wrong"}]})",
+      R"({"extra":{"ports":[{"containerPort":1}]},"ports":[{"containerPort":2}]})",
       R"({"ports":[{"containerPort":1},{"containerPort":"x"}],"id":5})",
       R"({"ports":[{"containerPort":1}],"id":[})",
       R"({"ports":7})",

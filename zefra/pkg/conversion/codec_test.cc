@@ -85,6 +85,7 @@ TEST_F(CodecTest, EncodeListsElementByElement) {
     list.Items->at(i).Meta.Name = "item-" + std::to_string(i);
     list.Items->at(i).Count = i;
   }
+  list.Items->at(0).Meta.ResourceVersion = "7";  // each element starts from a zero one
   std::vector<std::string> converted;
   ASSERT_TRUE(scheme
                   .AddConversionFuncs({conversion_func(
@@ -100,7 +101,8 @@ TEST_F(CodecTest, EncodeListsElementByElement) {
   ASSERT_TRUE(data.ok()) << data.error().message;
   EXPECT_EQ(*data,
             R"({"kind":"ItemList","id":"all","apiVersion":"ext","items":[)"
-            R"({"id":"item-0","main":{"number":0},"dir":{"path":""},"count":0},)"
+            R"({"id":"item-0","resourceVersion":7,"main":{"number":0},"dir":{"path":""},)"
+            R"("count":0},)"
             R"({"id":"item-1","main":{"number":0},"dir":{"path":""},"count":1},)"
             R"({"id":"item-2","main":{"number":0},"dir":{"path":""},"count":2}]})");
   EXPECT_EQ(converted, (std::vector<std::string>{"item-0", "item-1", "item-2"}));
@@ -147,6 +149,13 @@ TEST_F(CodecTest, DecodeToInternal) {
       {"no kind", R"({"apiVersion":"ext"})", "No type '' for version 'ext'"},
       {"no bytes", "", "No type '' for version ''"},
       {"unknown kind", R"({"kind":"Port"})", "No type 'Port' for version ''"},
+      // Keys are matched as the reader matches them, the elements of lists taken as read.
+      {"named before a merge", "apiVersion: ext\nkind: Item\nid: a\n<<: {id: b}\n", "a"},
+      {"named by a merge only", "apiVersion: ext\nkind: Item\n<<: {id: b}\n", "b"},
+      {"unknown key holding a mapping",
+       R"({"kind":"Item","apiVersion":"ext","extra":{"a":1,"id":"wrong"},"id":"web"})", "web"},
+      {"unknown key holding a sequence",
+       R"({"kind":"Item","apiVersion":"ext","extra":["id","wrong"],"id":"web"})", "web"},
   };
   for (const Case& c : cases) {
     auto obj = scheme.Decode(c.data);
@@ -281,6 +290,53 @@ TEST_F(CodecTest, EncodingALongListHoldsItsElementsOnce) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 #endif
+
+// A list read into an embedded record and also promoted from it is read twice by the walk: both
+// places get its elements, decoding as encoding, as the whole conversion gives them.
+TEST_F(CodecTest, ListsTheWalkReadsTwiceReachBothPlaces) {
+  scheme.AddKnownTypes<internal::Bundle>("");
+  scheme.AddKnownTypes<ext::Bundle>("ext");
+  auto obj = scheme.Decode(R"({"apiVersion":"ext","kind":"Bundle","id":"b",)"
+                           R"("items":[{"id":"x","count":1},{"id":"y"}]})");
+  ASSERT_TRUE(obj.ok()) << obj.error().message;
+  const internal::Bundle& bundle = **obj->as<Ptr<internal::Bundle>>();
+  std::vector<internal::Item> want(2);
+  want[0].Meta.Name = "x";
+  want[0].Count = 1;
+  want[1].Meta.Name = "y";
+  EXPECT_EQ(bundle.Meta.Name, "b");
+  EXPECT_EQ(bundle.Items, want);
+  EXPECT_EQ(bundle.Group.Items, want);
+
+  ext::Bundle external;
+  external.Meta.ID = "b";
+  external.Group.Items = std::vector<ext::Item>(2);
+  external.Group.Items->at(0).Meta.ID = "x";
+  internal::Bundle converted;
+  ASSERT_TRUE(scheme.Convert(ptr_to(external), ptr_to(converted)).ok());
+  EXPECT_EQ(converted.Items->size(), 2u);
+  EXPECT_EQ(converted.Group.Items, converted.Items);
+  auto data = scheme.EncodeToVersion(ptr_to(converted), "ext");
+  ASSERT_TRUE(data.ok()) << data.error().message;
+  EXPECT_EQ(*data, R"({"kind":"Bundle","id":"b","apiVersion":"ext","items":[)"
+                   R"({"id":"x","main":{"number":0},"dir":{"path":""},"count":0},)"
+                   R"({"main":{"number":0},"dir":{"path":""},"count":0}]})");
+}
+
+// A decoded list takes no more room than the elements the text holds, however it grew on the way.
+TEST_F(CodecTest, DecodedListsHoldNoMoreRoomThanTheirElements) {
+  for (const std::size_t n : {1u, 100u, 1000u, 70000u}) {
+    std::string data = R"({"apiVersion":"ext","kind":"ItemList","items":[)";
+    for (std::size_t i = 0; i < n; ++i) data += i == 0 ? "{}" : ",{}";
+    data += "]}";
+    auto obj = scheme.Decode(data);
+    ASSERT_TRUE(obj.ok()) << n << ": " << obj.error().message;
+    const internal::ItemList& list = **obj->as<Ptr<internal::ItemList>>();
+    ASSERT_TRUE(list.Items) << n;
+    EXPECT_EQ(list.Items->size(), n);
+    EXPECT_EQ(list.Items->capacity(), n);
+  }
+}
 
 TEST_F(CodecTest, DecodeWithInternalVersionSet) {
   scheme.InternalVersion = "ext";

@@ -314,6 +314,24 @@ TEST_F(Library, PrintedFormsHoldTheEncodingsMembersInItsOrder) {
             json_keys(text_of(Scheme().EncodeToVersion(pod, ""))));
 }
 
+// What the printers write decodes to the texts printed, whatever texts a map holds as keys and
+// values, the merge key "<<" and texts that read as other types among them. (The YAML writes an
+// absent list as an empty one, so only the labels are compared.)
+TEST_F(Library, PrintedFormsDecodeToTheObjectPrinted) {
+  const std::string data =
+      R"({"kind":"Pod","apiVersion":"v1beta1","labels":{"<<":"v","~":"<<","yes":"","a":"null"}})";
+  auto obj = Scheme().Decode(data);
+  ASSERT_TRUE(obj.ok()) << error_text(obj);
+  for (const auto& printed : {runtime::encode_yaml(Scheme(), *obj, "v1beta1"),
+                              runtime::encode_indented_json(Scheme(), *obj, "v1beta1")}) {
+    ASSERT_TRUE(printed.ok()) << error_text(printed);
+    auto back = Scheme().Decode(*printed);
+    ASSERT_TRUE(back.ok()) << error_text(back) << "\n" << *printed;
+    ASSERT_NE(back->as<Pod>(), nullptr);
+    EXPECT_EQ(back->as<Pod>()->Labels, obj->as<Pod>()->Labels) << *printed;
+  }
+}
+
 TEST_F(Library, PrintingFailsAsEncodingDoes) {
   Pod pod = web_pod();
   runtime::Scheme unregistered;

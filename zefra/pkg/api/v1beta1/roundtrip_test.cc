@@ -5,8 +5,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 
+#include "zefra/base/json/json.h"
 #include "zefra/base/reflect/values.h"
 #include "zefra/pkg/api/register.h"
 #include "zefra/pkg/api/v1beta1/register.h"
@@ -236,6 +238,56 @@ TEST_F(RoundTripTest, WhatIsWrittenReadsBackToTheSameBytes) {
   }
 }
 
+// EncodeToVersion converts and writes a list one element at a time; its text is the one that
+// converting the whole object, setting its envelope and writing it gives, whatever the list
+// holds: elements that differ, no elements, or no list at all.
+TEST_F(RoundTripTest, EncodingWritesWhatTheConvertedObjectWrites) {
+  api::PodList two_pods;
+  two_pods.Items.emplace(2);
+  two_pods.Items->at(0).TypeMeta.Name = "a";
+  two_pods.Items->at(0).TypeMeta.ResourceVersion = "7";
+  two_pods.Items->at(0).Labels = std::map<std::string, std::string>{{"app", "a"}};
+  two_pods.Items->at(1).TypeMeta.Name = "b";
+  api::PodList no_pods;
+  no_pods.Items.emplace();
+  api::ReplicationControllerList no_controllers;
+  no_controllers.Items.emplace();
+  api::EventList no_events;
+  no_events.Items.emplace();
+  api::BoundPods no_bound_pods;
+  no_bound_pods.Items.emplace();
+  struct Case {
+    std::string name;
+    Object obj;
+    std::string want;  // a part of the text
+  };
+  const Case cases[] = {
+      {"elements that differ", Object::ref(two_pods),
+       R"("items":[{"id":"a","creationTimestamp":null,"resourceVersion":7,)"},
+      {"the second element's own", Object::ref(two_pods),
+       R"(},{"id":"b","creationTimestamp":null,"desiredState":)"},
+      {"no pods, no list", own(api::PodList{}), R"("items":null})"},
+      {"no pods, empty list", Object::ref(no_pods), R"("items":[]})"},
+      {"empty list left out", Object::ref(no_controllers), R"("apiVersion":"v1beta1"})"},
+      {"empty list left out, events", Object::ref(no_events), R"("apiVersion":"v1beta1"})"},
+      {"empty list kept", Object::ref(no_bound_pods), R"("items":[]})"},
+  };
+  for (const Case& c : cases) {
+    auto data = api::Scheme().EncodeToVersion(c.obj, "v1beta1");
+    ASSERT_TRUE(data.ok()) << c.name << ": " << data.error().message;
+    EXPECT_NE(data->find(c.want), std::string::npos) << c.name << ": " << *data;
+
+    const std::string kind = api::Scheme().ObjectVersionAndKind(c.obj)->kind;
+    auto converted = api::Scheme().New("v1beta1", kind);
+    ASSERT_TRUE(converted.ok()) << c.name;
+    ASSERT_TRUE(api::Scheme().Convert(c.obj, *converted).ok()) << c.name;
+    ASSERT_TRUE(api::Scheme().raw().SetVersionAndKind("v1beta1", kind, converted->any()).ok());
+    auto whole = json::marshal(*converted->type(), record_of(*converted));
+    ASSERT_TRUE(whole.ok()) << c.name;
+    EXPECT_EQ(*data, *whole) << c.name;
+  }
+}
+
 // Runs `step` in a child process whose address space is limited to `limit` bytes; the child
 // prints what the step gave and exits 0. AddressSanitizer reserves far more address space than
 // any such limit, so those builds skip.
@@ -312,6 +364,20 @@ TEST_F(RoundTripTest, LargeDataIsHandledWithinAnAddressSpaceLimit) {
         return shown(api::Scheme().EncodeToVersion(Object::ref(pod), "v1beta1"));
       },
       "67109155 bytes");
+
+  // A list whose elements fill far more than the limit: decoding says so.
+  std::string empties = R"({"kind":"PodList","apiVersion":"v1beta1","items":[{})";
+  for (int i = 1; i < 5'500'000; ++i) empties += ",{}";
+  empties += "]}";
+  expect_within(
+      768 * kMiB, [&] { return shown(api::Scheme().Decode(empties)); }, "out of memory");
+  expect_within(
+      768 * kMiB,
+      [&] {
+        api::PodList list;
+        return shown(api::Scheme().DecodeInto(empties, Object::ref(list)));
+      },
+      "out of memory");
 
   // More than the limit holds: an error, not an exception.
   expect_within(
