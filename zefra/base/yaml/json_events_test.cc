@@ -194,7 +194,7 @@ TEST(JsonEvents, MalformedAndYamlTextsAreLeftToLibyaml) {
   });
 }
 
-// Errors carry the same lines on both paths; the fast path's are shown here in full.
+// Errors carry the same lines and columns on both paths; the fast path's are shown here in full.
 TEST(JsonEvents, MessagesNameTheSameLine) {
   const std::string text = "{\n  \"s\": \"x\",\r\n\r  \"grid\": [\n    [1, \"two\"]\n  ]\n}";
   const auto got = compare_sources(text);
@@ -202,9 +202,9 @@ TEST(JsonEvents, MessagesNameTheSameLine) {
   EXPECT_TRUE(got.taken);
   reflect::List<reflect::List<reflect::Int>> grid;
   EXPECT_EQ(unmarshal("[[1],\n[2,\r\n\"three\"]]", grid).error().message,
-            "yaml: line 3: cannot unmarshal !!str `three` into int");
+            "yaml: line 3, column 1, at [1][1]: cannot unmarshal !!str `three` into int");
   EXPECT_EQ(unmarshal(nested(1000), grid).error().message,
-            "yaml: line 1: cannot unmarshal !!seq into int");
+            "yaml: line 1, column 3, at [0][0]: cannot unmarshal !!seq into int");
 }
 
 // A text changed in place between reads is read anew each time: no events outlive their read.

@@ -23,6 +23,7 @@ void JsonPull::next(Event& out) {
       p = skip_space(p + 1, line_);
       at_key_ = open_.back() == '{';
     } else {  // the innermost collection's closing bracket
+      node_ = p;
       out.type = *p == '}' ? EventType::MappingEnd : EventType::SequenceEnd;
       out.value = {};
       out.plain = false;
@@ -33,6 +34,7 @@ void JsonPull::next(Event& out) {
     }
   }
   out.line = line_;
+  node_ = p;
   const char c = *p;
   if (c == '{' || c == '[') {
     out.type = c == '{' ? EventType::MappingStart : EventType::SequenceStart;
@@ -95,6 +97,14 @@ const char* JsonPull::escaped(const char* quote, Event& out) {
   const char* p = quote;
   out.value = json::detail::read_string(p, scratch_);
   return p;
+}
+
+std::size_t JsonPull::column() const {
+  std::size_t column = 1;
+  for (const char* p = node_; p != begin_ && p[-1] != '\n' && p[-1] != '\r'; --p) {
+    column += (static_cast<unsigned char>(p[-1]) & 0xC0) != 0x80;
+  }
+  return column;
 }
 
 void JsonPull::skip_collection() {

@@ -36,6 +36,7 @@ using detail::line_prefix;
 using detail::node_tag;
 using detail::read_scalar;
 using detail::Scalar;
+using detail::shown_text;
 using detail::store_scalar;
 using reflect::Dynamic;
 using reflect::Kind;
@@ -128,7 +129,18 @@ class Decoder {
   VoidResult next_member(RecordFill& r, std::size_t& hint, bool merged, Event& value,
                          std::size_t& index);
 
+  // The error that ended the reading, told where it was met: the column beside the line, and the
+  // path from the root node (`outer`, the steps down to the node the decoder was given) down to
+  // the node being read. Called once, when the reading stops.
+  Error located(Error error, std::vector<std::string> outer = {});
+
  private:
+  // Notes, as a failure leaves a node, the step from that node down to where it was met: a key
+  // ("port"), or an index or a map's key in brackets ("[2]", "[app]").
+  [[gnu::noinline, gnu::cold]] Error step(Error error, std::string step);
+  Error at_index(Error error, std::size_t index) {
+    return step(std::move(error), "[" + std::to_string(index) + "]");
+  }
   [[gnu::noinline]] VoidResult repoint(const Type& t, void* v, const Event& ev, bool& stored);
   [[gnu::noinline]] VoidResult hooked(const Type& t, void* v, const Event& ev, bool& stored);
   [[gnu::noinline]] VoidResult scalar(const Type& t, void* v, const Event& ev, bool& stored);
@@ -144,6 +156,7 @@ class Decoder {
   VoidResult bytes_from_sequence(const Type& t, void* v);
 
   EventStream& in_;
+  std::vector<std::string> steps_;  // from the node where the failure was met up to the root
 };
 
 Error mismatch(const Type& t, const Event& ev, const Scalar* s) {
@@ -250,7 +263,9 @@ VoidResult Decoder::record_entries(RecordFill& r, bool merged) {
     if (index == r.plan->members.size()) return {};
     const Member& member = r.plan->members[index];
     bool stored = true;
-    ZEFRA_TRY(value(*member.type, member.locate(r.base), e, stored));
+    if (VoidResult read = value(*member.type, member.locate(r.base), e, stored); !read) {
+      return step(std::move(read).error(), member.key);
+    }
   }
 }
 
@@ -274,9 +289,18 @@ VoidResult Decoder::next_member(RecordFill& r, std::size_t& hint, bool merged, E
     } else {
       ZEFRA_TRY(skip(e));  // a collection as key names no member
     }
-    ZEFRA_TRY(in_.next(e));
-    if (index == plan.members.size() || (merged && r.seen.has(index))) {
+    if (VoidResult read = in_.next(e); !read) {
+      if (index == plan.members.size()) return read;
+      return step(std::move(read).error(), plan.members[index].key);
+    }
+    if (index == plan.members.size()) {
       ZEFRA_TRY(skip(e));
+      continue;
+    }
+    if (merged && r.seen.has(index)) {
+      if (VoidResult skipped = skip(e); !skipped) {
+        return step(std::move(skipped).error(), plan.members[index].key);
+      }
       continue;
     }
     r.seen.add(index);
@@ -312,8 +336,13 @@ VoidResult Decoder::map(const Type& t, void* v, bool merged) {
     reflect::Local key(key_type);
     bool key_stored = true;
     ZEFRA_TRY(value(key_type, key.get(), key_event, key_stored));
+    // A failure past the key is told under the key, when it is a text.
+    const auto under_key = [&](VoidResult failed) -> Error {
+      if (key_type.kind != Kind::String) return std::move(failed).error();
+      return step(std::move(failed).error(), "[" + shown_text(*key_type.ops.text(key.get())) + "]");
+    };
     Event value_event;
-    ZEFRA_TRY(in_.next(value_event));
+    if (VoidResult read = in_.next(value_event); !read) return under_key(std::move(read));
     if (!key_stored) {
       ZEFRA_TRY(skip(value_event));
       continue;
@@ -323,18 +352,22 @@ VoidResult Decoder::map(const Type& t, void* v, bool merged) {
       void* slot = t.ops.slot(v, key.get());
       const bool is_new = t.ops.size(v) > before;
       if (merged && !is_new) {
-        ZEFRA_TRY(skip(value_event));
+        if (VoidResult skipped = skip(value_event); !skipped) return under_key(std::move(skipped));
         continue;
       }
       // Each entry starts from a zero value, as a new entry would.
       if (!is_new) value_type.zero(slot);
       bool stored = true;
-      ZEFRA_TRY(value(value_type, slot, value_event, stored));
+      if (VoidResult read = value(value_type, slot, value_event, stored); !read) {
+        return under_key(std::move(read));
+      }
       continue;
     }
     reflect::Local entry(value_type);
     bool stored = true;
-    ZEFRA_TRY(value(value_type, entry.get(), value_event, stored));
+    if (VoidResult read = value(value_type, entry.get(), value_event, stored); !read) {
+      return under_key(std::move(read));
+    }
     if (!stored) continue;
     void* slot = t.ops.slot(v, key.get());
     if (!merged || t.ops.size(v) > before) value_type.ops.move(slot, entry.get());
@@ -366,18 +399,22 @@ VoidResult Decoder::list(const Type& t, void* v) {
   t.ops.make_list(v, 0, reflect::first_list_room(t, told));
   const Type& elem = t.elem();
   const bool aside = may_skip(elem);
-  for (;;) {
+  for (std::size_t index = 0;; ++index) {
     Event ev;
-    ZEFRA_TRY(in_.next(ev));
+    if (VoidResult read = in_.next(ev); !read) return at_index(std::move(read).error(), index);
     if (ev.type == EventType::SequenceEnd) return {};
     bool stored = true;
     if (!aside) {
       reflect::make_room(t, v, told);
-      ZEFRA_TRY(value(elem, t.ops.append(v), ev, stored));
+      if (VoidResult read = value(elem, t.ops.append(v), ev, stored); !read) {
+        return at_index(std::move(read).error(), index);
+      }
       continue;
     }
     reflect::Local item(elem);
-    ZEFRA_TRY(value(elem, item.get(), ev, stored));
+    if (VoidResult read = value(elem, item.get(), ev, stored); !read) {
+      return at_index(std::move(read).error(), index);
+    }
     if (!stored) continue;
     reflect::make_room(t, v, told);
     elem.ops.move(t.ops.append(v), item.get());
@@ -386,17 +423,22 @@ VoidResult Decoder::list(const Type& t, void* v) {
 
 VoidResult Decoder::bytes_from_sequence(const Type& t, void* v) {
   std::string bytes;
-  for (;;) {
+  for (std::size_t index = 0;; ++index) {
     Event ev;
-    ZEFRA_TRY(in_.next(ev));
+    if (VoidResult read = in_.next(ev); !read) return at_index(std::move(read).error(), index);
     if (ev.type == EventType::SequenceEnd) break;
     Scalar s;
-    if (ev.type == EventType::Scalar) ZEFRA_TRY(read_scalar(ev, s));
+    if (ev.type == EventType::Scalar) {
+      if (VoidResult read = read_scalar(ev, s); !read) {
+        return at_index(std::move(read).error(), index);
+      }
+    }
     bool negative = false;
     std::uint64_t magnitude = 0;
     if (ev.type != EventType::Scalar || s.r.kind == Resolved::String ||
         !integer_of(s, negative, magnitude) || negative || magnitude > 255) {
-      return cannot_unmarshal(ev, ev.type == EventType::Scalar ? &s : nullptr, "uint8");
+      return at_index(cannot_unmarshal(ev, ev.type == EventType::Scalar ? &s : nullptr, "uint8"),
+                      index);
     }
     bytes.push_back(static_cast<char>(magnitude));
   }
@@ -553,27 +595,93 @@ VoidResult Decoder::dynamic(const Event& ev, Dynamic& out) {
   return {};
 }
 
-Result<Dynamic> parse_dynamic_from(EventStream& in) {
+// A path as a message shows it: keys joined by dots, indexes in brackets after them
+// ("items[2].ports[0].containerPort"), each key cut as scalar texts are, and a path of more
+// than 16 steps shown by its first and last 8 ("a.b.(984 more).y.z").
+std::string shown_path(const std::vector<std::string>& steps) {
+  constexpr std::size_t kEnds = 8;
+  std::string path;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    if (steps.size() > 2 * kEnds && i == kEnds) {
+      path += ".(" + std::to_string(steps.size() - 2 * kEnds) + " more)";
+      i = steps.size() - kEnds;
+    }
+    const std::string& step = steps[i];
+    if (step.starts_with('[')) {
+      path += step;
+      continue;
+    }
+    if (!path.empty()) path += '.';
+    path += shown_text(step);
+  }
+  return path;
+}
+
+// "yaml: line N: what" becomes "yaml: line N, column C, at PATH: what", leaving out what is not
+// known. Messages that name no line (a record type's defect, too much aliasing, a byte the text
+// may not hold) stay as they are.
+Error with_position(Error error, std::size_t column, std::string_view path) {
+  constexpr std::string_view kLine = "yaml: line ";
+  std::string& message = error.message;
+  if (!message.starts_with(kLine)) return error;
+  std::size_t end = kLine.size();
+  while (end < message.size() && message[end] >= '0' && message[end] <= '9') ++end;
+  if (end == kLine.size() || message.compare(end, 2, ": ") != 0) return error;
+  std::string where;
+  if (column > 0) where += ", column " + std::to_string(column);
+  if (!path.empty()) where += ", at " + std::string(path);
+  message.insert(end, where);
+  return error;
+}
+
+Error Decoder::step(Error error, std::string step) {
+  steps_.push_back(std::move(step));
+  return error;
+}
+
+Error Decoder::located(Error error, std::vector<std::string> outer) {
+  std::vector<std::string> path = std::move(outer);
+  path.insert(path.end(), std::make_move_iterator(steps_.rbegin()),
+              std::make_move_iterator(steps_.rend()));
+  steps_.clear();
+  return with_position(std::move(error), in_.column(), shown_path(path));
+}
+
+Result<Dynamic> read_dynamic(EventStream& in, Decoder& decoder) {
   bool found = false;
   ZEFRA_TRY(in.begin_document(found));
   if (!found) return Dynamic::null();
   Event root;
   ZEFRA_TRY(in.next(root));
   Dynamic out;
-  ZEFRA_TRY(Decoder(in).dynamic(root, out));
+  ZEFRA_TRY(decoder.dynamic(root, out));
   ZEFRA_TRY(in.end_document());
   return out;
 }
 
-VoidResult unmarshal_from(EventStream& in, const Type& type, void* value) {
+Result<Dynamic> parse_dynamic_from(EventStream& in) {
+  Decoder decoder(in);
+  Result<Dynamic> read = read_dynamic(in, decoder);
+  if (!read) return decoder.located(std::move(read).error());
+  return read;
+}
+
+VoidResult read_value(EventStream& in, Decoder& decoder, const Type& type, void* value) {
   bool found = false;
   ZEFRA_TRY(in.begin_document(found));
   if (!found) return {};
   Event root;
   ZEFRA_TRY(in.next(root));
   bool stored = true;
-  ZEFRA_TRY(Decoder(in).value(type, value, root, stored));
+  ZEFRA_TRY(decoder.value(type, value, root, stored));
   return in.end_document();
+}
+
+VoidResult unmarshal_from(EventStream& in, const Type& type, void* value) {
+  Decoder decoder(in);
+  VoidResult read = read_value(in, decoder, type, value);
+  if (!read) return decoder.located(std::move(read).error());
+  return read;
 }
 
 }  // namespace
@@ -614,13 +722,35 @@ struct Cursor::Impl {
 
   struct Entered {
     RecordFill fill;
-    std::size_t hint = 0;  // the member after the last one found
+    std::size_t hint = 0;              // the member after the last one found
+    const std::string* key = nullptr;  // of the member whose value is at the cursor
   };
+  // The collections entered, from the root: a record (`at`, its index in `records`) or a
+  // sequence (`at`, the elements moved to so far).
+  struct Level {
+    bool sequence;
+    std::size_t at;
+  };
+
+  // The steps down to the node at the cursor.
+  std::vector<std::string> path() const {
+    std::vector<std::string> steps;
+    for (const Level& level : levels) {
+      if (level.sequence) {
+        if (level.at > 0) steps.push_back("[" + std::to_string(level.at - 1) + "]");
+      } else if (const std::string* key = records[level.at].key) {
+        steps.push_back(*key);
+      }
+    }
+    return steps;
+  }
+  Error located(Error error) { return decoder.located(std::move(error), path()); }
 
   EventStream in;
   Decoder decoder;
   Event at;
   std::vector<Entered> records;
+  std::vector<Level> levels;
 };
 
 Cursor::Cursor(const Document& document) : impl_(std::make_unique<Impl>(document)) {}
@@ -628,12 +758,22 @@ Cursor::~Cursor() = default;
 
 Result<bool> Cursor::begin() {
   bool found = false;
-  ZEFRA_TRY(impl_->in.begin_document(found));
-  if (found) ZEFRA_TRY(impl_->in.next(impl_->at));
-  return found;
+  if (VoidResult begun = impl_->in.begin_document(found); !begun) {
+    return impl_->located(std::move(begun).error());
+  }
+  if (!found) return false;
+  if (VoidResult read = impl_->in.next(impl_->at); !read) {
+    return impl_->located(std::move(read).error());
+  }
+  return true;
 }
 
-VoidResult Cursor::end() { return impl_->in.end_document(); }
+VoidResult Cursor::end() {
+  if (VoidResult ended = impl_->in.end_document(); !ended) {
+    return impl_->located(std::move(ended).error());
+  }
+  return {};
+}
 
 Cursor::Node Cursor::node() const {
   switch (impl_->at.type) {
@@ -648,13 +788,16 @@ Cursor::Node Cursor::node() const {
 
 Result<bool> Cursor::read(const Type& type, void* value) {
   bool stored = true;
-  ZEFRA_TRY(impl_->decoder.value(type, value, impl_->at, stored));
+  if (VoidResult read = impl_->decoder.value(type, value, impl_->at, stored); !read) {
+    return impl_->located(std::move(read).error());
+  }
   return stored;
 }
 
 VoidResult Cursor::enter_mapping(const Type& type, void* record) {
   const MemberPlan& plan = member_plan(type);
   if (plan.defect) return *plan.defect;
+  impl_->levels.push_back({false, impl_->records.size()});
   impl_->records.push_back({RecordFill{&plan, record, MemberSet(plan.members.size())}});
   return {};
 }
@@ -663,22 +806,34 @@ VoidResult Cursor::enter_mapping(const Type& type, void* record) {
 Result<std::optional<Cursor::Member>> Cursor::next_key() {
   Impl& c = *impl_;
   Impl::Entered& r = c.records.back();
+  r.key = nullptr;
   std::size_t index = 0;
-  ZEFRA_TRY(c.decoder.next_member(r.fill, r.hint, false, c.at, index));
+  if (VoidResult stepped = c.decoder.next_member(r.fill, r.hint, false, c.at, index); !stepped) {
+    return c.located(std::move(stepped).error());
+  }
   const MemberPlan& plan = *r.fill.plan;
   if (index == plan.members.size()) {
     c.records.pop_back();
+    c.levels.pop_back();
     return std::optional<Member>();
   }
   const yaml::Member& member = plan.members[index];
+  r.key = &member.key;
   return std::optional<Member>(Member{member.type, member.locate(r.fill.base)});
 }
 
-std::size_t Cursor::enter_sequence() { return impl_->in.sequence_length(); }
+std::size_t Cursor::enter_sequence() {
+  impl_->levels.push_back({true, 0});
+  return impl_->in.sequence_length();
+}
 
 Result<bool> Cursor::next_element() {
-  ZEFRA_TRY(impl_->in.next(impl_->at));
-  return impl_->at.type != EventType::SequenceEnd;
+  Impl& c = *impl_;
+  ++c.levels.back().at;
+  if (VoidResult read = c.in.next(c.at); !read) return c.located(std::move(read).error());
+  if (c.at.type != EventType::SequenceEnd) return true;
+  c.levels.pop_back();
+  return false;
 }
 
 namespace detail {

@@ -15,8 +15,7 @@
 //               quoted and block scalars are text; integers are range-checked against the
 //               field's width (a float without a fraction, such as 1e3, counts as one); a plain
 //               number or boolean read into a text takes its text as written; anything else of the
-//               wrong type is an error such as "yaml: line 3: cannot unmarshal !!str `abc` into
-//               int64".
+//               wrong type is an error.
 //   A merge key ("<<" with a mapping or a list of mappings) fills what its mapping does not
 //   name itself.
 //   references (Ptr) get a new pointee, a copy of the old one when there was one, so pointees
@@ -35,6 +34,14 @@
 // Aliases are expanded (a text may not expand to more than about ten times its size); nesting
 // deeper than 1000 collections is refused. Only the first document is read. Decoding stops at
 // the first error, which may leave the value partly filled.
+//
+// An error in the text names where it was met: its line, its column (1-based, counted in
+// characters, an escape as the characters it is written with) and, below the root, the path of
+// the node being read, keys joined by dots and list indexes and map keys in brackets:
+//   yaml: line 1, column 71, at spec.containers[0].ports[0].containerPort: cannot unmarshal !!str
+//   `80` into int
+//   yaml: line 3, column 5: did not find expected key
+// Keys longer than 40 bytes are cut, and a path of more than 16 steps shows its first and last 8.
 #pragma once
 
 #include <cstddef>

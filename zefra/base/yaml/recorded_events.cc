@@ -46,9 +46,10 @@ void set_size(EventTape& tape, std::size_t start, std::size_t size) {
 }
 
 // The error that ends the recorded reading, and where it met it.
-bool stop(KeptOutcome& outcome, KeptOutcome::Stage stage, Error error) {
+bool stop(KeptOutcome& outcome, KeptOutcome::Stage stage, Error error, std::size_t column) {
   outcome.error_stage = stage;
   outcome.error = std::move(error);
+  outcome.error_column = column;
   return true;
 }
 
@@ -67,7 +68,7 @@ bool RecordedEvents::record(std::string_view text) {
   ParsedEvents in(text);
   bool found = false;
   if (VoidResult begun = in.begin_document(found); !begun) {
-    return stop(outcome_, KeptOutcome::Stage::Begin, std::move(begun).error());
+    return stop(outcome_, KeptOutcome::Stage::Begin, std::move(begun).error(), in.column());
   }
   outcome_.found = found;
   if (!found) return true;
@@ -77,7 +78,7 @@ bool RecordedEvents::record(std::string_view text) {
     if (VoidResult got = in.next(e); !got) {
       // Skipping an unclosed collection lands on the error.
       for (std::size_t start : open) set_size(tape_, start, tape_.size - 1 - start);
-      return stop(outcome_, KeptOutcome::Stage::Events, std::move(got).error());
+      return stop(outcome_, KeptOutcome::Stage::Events, std::move(got).error(), in.column());
     }
     if (!keep(tape_, e)) return false;
     if (e.type == EventType::SequenceStart || e.type == EventType::MappingStart) {
@@ -88,7 +89,7 @@ bool RecordedEvents::record(std::string_view text) {
     }
   } while (!open.empty());
   if (VoidResult ended = in.end_document(); !ended) {
-    return stop(outcome_, KeptOutcome::Stage::End, std::move(ended).error());
+    return stop(outcome_, KeptOutcome::Stage::End, std::move(ended).error(), in.column());
   }
   return true;
 }

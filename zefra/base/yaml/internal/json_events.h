@@ -33,19 +33,12 @@ namespace zefra::yaml::detail {
 inline constexpr std::size_t kJsonKeptBelow = std::size_t{8} << 20;
 
 // A JSON text's events, tokenized once and kept, to be replayed at each reading.
-class KeptJson {
+// A text the fast path takes holds a document and meets no error.
+class KeptJson : public KeptEvents {
  public:
   // Reads all events of `text`, which must outlive them. False when the text is declined; the
   // events are then unusable.
   bool read(std::string_view text);
-
-  const EventTape& tape() const { return tape_; }
-  // A text the fast path takes holds a document and meets no error.
-  const KeptOutcome& outcome() const { return outcome_; }
-
- private:
-  EventTape tape_;
-  KeptOutcome outcome_;
 };
 
 // A JSON text checked once and tokenized again at each reading (JsonPull), keeping only where

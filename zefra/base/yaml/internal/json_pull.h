@@ -32,6 +32,8 @@ class JsonPull {
   // Never asked past the root node's end.
   void next(Event& out);
   void skip_collection();
+  // The 1-based column, in characters, where the last node event read starts.
+  std::size_t column() const;
   // 0 after a mapping's start.
   std::size_t sequence_length() const {
     return open_.back() == '[' ? sequences_[started_ - 1].count : 0;
@@ -45,6 +47,7 @@ class JsonPull {
   const char* begin_ = nullptr;
   const char* p_ = nullptr;
   const char* end_ = nullptr;
+  const char* node_ = nullptr;  // where the last event's node, or its collection's end, starts
   std::uint32_t line_ = 1;
   bool after_value_ = false;   // p_ is past a node: a separator or a closing bracket comes next
   bool at_key_ = false;        // the next node is a mapping's key

@@ -53,34 +53,47 @@ struct KeptOutcome {
   bool found = true;
   Stage error_stage = Stage::None;
   Error error;
+  std::size_t error_column = 0;  // 1-based, in characters
+};
+
+// A text's events kept with what their reading met: a JSON text's (json_events.h) or libyaml's
+// (recorded_events.h), which fill them.
+class KeptEvents {
+ public:
+  const EventTape& tape() const { return tape_; }
+  const KeptOutcome& outcome() const { return outcome_; }
+
+ protected:
+  EventTape tape_;
+  KeptOutcome outcome_;
 };
 
 class KeptReplay {
  public:
-  // `tape` (kept events of `text`) and `outcome` must outlive the replay.
-  KeptReplay(std::string_view text, const EventTape& tape, const KeptOutcome& outcome)
-      : tape_(&tape),
-        outcome_(&outcome),
-        next_(tape.events.get()),
-        stop_(outcome.error_stage == KeptOutcome::Stage::Events ? next_ + tape.size : nullptr),
+  // `kept` (kept events of `text`) must outlive the replay.
+  KeptReplay(std::string_view text, const KeptEvents& kept)
+      : tape_(&kept.tape()),
+        outcome_(&kept.outcome()),
+        next_(tape_->events.get()),
+        stop_(outcome_->error_stage == KeptOutcome::Stage::Events ? next_ + tape_->size : nullptr),
         text_(text.data()),
-        texts_(tape.texts.data()) {}
+        texts_(tape_->texts.data()) {}
 
-  VoidResult begin_document(bool& found) const {
+  VoidResult begin_document(bool& found) {
     found = false;
-    if (outcome_->error_stage == KeptOutcome::Stage::Begin) return outcome_->error;
+    if (outcome_->error_stage == KeptOutcome::Stage::Begin) return failure();
     found = outcome_->found;
     return {};
   }
-  VoidResult end_document() const {
-    if (outcome_->error_stage == KeptOutcome::Stage::End) return outcome_->error;
+  VoidResult end_document() {
+    if (outcome_->error_stage == KeptOutcome::Stage::End) return failure();
     return {};
   }
 
   // The reader never asks past the root node's end, which is the last event, unless the first
   // reading stopped at an error there.
   [[gnu::always_inline]] VoidResult next(Event& out) {
-    if (next_ == stop_) return outcome_->error;
+    if (next_ == stop_) return failure();
     const PreparedEvent& e = *next_++;
     out.type = e.type;
     out.value = std::string_view((e.decoded ? texts_ : text_) + e.offset, e.size);
@@ -96,6 +109,12 @@ class KeptReplay {
     next_ = start + start->size + 1;
   }
 
+  // Whether the replay has met the recorded reading's error.
+  bool failed() const { return failed_; }
+  std::size_t error_column() const { return outcome_->error_column; }
+  // The events handed out or passed over so far.
+  std::size_t delivered() const { return static_cast<std::size_t>(next_ - tape_->events.get()); }
+
   // The number of nodes in the sequence whose start was the last event.
   std::size_t sequence_length() const {
     const PreparedEvent* const end = next_ - 1 + next_[-1].size;
@@ -107,12 +126,18 @@ class KeptReplay {
   }
 
  private:
+  [[gnu::noinline]] Error failure() {
+    failed_ = true;
+    return outcome_->error;
+  }
+
   const EventTape* tape_;
   const KeptOutcome* outcome_;
   const PreparedEvent* next_;
   const PreparedEvent* stop_;  // where the recorded reading met its error
   const char* text_;
   const char* texts_;
+  bool failed_ = false;
 };
 
 }  // namespace zefra::yaml::detail

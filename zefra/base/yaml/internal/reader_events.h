@@ -97,6 +97,11 @@ class EventStream {
     return 0;
   }
 
+  // The 1-based column, in characters, of where the reading is: where the last event read
+  // starts, or where the error met lies; 0 when that is not known. Read again from the text for
+  // kept events, so meant for reporting an error once.
+  std::size_t column() const;
+
   // Ends the document whose root node has been read completely. Later documents are ignored, but
   // what directly follows the first one must be well-formed, so trailing garbage is reported.
   VoidResult end_document() {
@@ -107,7 +112,9 @@ class EventStream {
   using Source = std::variant<KeptReplay, JsonPull, ParsedEvents>;
   static Source open(std::string_view text, const PreparedEvents* prepared);
 
+  std::string_view text_;
   std::optional<PreparedEvents> owned_;  // a text's own, when not a document's
+  const PreparedEvents* prepared_;       // the events read, when not libyaml's parser
   Source source_;
 };
 

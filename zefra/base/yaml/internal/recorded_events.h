@@ -10,19 +10,12 @@
 
 namespace zefra::yaml::detail {
 
-class RecordedEvents {
+class RecordedEvents : public KeptEvents {
  public:
   // Reads the text with libyaml and keeps its events, texts and outcome. False when they do not
   // fit the compact form (more than 4 GiB of texts after aliases are expanded); the events are
   // then unusable.
   bool record(std::string_view text);
-
-  const EventTape& tape() const { return tape_; }
-  const KeptOutcome& outcome() const { return outcome_; }
-
- private:
-  EventTape tape_;
-  KeptOutcome outcome_;
 };
 
 }  // namespace zefra::yaml::detail
