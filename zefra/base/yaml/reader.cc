@@ -126,8 +126,10 @@ class Decoder {
   // Entries that name no member (or, in a merged mapping, one filled already) are passed over,
   // and the mappings a merge key brings are read into `r` on the way. `hint` is the member after
   // the last one found. At the mapping's end, `index` is the number of members.
-  VoidResult next_member(RecordFill& r, std::size_t& hint, bool merged, Event& value,
-                         std::size_t& index);
+  // Inlined in both loops that step through a record's entries, as the calls are paid per entry.
+  [[gnu::always_inline]] inline VoidResult next_member(RecordFill& r, std::size_t& hint,
+                                                       bool merged, Event& value,
+                                                       std::size_t& index);
 
   // The error that ended the reading, told where it was met: the column beside the line, and the
   // path from the root node (`outer`, the steps down to the node the decoder was given) down to
@@ -135,12 +137,13 @@ class Decoder {
   Error located(Error error, std::vector<std::string> outer = {});
 
  private:
-  // Notes, as a failure leaves a node, the step from that node down to where it was met: a key
-  // ("port"), or an index or a map's key in brackets ("[2]", "[app]").
-  [[gnu::noinline, gnu::cold]] Error step(Error error, std::string step);
-  Error at_index(Error error, std::size_t index) {
-    return step(std::move(error), "[" + std::to_string(index) + "]");
-  }
+  // Note, as a failure leaves a node, the step from that node down to where it was met: a key
+  // ("port"), an index ("[2]") or a map's key ("[app]"). Out of line, so that the loops that
+  // read entries and elements pay nothing for them until something fails.
+  [[gnu::noinline, gnu::cold]] VoidResult at_key(VoidResult failed, std::string_view key);
+  [[gnu::noinline, gnu::cold]] VoidResult at_index(VoidResult failed, std::size_t index);
+  [[gnu::noinline, gnu::cold]] VoidResult at_map_key(VoidResult failed, const Type& key_type,
+                                                     void* key);
   [[gnu::noinline]] VoidResult repoint(const Type& t, void* v, const Event& ev, bool& stored);
   [[gnu::noinline]] VoidResult hooked(const Type& t, void* v, const Event& ev, bool& stored);
   [[gnu::noinline]] VoidResult scalar(const Type& t, void* v, const Event& ev, bool& stored);
@@ -264,13 +267,13 @@ VoidResult Decoder::record_entries(RecordFill& r, bool merged) {
     const Member& member = r.plan->members[index];
     bool stored = true;
     if (VoidResult read = value(*member.type, member.locate(r.base), e, stored); !read) {
-      return step(std::move(read).error(), member.key);
+      return at_key(std::move(read), member.key);
     }
   }
 }
 
-VoidResult Decoder::next_member(RecordFill& r, std::size_t& hint, bool merged, Event& value,
-                                std::size_t& index) {
+inline VoidResult Decoder::next_member(RecordFill& r, std::size_t& hint, bool merged, Event& value,
+                                       std::size_t& index) {
   const MemberPlan& plan = *r.plan;
   for (;;) {
     Event& e = value;  // the key's event first, then its value's
@@ -289,17 +292,13 @@ VoidResult Decoder::next_member(RecordFill& r, std::size_t& hint, bool merged, E
     } else {
       ZEFRA_TRY(skip(e));  // a collection as key names no member
     }
+    const bool member = index < plan.members.size();
     if (VoidResult read = in_.next(e); !read) {
-      if (index == plan.members.size()) return read;
-      return step(std::move(read).error(), plan.members[index].key);
+      return member ? at_key(std::move(read), plan.members[index].key) : read;
     }
-    if (index == plan.members.size()) {
-      ZEFRA_TRY(skip(e));
-      continue;
-    }
-    if (merged && r.seen.has(index)) {
+    if (!member || (merged && r.seen.has(index))) {
       if (VoidResult skipped = skip(e); !skipped) {
-        return step(std::move(skipped).error(), plan.members[index].key);
+        return member ? at_key(std::move(skipped), plan.members[index].key) : skipped;
       }
       continue;
     }
@@ -336,13 +335,9 @@ VoidResult Decoder::map(const Type& t, void* v, bool merged) {
     reflect::Local key(key_type);
     bool key_stored = true;
     ZEFRA_TRY(value(key_type, key.get(), key_event, key_stored));
-    // A failure past the key is told under the key, when it is a text.
-    const auto under_key = [&](VoidResult failed) -> Error {
-      if (key_type.kind != Kind::String) return std::move(failed).error();
-      return step(std::move(failed).error(), "[" + shown_text(*key_type.ops.text(key.get())) + "]");
-    };
     Event value_event;
-    if (VoidResult read = in_.next(value_event); !read) return under_key(std::move(read));
+    if (VoidResult read = in_.next(value_event); !read)
+      return at_map_key(std::move(read), key_type, key.get());
     if (!key_stored) {
       ZEFRA_TRY(skip(value_event));
       continue;
@@ -352,21 +347,22 @@ VoidResult Decoder::map(const Type& t, void* v, bool merged) {
       void* slot = t.ops.slot(v, key.get());
       const bool is_new = t.ops.size(v) > before;
       if (merged && !is_new) {
-        if (VoidResult skipped = skip(value_event); !skipped) return under_key(std::move(skipped));
+        if (VoidResult skipped = skip(value_event); !skipped)
+          return at_map_key(std::move(skipped), key_type, key.get());
         continue;
       }
       // Each entry starts from a zero value, as a new entry would.
       if (!is_new) value_type.zero(slot);
       bool stored = true;
       if (VoidResult read = value(value_type, slot, value_event, stored); !read) {
-        return under_key(std::move(read));
+        return at_map_key(std::move(read), key_type, key.get());
       }
       continue;
     }
     reflect::Local entry(value_type);
     bool stored = true;
     if (VoidResult read = value(value_type, entry.get(), value_event, stored); !read) {
-      return under_key(std::move(read));
+      return at_map_key(std::move(read), key_type, key.get());
     }
     if (!stored) continue;
     void* slot = t.ops.slot(v, key.get());
@@ -401,19 +397,19 @@ VoidResult Decoder::list(const Type& t, void* v) {
   const bool aside = may_skip(elem);
   for (std::size_t index = 0;; ++index) {
     Event ev;
-    if (VoidResult read = in_.next(ev); !read) return at_index(std::move(read).error(), index);
+    if (VoidResult read = in_.next(ev); !read) return at_index(std::move(read), index);
     if (ev.type == EventType::SequenceEnd) return {};
     bool stored = true;
     if (!aside) {
       reflect::make_room(t, v, told);
       if (VoidResult read = value(elem, t.ops.append(v), ev, stored); !read) {
-        return at_index(std::move(read).error(), index);
+        return at_index(std::move(read), index);
       }
       continue;
     }
     reflect::Local item(elem);
     if (VoidResult read = value(elem, item.get(), ev, stored); !read) {
-      return at_index(std::move(read).error(), index);
+      return at_index(std::move(read), index);
     }
     if (!stored) continue;
     reflect::make_room(t, v, told);
@@ -425,12 +421,12 @@ VoidResult Decoder::bytes_from_sequence(const Type& t, void* v) {
   std::string bytes;
   for (std::size_t index = 0;; ++index) {
     Event ev;
-    if (VoidResult read = in_.next(ev); !read) return at_index(std::move(read).error(), index);
+    if (VoidResult read = in_.next(ev); !read) return at_index(std::move(read), index);
     if (ev.type == EventType::SequenceEnd) break;
     Scalar s;
     if (ev.type == EventType::Scalar) {
       if (VoidResult read = read_scalar(ev, s); !read) {
-        return at_index(std::move(read).error(), index);
+        return at_index(std::move(read), index);
       }
     }
     bool negative = false;
@@ -634,9 +630,21 @@ Error with_position(Error error, std::size_t column, std::string_view path) {
   return error;
 }
 
-Error Decoder::step(Error error, std::string step) {
-  steps_.push_back(std::move(step));
-  return error;
+VoidResult Decoder::at_key(VoidResult failed, std::string_view key) {
+  steps_.emplace_back(key);
+  return failed;
+}
+
+VoidResult Decoder::at_index(VoidResult failed, std::size_t index) {
+  steps_.push_back("[" + std::to_string(index) + "]");
+  return failed;
+}
+
+// A map's key is told when it is a text, as every key of the API's maps is.
+VoidResult Decoder::at_map_key(VoidResult failed, const Type& key_type, void* key) {
+  if (key_type.kind == Kind::String)
+    steps_.push_back("[" + shown_text(*key_type.ops.text(key)) + "]");
+  return failed;
 }
 
 Error Decoder::located(Error error, std::vector<std::string> outer) {

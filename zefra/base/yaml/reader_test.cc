@@ -613,6 +613,8 @@ TEST(YamlReader, ErrorsTellTheLineColumnAndPath) {
        "      ports: [{containerPort: 1}, {containerPort: 2]\n",
        "yaml: line 5, column 52, at desiredState.manifest.containers[0].ports[1]: did not find "
        "expected ',' or '}'"},
+      {"YAML, a fault met reading a member's value", "desiredState:\n  manifest: *nowhere\n",
+       "yaml: line 2, column 13, at desiredState.manifest: unknown anchor 'nowhere' referenced"},
       {"a map's key, a list in a list",
        R"({"pods":[{"named":{"web":{"containerPort":true}}},{"nested":[[1,2],[3,"x"]]}]})",
        "yaml: line 1, column 43, at pods[0].named[web].containerPort: cannot unmarshal !!bool "
