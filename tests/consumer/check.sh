@@ -212,7 +212,7 @@ CASES
     # Each symbol is a name of zefra's (a function or object, a member, a function's static,
     # its guard, type information, a vtable or VTT, a thunk), and of no internal part.
     zefra='^_Z(N|NK|NR|NO|NKR|NKO|ZN|ZNK|GVN|GVZN|GVZNK|TIN|TSN|TVN|TTN|Th[n0-9]+_N|Tv[n0-9_]+_N|Tc[^N]*_N)5zefra'
-    internal='(4json6detail|4yaml6detail|10conversion6detail|10conversion9Converter4Impl|4http|4flag|3log|2io|3cmd|6engine|4util9init_logs)'
+    internal='(4json6detail|4yaml6detail|10conversion6detail|10conversion9Converter4Impl|6memory6detail|4http|4flag|3log|2io|3cmd|6engine|4util9init_logs)'
     if bad=$(grep -vE "$zefra|^ZEFRA_[0-9.]+$" "$work/symbols.txt"); then
       fail "libzefra.so exports names not zefra's: $(head -5 <<<"$bad" | c++filt)"
     fi

@@ -11,7 +11,9 @@
 //     EMBED(TypeMeta, ",inline", TypeMeta)            an embedded record, named after its type
 //     EMBED_TAG(Meta, "", Meta)
 //   END_RECORD(Port)
-//   API_OBJECT(Pod) ... END_RECORD(Pod)               an API kind (carries IsAnAPIObject)
+//   API_OBJECT(Pod) ... END_RECORD(Pod)               an API kind (carries IsAnAPIObject); any
+//                                                     arguments after the name are the set's own,
+//                                                     for its own expansions (a list of kinds)
 //   NAMED_STRING(Protocol)                            a text type with a name of its own
 //   NAMED_CONTAINER(ResourceList, Map<K, V>)          a list or map type with a name of its own
 //   NAMED_SCALAR(IntstrKind, long long)               describes a scalar type declared by hand

@@ -7,10 +7,13 @@
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <map>
 
 #include "zefra/base/json/json.h"
 #include "zefra/base/reflect/values.h"
+#include "zefra/pkg/api/internal/kinds.h"
 #include "zefra/pkg/api/register.h"
+#include "zefra/pkg/api/testing/populate.h"
 #include "zefra/pkg/api/v1beta1/register.h"
 #include "zefra/pkg/api/v1beta1/testing_objects.h"
 #include "zefra/pkg/api/v1beta1/types.h"
@@ -34,7 +37,8 @@ Object own(T value) {
   return Object::of(std::make_shared<T>(std::move(value)));
 }
 
-std::vector<std::pair<std::string, Object>> populated_kinds() {
+// Objects written by hand, for the kinds that have them: values a reader of the test recognises.
+std::map<std::string, Object> written_kinds() {
   api::ReplicationControllerList rcs;
   rcs.TypeMeta = t::meta("rcs", 0);
   rcs.Items = std::vector<api::ReplicationController>{t::replication_controller(1),
@@ -92,15 +96,25 @@ std::vector<std::pair<std::string, Object>> populated_kinds() {
   };
 }
 
+// Every internal kind, each with every field at every depth set, and the objects written by hand.
+std::vector<std::pair<std::string, Object>> populated_kinds() {
+  std::vector<std::pair<std::string, Object>> out;
+  std::map<std::string, Object> written = written_kinds();
+  api::Kinds::each([&]<class Kind> {
+    const std::string kind(reflect::type_of<Kind>().name);
+    out.emplace_back(kind, own(t::populated<Kind>({.convertible = true})));
+    if (auto it = written.find(kind); it != written.end()) out.emplace_back(kind, it->second);
+  });
+  return out;
+}
+
 class RoundTripTest : public ::testing::Test {
  protected:
   void SetUp() override { Register(); }
 };
 
 TEST_F(RoundTripTest, EveryKindConvertsThereAndBack) {
-  auto kinds = populated_kinds();
-  ASSERT_EQ(kinds.size(), 20u);
-  for (const auto& [kind, internal] : kinds) {
+  for (const auto& [kind, internal] : populated_kinds()) {
     EXPECT_EQ(api::Scheme().ObjectVersionAndKind(internal)->kind, kind);
     auto external = api::Scheme().New("v1beta1", kind);
     ASSERT_TRUE(external.ok()) << kind;
@@ -293,7 +307,8 @@ TEST_F(RoundTripTest, EncodingWritesWhatTheConvertedObjectWrites) {
 // prints what the step gave and exits 0. AddressSanitizer reserves far more address space than
 // any such limit, so those builds skip.
 #if defined(__SANITIZE_ADDRESS__)
-#define ZEFRA_SKIP_UNDER_ADDRESS_LIMIT() GTEST_SKIP() << "AddressSanitizer needs unlimited address space"
+#define ZEFRA_SKIP_UNDER_ADDRESS_LIMIT() \
+  GTEST_SKIP() << "AddressSanitizer needs unlimited address space"
 #else
 #define ZEFRA_SKIP_UNDER_ADDRESS_LIMIT() (void)0
 #endif
@@ -347,9 +362,10 @@ TEST_F(RoundTripTest, LargeDataIsHandledWithinAnAddressSpaceLimit) {
   for (int i = 0; i < 2'000'000; ++i) yaml_zeros += "- 0\n";
   const std::string yaml_not_a_pod =
       "yaml: line 4, column 3, at items\\[0\\]: cannot unmarshal !!int `0` into v1beta1.Pod";
-  expect_within(1024 * kMiB, [&] { return shown(api::Scheme().Decode(zeros)); }, not_a_pod);
-  expect_within(1024 * kMiB, [&] { return shown(api::Scheme().Decode(yaml_zeros)); },
-                yaml_not_a_pod);
+  expect_within(
+      1024 * kMiB, [&] { return shown(api::Scheme().Decode(zeros)); }, not_a_pod);
+  expect_within(
+      1024 * kMiB, [&] { return shown(api::Scheme().Decode(yaml_zeros)); }, yaml_not_a_pod);
   expect_within(
       1024 * kMiB,
       [&] {
