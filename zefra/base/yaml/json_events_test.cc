@@ -207,6 +207,40 @@ TEST(JsonEvents, MessagesNameTheSameLine) {
             "yaml: line 1, column 3, at [0][0]: cannot unmarshal !!seq into int");
 }
 
+// Each source tells the column where each event starts, a collection's end included, as libyaml
+// does: characters, not bytes, and an escape as the characters it is written with.
+TEST(JsonEvents, SourcesTellTheColumnsLibyamlTells) {
+  const std::string texts[] = {
+      "{\"a\": [1,\n {\"b\": \"\\u00e9x\"}, [ ]],\r\n \"c\": \"\xC3\xA9\", \"d\": {}}",
+      "[\"\\ud83d\\ude00\", 2, \"\xF0\x9F\x98\x80\", {\"e\": [\"\\ud83d\\ude00 \\n\"]}]",
+  };
+  for (const std::string& text : texts) {
+    const auto kept = detail::keep_json(text);
+    const auto lazy = detail::check_json(text);
+    ASSERT_TRUE(kept && lazy) << text;
+    detail::EventStream libyaml(text, nullptr), replayed(text, &*kept), pulled(text, &*lazy);
+    detail::EventStream* const streams[] = {&libyaml, &replayed, &pulled};
+    for (detail::EventStream* in : streams) {
+      bool found = false;
+      ASSERT_TRUE(in->begin_document(found));
+    }
+    std::string want, got_replayed, got_pulled;
+    int depth = 0;
+    do {
+      detail::Event e;
+      for (detail::EventStream* in : streams) ASSERT_TRUE(in->next(e));
+      depth +=
+          e.type == detail::EventType::SequenceStart || e.type == detail::EventType::MappingStart;
+      depth -= e.type == detail::EventType::SequenceEnd || e.type == detail::EventType::MappingEnd;
+      want += std::to_string(libyaml.column()) + " ";
+      got_replayed += std::to_string(replayed.column()) + " ";
+      got_pulled += std::to_string(pulled.column()) + " ";
+    } while (depth > 0);
+    EXPECT_EQ(got_replayed, want) << text;
+    EXPECT_EQ(got_pulled, want) << text;
+  }
+}
+
 // A text changed in place between reads is read anew each time: no events outlive their read.
 TEST(JsonEvents, TextChangedInPlaceIsReadAnew) {
   std::string text = "{\"s\":\"first\",\"texts\":[\"" + std::string(5000, 'x') + "\"]}";

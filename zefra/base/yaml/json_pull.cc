@@ -11,6 +11,7 @@ using namespace json_scan;
 JsonPull::JsonPull(std::string_view text, const CheckedJson& checked)
     : begin_(text.data()), end_(text.data() + text.size()), sequences_(checked.sequences().data()) {
   p_ = skip_space(begin_, line_);
+  node_ = p_;
   open_.reserve(kMaxDepth);
 }
 

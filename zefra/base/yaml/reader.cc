@@ -642,8 +642,9 @@ VoidResult Decoder::at_index(VoidResult failed, std::size_t index) {
 
 // A map's key is told when it is a text, as every key of the API's maps is.
 VoidResult Decoder::at_map_key(VoidResult failed, const Type& key_type, void* key) {
-  if (key_type.kind == Kind::String)
+  if (key_type.kind == Kind::String) {
     steps_.push_back("[" + shown_text(*key_type.ops.text(key)) + "]");
+  }
   return failed;
 }
 

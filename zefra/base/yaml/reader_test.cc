@@ -936,6 +936,8 @@ TEST(YamlReader, CursorReadsWhatUnmarshalReads) {
       R"({"extra":{"ports":[{"containerPort":1}]},"ports":[{"containerPort":2}]})",
       R"({"ports":[{"containerPort":1},{"containerPort":"x"}],"id":5})",
       R"({"ports":[{"containerPort":1}],"id":[})",
+      // A fault met passing over an unknown key's value lies under no member.
+      R"({"id":"a","extra":[})",
       R"({"ports":7})",
       "",
   };
