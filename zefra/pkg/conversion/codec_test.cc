@@ -261,7 +261,7 @@ TEST_F(CodecTest, DecodeConvertsListsAsTheyAreRead) {
        "count below zero"},
       {"and a text wrong further on",
        R"({"apiVersion":"ext","kind":"ItemList","items":[{"count":-1}],"resourceVersion":"x"})",
-       "yaml: line 1: cannot unmarshal !!str `x` into uint64"},
+       "yaml: line 1, column 80, at resourceVersion: cannot unmarshal !!str `x` into uint64"},
   };
   for (const Case& c : cases) {
     converted.clear();
@@ -288,7 +288,7 @@ TEST_F(CodecTest, DecodeConvertsListsAsTheyAreRead) {
   converted.clear();
   EXPECT_EQ(error_text(scheme.Decode(R"({"apiVersion":"ext","kind":"ItemList","items":[)"
                                      R"({"id":"a"},{"id":"b"},{"id":"c","count":"x"}]})")),
-            "yaml: line 1: cannot unmarshal !!str `x` into int");
+            "yaml: line 1, column 88, at items[2].count: cannot unmarshal !!str `x` into int");
   EXPECT_EQ(converted, (std::vector<std::string>{"a", "b"}));
 }
 

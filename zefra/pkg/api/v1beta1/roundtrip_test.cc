@@ -196,17 +196,18 @@ TEST_F(RoundTripTest, ContainerStateTimesReadBackFromTheirText) {
 
 // Any other text, or a scalar that is not text, fails as it always did.
 TEST_F(RoundTripTest, ContainerStateTimesRefuseOtherTexts) {
+  // Each value stands at the same place: line 1, column 99.
+  const std::string where =
+      "yaml: line 1, column 99, at currentState.info[a].state.running.startedAt: ";
   const std::pair<std::string, std::string> rows[] = {
-      {R"("2014-10-01")", "yaml: line 1: cannot unmarshal !!str `2014-10-01` into time.Time"},
-      {R"("2014-10-01 12:00:01Z")",
-       "yaml: line 1: cannot unmarshal !!str `2014-10-01 12:00:01Z` into time.Time"},
-      {R"("2014-10-01T12:00:01")",
-       "yaml: line 1: cannot unmarshal !!str `2014-10-01T12:00:01` into time.Time"},
-      {R"("yesterday")", "yaml: line 1: cannot unmarshal !!str `yesterday` into time.Time"},
-      {R"("")", "yaml: line 1: cannot unmarshal !!str `` into time.Time"},
-      {"1412164801", "yaml: line 1: cannot unmarshal !!int `1412164801` into time.Time"},
-      {"true", "yaml: line 1: cannot unmarshal !!bool `true` into time.Time"},
-      {"[]", "yaml: line 1: cannot unmarshal !!seq into time.Time"},
+      {R"("2014-10-01")", "cannot unmarshal !!str `2014-10-01` into time.Time"},
+      {R"("2014-10-01 12:00:01Z")", "cannot unmarshal !!str `2014-10-01 12:00:01Z` into time.Time"},
+      {R"("2014-10-01T12:00:01")", "cannot unmarshal !!str `2014-10-01T12:00:01` into time.Time"},
+      {R"("yesterday")", "cannot unmarshal !!str `yesterday` into time.Time"},
+      {R"("")", "cannot unmarshal !!str `` into time.Time"},
+      {"1412164801", "cannot unmarshal !!int `1412164801` into time.Time"},
+      {"true", "cannot unmarshal !!bool `true` into time.Time"},
+      {"[]", "cannot unmarshal !!seq into time.Time"},
   };
   for (const auto& [value, message] : rows) {
     const std::string input =
@@ -215,7 +216,7 @@ TEST_F(RoundTripTest, ContainerStateTimesRefuseOtherTexts) {
         value + "}}}}}}";
     auto decoded = Codec().Decode(input);
     ASSERT_FALSE(decoded.ok()) << input;
-    EXPECT_EQ(decoded.error().message, message) << input;
+    EXPECT_EQ(decoded.error().message, where + message) << input;
   }
 }
 
@@ -354,13 +355,15 @@ TEST_F(RoundTripTest, LargeDataIsHandledWithinAnAddressSpaceLimit) {
       },
       "40081388 bytes");
 
-  const std::string not_a_pod = "yaml: line 1: cannot unmarshal !!int `0` into v1beta1.Pod";
+  const std::string not_a_pod =
+      "yaml: line 1, column 51, at items\\[0\\]: cannot unmarshal !!int `0` into v1beta1.Pod";
   std::string zeros = R"({"kind":"PodList","apiVersion":"v1beta1","items":[0)";
   for (int i = 1; i < 5'000'000; ++i) zeros += ",0";
   zeros += "]}";
   std::string yaml_zeros = "kind: PodList\napiVersion: v1beta1\nitems:\n";
   for (int i = 0; i < 2'000'000; ++i) yaml_zeros += "- 0\n";
-  const std::string yaml_not_a_pod = "yaml: line 4: cannot unmarshal !!int `0` into v1beta1.Pod";
+  const std::string yaml_not_a_pod =
+      "yaml: line 4, column 3, at items\\[0\\]: cannot unmarshal !!int `0` into v1beta1.Pod";
   expect_within(
       1024 * kMiB, [&] { return shown(api::Scheme().Decode(zeros)); }, not_a_pod);
   expect_within(
