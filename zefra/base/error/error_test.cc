@@ -27,6 +27,11 @@ TEST(Result, ValueOfAFailedResultStopsWithTheErrorsMessage) {
   Result<std::string> text = make_error("no such image");
   EXPECT_DEATH((void)text->size(), "failed Result: no such image");
   EXPECT_DEATH((void)std::move(text).value(), "failed Result: no such image");
+  // The message whole and as one line, whatever bytes it holds: a NUL ends nothing, and control
+  // bytes are shown escaped as a fatal log line shows them, never obeyed by the terminal.
+  const Result<int> hostile = make_error(std::string("a\0b\x1b[31mc\rd\ne\xff\xc2\x9b\n", 16));
+  EXPECT_DEATH((void)hostile.value(),
+               "failed Result: a\\\\x00b\\\\x1b\\[31mc\\\\rd\\\\ne\\\\xff\\\\u009b\n$");
   const Result<int> fine = 3;
   EXPECT_DEATH((void)fine.error(), "error\\(\\) of a successful Result");
 }

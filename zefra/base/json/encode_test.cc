@@ -115,6 +115,17 @@ TEST(Marshal, KeysFromTagsAndNames) {
   });
 }
 
+// A record embedding Meta by reference, the reference null or set.
+ByRef by_reference(bool set) {
+  ByRef value;
+  value.N = 3;
+  if (set) {
+    value.Meta = std::make_shared<Meta>();
+    value.Meta->ID = "m";
+  }
+  return value;
+}
+
 TEST(Marshal, EmbeddedRecordsPromoteTheirMembers) {
   Outer outer;
   outer.First = 1;
@@ -126,11 +137,8 @@ TEST(Marshal, EmbeddedRecordsPromoteTheirMembers) {
   shadow.Meta.Kind = "k";
   shadow.Meta.ID = "hidden";
   shadow.Own = "own";
-  ByRef by_ref;
-  by_ref.N = 3;
-  ByRef by_ref_set = by_ref;
-  by_ref_set.Meta = std::make_shared<Meta>();
-  by_ref_set.Meta->ID = "m";
+  const ByRef by_ref = by_reference(false);
+  const ByRef by_ref_set = by_reference(true);
   Clash clash;
   clash.A = {"a", "t", "ma", "oa"};
   clash.B = {"b", "t2", "mb"};
@@ -379,11 +387,8 @@ TEST(Writer, PiecesMakeMarshalsText) {
   omit_full.S = "s";
   omit_full.L = std::vector<std::string>{};
   omit_full.M = std::map<std::string, Int>{{"k", 1}};
-  ByRef by_ref;
-  by_ref.N = 3;
-  ByRef by_ref_set = by_ref;
-  by_ref_set.Meta = std::make_shared<Meta>();
-  by_ref_set.Meta->ID = "m";
+  const ByRef by_ref = by_reference(false);
+  const ByRef by_ref_set = by_reference(true);
   Rich rich;
   auto row = [&](std::string name, const auto& value, std::string want) {
     const reflect::Type& type = reflect::type_of<std::remove_cvref_t<decltype(value)>>();

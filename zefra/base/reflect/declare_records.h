@@ -86,5 +86,8 @@ struct zefra_field_types;
 #include ZEFRA_RECORDS
 #include "zefra/base/reflect/undef_entries.h"
 
+// Records print with `<<` (record.h): the operator is found where the records are.
+using ::zefra::reflect::operator<<;
+
 #undef ZEFRA_DETAIL_DECLARE_DESCRIPTION
 #undef ZEFRA_RECORDS

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "zefra/base/error/testing.h"
+#include "zefra/base/json/json.h"
 #include "zefra/pkg/conversion/scheme.h"
 #include "zefra/pkg/conversion/testing_types.h"
 
@@ -75,6 +76,55 @@ TEST_F(CodecTest, EncodeFailures) {
   bare.AddKnownTypes<internal::Item>("");
   bare.AddKnownTypes<ext::Item>("ext");
   EXPECT_EQ(error_text(bare.EncodeToVersion(ptr_to(item), "ext")),
+            "ID not present in src (internal.Meta to ext.Meta)");
+}
+
+// ConvertToVersion gives, as a new object, what EncodeToVersion writes, with its errors, and
+// only reads the object it is given, in its own version as in another.
+TEST_F(CodecTest, ConvertToVersionIsTheObjectEncodingWrites) {
+  internal::Item item;
+  item.Meta.Name = "web";
+  item.Meta.ResourceVersion = "7";
+  item.Count = 2;
+  ext::Item external;
+  external.Meta.ID = "db";
+  external.Meta.Kind = "Stale";
+  struct Case {
+    std::string name;
+    Any obj;
+    std::string version;
+  };
+  const Case cases[] = {
+      {"another version", ptr_to(item), "ext"},
+      {"its own version", ptr_to(external), "ext"},
+      {"into the internal version", ptr_to(external), ""},
+      {"a record by value", Any::ref(item), "ext"},
+  };
+  for (const Case& c : cases) {
+    const internal::Item item_before = item;
+    const ext::Item external_before = external;
+    auto converted = scheme.ConvertToVersion(c.obj, c.version);
+    ASSERT_TRUE(converted.ok()) << c.name << ": " << converted.error().message;
+    EXPECT_EQ(item, item_before) << c.name;
+    EXPECT_EQ(external, external_before) << c.name;
+    auto record = EnforcePtr(*converted);
+    ASSERT_TRUE(record.ok()) << c.name;
+    auto written = json::marshal(*record->type(), record->get());
+    ASSERT_TRUE(written.ok()) << c.name;
+    EXPECT_EQ(*written, *scheme.EncodeToVersion(c.obj, c.version)) << c.name;
+  }
+
+  ext::Port port;
+  Scheme bare;
+  bare.AddKnownTypes<internal::Item>("");
+  bare.AddKnownTypes<ext::Item>("ext");
+  const std::pair<Any, std::string> failures[] = {
+      {ptr_to(port), "ext"}, {ptr_to(item), "v9"}, {Any(), "ext"}};
+  for (const auto& [obj, version] : failures) {
+    EXPECT_EQ(error_text(scheme.ConvertToVersion(obj, version)),
+              error_text(scheme.EncodeToVersion(obj, version)));
+  }
+  EXPECT_EQ(error_text(bare.ConvertToVersion(ptr_to(item), "ext")),
             "ID not present in src (internal.Meta to ext.Meta)");
 }
 
@@ -213,7 +263,7 @@ TEST_F(CodecTest, DecodeConvertsListsAsTheyAreRead) {
        "count below zero"},
       {"and a text wrong further on",
        R"({"apiVersion":"ext","kind":"ItemList","items":[{"count":-1}],"resourceVersion":"x"})",
-       "yaml: line 1: cannot unmarshal !!str `x` into uint64"},
+       "yaml: line 1, column 80, at resourceVersion: cannot unmarshal !!str `x` into uint64"},
   };
   for (const Case& c : cases) {
     converted.clear();
@@ -240,7 +290,7 @@ TEST_F(CodecTest, DecodeConvertsListsAsTheyAreRead) {
   converted.clear();
   EXPECT_EQ(error_text(scheme.Decode(R"({"apiVersion":"ext","kind":"ItemList","items":[)"
                                      R"({"id":"a"},{"id":"b"},{"id":"c","count":"x"}]})")),
-            "yaml: line 1: cannot unmarshal !!str `x` into int");
+            "yaml: line 1, column 88, at items[2].count: cannot unmarshal !!str `x` into int");
   EXPECT_EQ(converted, (std::vector<std::string>{"a", "b"}));
 
   // The elements after one that cannot be converted are read, and no longer converted, as the

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "zefra/base/json/json.h"
+#include "zefra/base/memory/testing.h"
 #include "zefra/base/reflect/values.h"
 #include "zefra/pkg/api/internal/kinds.h"
 #include "zefra/pkg/api/register.h"
@@ -17,6 +18,7 @@
 #include "zefra/pkg/api/v1beta1/register.h"
 #include "zefra/pkg/api/v1beta1/testing_objects.h"
 #include "zefra/pkg/api/v1beta1/types.h"
+#include "zefra/pkg/runtime/print.h"
 
 namespace zefra::api::v1beta1 {
 namespace {
@@ -194,17 +196,18 @@ TEST_F(RoundTripTest, ContainerStateTimesReadBackFromTheirText) {
 
 // Any other text, or a scalar that is not text, fails as it always did.
 TEST_F(RoundTripTest, ContainerStateTimesRefuseOtherTexts) {
+  // Each value stands at the same place: line 1, column 99.
+  const std::string where =
+      "yaml: line 1, column 99, at currentState.info[a].state.running.startedAt: ";
   const std::pair<std::string, std::string> rows[] = {
-      {R"("2014-10-01")", "yaml: line 1: cannot unmarshal !!str `2014-10-01` into time.Time"},
-      {R"("2014-10-01 12:00:01Z")",
-       "yaml: line 1: cannot unmarshal !!str `2014-10-01 12:00:01Z` into time.Time"},
-      {R"("2014-10-01T12:00:01")",
-       "yaml: line 1: cannot unmarshal !!str `2014-10-01T12:00:01` into time.Time"},
-      {R"("yesterday")", "yaml: line 1: cannot unmarshal !!str `yesterday` into time.Time"},
-      {R"("")", "yaml: line 1: cannot unmarshal !!str `` into time.Time"},
-      {"1412164801", "yaml: line 1: cannot unmarshal !!int `1412164801` into time.Time"},
-      {"true", "yaml: line 1: cannot unmarshal !!bool `true` into time.Time"},
-      {"[]", "yaml: line 1: cannot unmarshal !!seq into time.Time"},
+      {R"("2014-10-01")", "cannot unmarshal !!str `2014-10-01` into time.Time"},
+      {R"("2014-10-01 12:00:01Z")", "cannot unmarshal !!str `2014-10-01 12:00:01Z` into time.Time"},
+      {R"("2014-10-01T12:00:01")", "cannot unmarshal !!str `2014-10-01T12:00:01` into time.Time"},
+      {R"("yesterday")", "cannot unmarshal !!str `yesterday` into time.Time"},
+      {R"("")", "cannot unmarshal !!str `` into time.Time"},
+      {"1412164801", "cannot unmarshal !!int `1412164801` into time.Time"},
+      {"true", "cannot unmarshal !!bool `true` into time.Time"},
+      {"[]", "cannot unmarshal !!seq into time.Time"},
   };
   for (const auto& [value, message] : rows) {
     const std::string input =
@@ -213,7 +216,7 @@ TEST_F(RoundTripTest, ContainerStateTimesRefuseOtherTexts) {
         value + "}}}}}}";
     auto decoded = Codec().Decode(input);
     ASSERT_FALSE(decoded.ok()) << input;
-    EXPECT_EQ(decoded.error().message, message) << input;
+    EXPECT_EQ(decoded.error().message, where + message) << input;
   }
 }
 
@@ -352,13 +355,15 @@ TEST_F(RoundTripTest, LargeDataIsHandledWithinAnAddressSpaceLimit) {
       },
       "40081388 bytes");
 
-  const std::string not_a_pod = "yaml: line 1: cannot unmarshal !!int `0` into v1beta1.Pod";
+  const std::string not_a_pod =
+      "yaml: line 1, column 51, at items\\[0\\]: cannot unmarshal !!int `0` into v1beta1.Pod";
   std::string zeros = R"({"kind":"PodList","apiVersion":"v1beta1","items":[0)";
   for (int i = 1; i < 5'000'000; ++i) zeros += ",0";
   zeros += "]}";
   std::string yaml_zeros = "kind: PodList\napiVersion: v1beta1\nitems:\n";
   for (int i = 0; i < 2'000'000; ++i) yaml_zeros += "- 0\n";
-  const std::string yaml_not_a_pod = "yaml: line 4: cannot unmarshal !!int `0` into v1beta1.Pod";
+  const std::string yaml_not_a_pod =
+      "yaml: line 4, column 3, at items\\[0\\]: cannot unmarshal !!int `0` into v1beta1.Pod";
   expect_within(
       1024 * kMiB, [&] { return shown(api::Scheme().Decode(zeros)); }, not_a_pod);
   expect_within(
@@ -404,6 +409,43 @@ TEST_F(RoundTripTest, LargeDataIsHandledWithinAnAddressSpaceLimit) {
         return shown(api::Scheme().EncodeToVersion(Object::ref(pod), "v1beta1"));
       },
       "out of memory");
+}
+
+// The printers convert the object, then write a text several times its size: with room for the
+// conversion and not for the text, they give the error, as encoding does. The room is counted
+// from what the process holds once the object is made, so the limit falls in the same place
+// on every run.
+TEST_F(RoundTripTest, PrintersRunningOutOfMemoryGiveTheError) {
+  ZEFRA_SKIP_UNDER_ADDRESS_LIMIT();
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  // Each byte is written as four ("\x01") in YAML and six ("\u0001") in JSON.
+  const std::string controls(16 * kMiB, '\x01');
+  using Print = std::function<Result<std::string>(const Object&)>;
+  const std::pair<std::string, Print> printers[] = {
+      {"YAML",
+       [](const Object& obj) { return runtime::encode_yaml(api::Scheme(), obj, "v1beta1"); }},
+      {"indented JSON",
+       [](const Object& obj) {
+         return runtime::encode_indented_json(api::Scheme(), obj, "v1beta1");
+       }},
+      {"JSON", [](const Object& obj) { return api::Scheme().EncodeToVersion(obj, "v1beta1"); }},
+  };
+  for (const auto& [name, print] : printers) {
+    SCOPED_TRACE(name);
+    expect_within(
+        std::size_t{1} << 40,
+        [&] {
+          Pod pod;
+          pod.TypeMeta.Annotations.emplace().emplace("a", controls);
+          const Object obj = Object::ref(pod);
+          // Room for the converted copy and some to spare, not for the text.
+          const std::size_t limit = memory::address_space_in_use() + 40 * kMiB;
+          const rlimit address_space{limit, limit};
+          if (setrlimit(RLIMIT_AS, &address_space) != 0) return std::string("no limit");
+          return shown(print(obj));
+        },
+        "out of memory");
+  }
 }
 
 TEST_F(RoundTripTest, ExternalCopyIsInternal) {
