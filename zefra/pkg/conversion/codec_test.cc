@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -420,7 +421,7 @@ TEST_F(StepOrderTest, Decoding) {
       {"a failing list, then null", R"("before":[{"number":-2}],"before":null)", false, "/ 0 /"},
       {"null, then a failing list", R"("before":null,"before":[{"number":-2}])", false, "port -2"},
       {"reading after a failing list", R"("before":[{"number":-2}],"level":{"value":"x"})", false,
-       "yaml: line 1: cannot unmarshal !!str `x` into float64"},
+       "yaml: line 1, column 78, at level.value: cannot unmarshal !!str `x` into float64"},
       {"the envelope, and a failing list", R"("before":[{"number":-2}])", true,
        std::string(kEnvelopeError)},
   };
@@ -472,6 +473,9 @@ Growth growth_of(std::size_t limit, const std::function<bool()>& work) {
   const pid_t child = fork();
   if (child < 0) return Growth::Unmeasured;
   if (child == 0) {
+    // Without huge pages, whose use depends on what else the machine is doing, what is counted
+    // is what is touched.
+    if (prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) != 0) _exit(static_cast<int>(Growth::Unmeasured));
     {
       std::ofstream clear("/proc/self/clear_refs");
       clear << "5";
