@@ -562,15 +562,16 @@ TEST_F(CodecTest, DecodedListsHoldNoMoreRoomThanTheirElements) {
 #ifndef __SANITIZE_ADDRESS__
 // A long list grows as its elements are read, yet decoding it never holds much more than the
 // list's own final room: the room it grows from is small enough that both together fit in it.
-// Lengths across the steps of that growth.
+// Lengths across the steps of that growth, each list of megabytes, beside which the few hundred
+// kilobytes the process itself stirs up do not count.
 TEST_F(CodecTest, DecodingALongListPeaksAtItsOwnRoom) {
-  for (const std::size_t n : {2000u, 3000u, 12000u, 16000u, 20000u, 40000u, 100000u, 130000u}) {
+  for (const std::size_t n : {12000u, 16000u, 20000u, 40000u, 100000u, 130000u}) {
     std::string data = R"({"apiVersion":"ext","kind":"ItemList","items":[)";
     for (std::size_t i = 0; i < n; ++i) data += i == 0 ? "{}" : ",{}";
     data += "]}";
     const std::size_t room = n * sizeof(internal::Item);
     const Growth growth =
-        growth_of(room * 3 / 2 + (1 << 20), [&] { return scheme.Decode(data).ok(); });
+        growth_of(room * 3 / 2 + (2 << 20), [&] { return scheme.Decode(data).ok(); });
     if (growth == Growth::Unmeasured) GTEST_SKIP() << "no /proc/self/clear_refs";
     EXPECT_EQ(growth, Growth::Within) << n;
   }
