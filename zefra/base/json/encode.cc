@@ -122,7 +122,7 @@ class Buffer {
         const std::size_t n = std::min(kGathered, b.used - at);
         whole.append(data + at, n);
         at += n;
-        if (b.size >= kGivenBack) given = memory::give_back(given, data + at);
+        if (b.size >= kGivenBack) given = memory::detail::give_back(given, data + at);
       }
       b.data.reset();
     }

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace zefra::memory {
+namespace zefra::memory::detail {
 
 const char* give_back(const char* from, const char* to) {
   static const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
@@ -19,4 +19,4 @@ const char* give_back(const char* from, const char* to) {
   return from + (last - reinterpret_cast<std::uintptr_t>(from));
 }
 
-}  // namespace zefra::memory
+}  // namespace zefra::memory::detail

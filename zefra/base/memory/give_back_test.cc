@@ -12,6 +12,8 @@
 namespace zefra::memory {
 namespace {
 
+using detail::give_back;
+
 const std::size_t kPage = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 
 // A buffer of `pages` whole pages that starts `offset` bytes into its first one, each byte
