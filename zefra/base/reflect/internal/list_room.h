@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The room of a list that is filled as a text is read: it grows with the elements read and found
-// to fit, never from a count in the text alone. The reader and the scheme's list conversion share
-// it.
+// to fit, never from a count in the text alone, and a long list moves into room advised for huge
+// pages before it is first touched. The reader and the scheme's list conversion share it.
 #pragma once
 
 #include <cstddef>
