@@ -67,8 +67,8 @@ bool supported_key(const Type& key) {
 // what was written and never with a guess of what is to come. The text is then gathered into one
 // string of exactly its size, each large block given back to the system piece by piece as it is
 // copied, so that the text is held about once, never in both places, and only what is written is
-// ever resident. (Huge pages are not asked for: measured on decode and encode together they saved
-// nothing and made the run times spread widely.)
+// ever resident. (Huge pages are not asked for: they sped up encoding into fresh memory, but on a
+// decode followed by an encode they saved nothing and made the run times spread widely.)
 class Buffer {
  public:
   Buffer() {
