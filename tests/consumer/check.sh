@@ -47,8 +47,11 @@ fail() {
 # Runs a consumer program and compares its output with expected.json; `linked` says whether the
 # program must load libzefra.so (shared) or must not (static).
 expect_output() {
-  local program=$1 linked=$2 output
-  if LD_LIBRARY_PATH=$prefix/$ZEFRA_LIBDIR ldd "$program" | grep -q 'libzefra\.so'; then
+  local program=$1 linked=$2 output libraries
+  # Read whole before it is searched: a grep -q that stops at its first match could end ldd with
+  # SIGPIPE, which pipefail would report as no match.
+  libraries=$(LD_LIBRARY_PATH=$prefix/$ZEFRA_LIBDIR ldd "$program") || fail "ldd $program failed"
+  if grep -q 'libzefra\.so' <<<"$libraries"; then
     [ "$linked" = shared ] || fail "$program loads libzefra.so"
   else
     [ "$linked" = static ] || fail "$program does not load libzefra.so"
@@ -314,7 +317,8 @@ CASES
       "$development ./usr/$ZEFRA_LIBDIR/libzefra.a"; do
       read -r package path <<<"$member"
       dpkg-deb --fsys-tarfile "$package" | tar -xO "$path" >"$work/deb/member"
-      if readelf -S -W "$work/deb/member" | grep -q ' \.comment '; then
+      sections=$(readelf -S -W "$work/deb/member") || fail "readelf cannot read $path"
+      if grep -q ' \.comment ' <<<"$sections"; then
         fail "$path in $(basename "$package") has a .comment section"
       fi
     done
