@@ -21,7 +21,7 @@ for purpose in "$@"; do
     build) packages+=("${build[@]}") ;;
     package) packages+=("${build[@]}" "${package[@]}") ;;
     test) packages+=("${build[@]}" "${package[@]}" "${engine[@]}" docker.io libgtest-dev openssl
-      clang libclang-rt-14-dev groff-base pkgconf) ;;
+      clang libclang-rt-14-dev groff-base pkgconf tmux) ;;
     bench) packages+=("${build[@]}" "${engine[@]}" libbenchmark-dev nlohmann-json3-dev
       libyaml-cpp-dev hyperfine) ;;
     demo) packages+=("${build[@]}" "${engine[@]}") ;;
