@@ -269,6 +269,8 @@ interactive() {
   tmux -S "$tmp/tmux.sock" kill-session -t "$session"
 }
 if type -P tmux >/dev/null; then
+  # One session for the whole run, so the server does not exit between the cases' sessions.
+  tmux -S "$tmp/tmux.sock" new-session -d -s anchor "$sleep_cmd" 3600
   interactive hostile 'zefra a' "a\$(touch $tmp/pwned)b:latest"
   interactive hostile "zefra 'a" "a\$(touch $tmp/pwned)b:latest"
   interactive hostile 'zefra "a' "a\$(touch $tmp/pwned)b:latest"
