@@ -7,7 +7,7 @@
 # a name is completed and the line entered.
 #   completion_test.sh COMPLETION_SCRIPT PATH/TO/zefra
 set -uo pipefail
-script=$1
+script=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 zefra=$2
 failures=0
 tmp=$(mktemp -d)
@@ -189,6 +189,8 @@ expect hostile 'zefra "q' '"q\"d:1"'
 expect hostile 'zefra sp\ a' "'sp ace:1'"
 expect hostile 'zefra c' "'c;d&e|f<g>h*?[]{}~#\\:1'"
 expect hostile 'zefra "user/w' '"user/web:latest"'
+# A quote opened after a word break: what stands before the quote is kept, the break or not.
+expect docker "zefra -json localhost:5000/team/'w" "'web:1.2'"
 expect hostile 'zefra user/w' user/web:latest
 
 # However the lister behaves, the completion returns (within about 3 seconds) with what it was
@@ -244,7 +246,7 @@ interactive() {
   shift 2
   case_number=$((case_number + 1))
   local session=case$case_number done=$tmp/done.$case_number
-  printf '%s\n' 'PS1="ready\$ "' 'unset HISTFILE' "source '$script'" \
+  printf '%s\n' 'PS1="ready\$ "' 'unset HISTFILE' "cd '$tmp/$folder'" "source '$script'" \
     "zefra() { printf '%s\\n' \"\$@\" >'$tmp/args.$case_number'; : >'$done'; }" >"$tmp/rc"
   tmux -S "$tmp/tmux.sock" new-session -d -s "$session" -x 200 -y 20 \
     env -i PATH="$tmp/$folder" HOME="$tmp" TERM=xterm "$BASH" --noprofile --rcfile "$tmp/rc" -i
@@ -286,6 +288,7 @@ if type -P tmux >/dev/null; then
   interactive hostile 'zefra c' 'c;d&e|f<g>h*?[]{}~#\:1'
   interactive hostile 'zefra "user/w' user/web:latest
   interactive podman 'zefra -yaml user/w' -yaml user/web:latest
+  interactive docker "zefra -json localhost:5000/team/'w" -json localhost:5000/team/web:1.2
   # The prompt comes back from a lister that leaves a child holding its output.
   interactive forking 'zefra -json u' -json user/web:latest
   if [ -e "$tmp/pwned" ]; then
