@@ -18,6 +18,13 @@ if(ZEFRA_SANITIZE)
     add_compile_options(-Wno-maybe-uninitialized)
   endif()
 endif()
+if(ZEFRA_TSAN)
+  if(ZEFRA_SANITIZE OR ZEFRA_FUZZ)
+    message(FATAL_ERROR "ZEFRA_TSAN cannot be combined with ZEFRA_SANITIZE or ZEFRA_FUZZ")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
 if(ZEFRA_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all)
   add_link_options(-fsanitize=address,undefined)
@@ -25,8 +32,8 @@ endif()
 
 # What Debian's dpkg-buildflags gives its packages: stack protector, fortified libc calls, stack
 # clash protection, control-flow protection, and full RELRO with immediate binding. The sanitizer
-# and fuzzing builds go without: they instrument the same faults themselves.
-if(ZEFRA_HARDENING AND NOT ZEFRA_SANITIZE AND NOT ZEFRA_FUZZ)
+# and fuzzing builds go without: they instrument the same faults themselves, or others.
+if(ZEFRA_HARDENING AND NOT ZEFRA_SANITIZE AND NOT ZEFRA_FUZZ AND NOT ZEFRA_TSAN)
   foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection)
     string(MAKE_C_IDENTIFIER "ZEFRA_HAS${flag}" has_flag)
     check_cxx_compiler_flag(${flag} ${has_flag})

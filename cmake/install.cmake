@@ -147,10 +147,16 @@ install(FILES
   DESTINATION ${ZEFRA_CMAKE_DIR} COMPONENT development)
 
 # pkg-config: one library. A static link (pkg-config --static, with -l:libzefra.a or -static)
-# also needs libyaml, named in Requires.private.
-file(RELATIVE_PATH zefra_pc_prefix
-  ${CMAKE_INSTALL_PREFIX}/${ZEFRA_PKGCONFIG_DIR} ${CMAKE_INSTALL_PREFIX})
-string(REGEX REPLACE "/$" "" zefra_pc_prefix "${zefra_pc_prefix}")
-configure_file(cmake/zefra.pc.in ${PROJECT_BINARY_DIR}/zefra.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/zefra.pc DESTINATION ${ZEFRA_PKGCONFIG_DIR}
-  COMPONENT development)
+# also needs libyaml, named in Requires.private. The headers need C++20, which Cflags asks for, so
+# that `c++ prog.cc $(pkg-config --cflags --libs zefra)` builds with any compiler's default. The
+# file is written at install time, for the prefix installed into (cmake/install_pc.cmake).
+install(CODE "
+  set(ZEFRA_PC_TEMPLATE [[${PROJECT_SOURCE_DIR}/cmake/zefra.pc.in]])
+  set(ZEFRA_PC_STAGING [[${PROJECT_BINARY_DIR}/pkgconfig]])
+  set(ZEFRA_PC_DESTINATION [[${ZEFRA_PKGCONFIG_DIR}]])
+  set(ZEFRA_PC_INCLUDEDIR [[${CMAKE_INSTALL_INCLUDEDIR}]])
+  set(ZEFRA_PC_LIBDIR [[${CMAKE_INSTALL_LIBDIR}]])
+  set(PROJECT_VERSION [[${PROJECT_VERSION}]])
+  set(PROJECT_DESCRIPTION [[${PROJECT_DESCRIPTION}]])
+  include([[${PROJECT_SOURCE_DIR}/cmake/install_pc.cmake]])
+" COMPONENT development)

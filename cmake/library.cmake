@@ -74,10 +74,8 @@ endforeach()
 # one), so each internal part becomes the patterns of every name beside it: for "6detail", the
 # names that go on otherwise, "[!6]*", "6[!d]*", "6d[!e]*", ...
 set(ZEFRA_EXPORTED_NAMESPACES api runtime conversion util reflect json yaml time strconv memory)
-# (memory::detail is not among them: the inline huge-page advice that record descriptions use
-# calls into it.)
 set(ZEFRA_INTERNAL_PARTS json::detail yaml::detail conversion::detail
-  conversion::Converter::Impl)
+  conversion::Converter::Impl memory::detail)
 
 # The mangled form of a::b::c without its nesting marks: 1a1b1c.
 function(zefra_mangle out name)

@@ -25,7 +25,7 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME zefra)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
-# libcurl serves tcp:// and https:// endpoints and is loaded at run time (dlopen), so
+# libcurl serves https:// endpoints and is loaded at run time (dlopen), so
 # dpkg-shlibdeps cannot see it. 7.85.0 introduced CURLOPT_PROTOCOLS_STR, the newest option the
 # client sets.
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libcurl4 (>= 7.85.0)")

@@ -9,8 +9,9 @@ include(GoogleTest)
 # One static library per unit (an interface library when it has no sources), with the alias
 # zefra::<NAME without its zefra_ prefix>, for this build alone (its tests and the command). Its
 # headers are the *.h, *.inc and *.def (record entries that headers expand) files of the calling
-# folder, less test helpers and PRIVATE_HEADERS: the API. What the unit keeps to itself is in its
-# internal/ folder, never installed, so the line between the two is seen in every path; the library's units are combined into libzefra
+# folder, less test helpers and PRIVATE_HEADERS: the API. Its headers that are never installed
+# are in its internal/ folder, for the project's own code wherever that needs them, so the line
+# between the two is seen in every path; the library's units are combined into libzefra
 # (cmake/library.cmake), which installs their headers at the same zefra/... paths the sources
 # include them by. INTERNAL marks a library of the command, which has no header set.
 function(zefra_library name)

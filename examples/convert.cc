@@ -30,11 +30,12 @@ int main() {
   std::cout << "internal: name " << internal.TypeMeta.Name << ", resource version "
             << internal.TypeMeta.ResourceVersion << ", port " << internal.Port << '\n';
 
-  // And back, with a change made in the internal version.
+  // And back, with a change made in the internal version. A source that is only read may be
+  // given as the record itself, const or not.
   internal.Port = 9090;
+  const api::Service& source = internal;
   api::v1beta1::Service back;
-  if (auto again = api::Scheme().Convert(runtime::Object::ref(internal), runtime::Object::ref(back));
-      !again) {
+  if (auto again = api::Scheme().Convert(source, runtime::Object::ref(back)); !again) {
     std::cerr << "error: " << again.error() << '\n';
     return 1;
   }

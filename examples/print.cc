@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // Prints an object in the forms people read: YAML and indented JSON of its v1beta1 encoding,
-// with apiVersion and kind, in the members' encoding order. The object may be const.
+// with apiVersion and kind, in the members' encoding order, and a record of it with <<. The
+// object may be const.
 #include <iostream>
 
 #include "zefra/base/reflect/ensure.h"
@@ -41,5 +42,9 @@ int main() {
 
   // The compact form, as a const object allows it too.
   std::cout << api::Scheme().EncodeToVersion(pod, "v1beta1").value_or("(failed)") << '\n';
+
+  // Any record on its own, with <<: its YAML form, in its own version's keys, without an envelope.
+  const api::Container& redis = pod.DesiredState.Manifest.Containers->front();
+  std::cout << "---\n" << redis << '\n';
   return 0;
 }

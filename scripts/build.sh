@@ -3,6 +3,7 @@
 # Configures and builds one flavour of the tree, warnings as errors, compiles cached by ccache
 # (in its own folder outside the checkout, so later runs and other checkouts on the same machine
 # reuse them):   scripts/build.sh DIR [cmake options...]
+# BUILD_TARGETS="a b" builds only those targets (and what they need) instead of everything.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=$1; shift
@@ -14,4 +15,6 @@ if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S "$root" -B "$dir" -G Ninja -DZEFRA_WERROR=ON "${launcher[@]}" "$@" >/dev/null
-cmake --build "$dir" -j "$(nproc)"
+targets=()
+for target in ${BUILD_TARGETS:-}; do targets+=(--target "$target"); done
+cmake --build "$dir" -j "$(nproc)" "${targets[@]}"

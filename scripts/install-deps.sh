@@ -6,7 +6,8 @@
 #     package  build, plus what `cpack -G DEB`, lintian and hardening-check use
 #     test     everything scripts/test.sh runs: build and package, GoogleTest, a podman engine,
 #              openssl's test server, clang's libFuzzer, groff and pkg-config for the install checks
-#     bench    build, plus Google Benchmark, nlohmann-json, yaml-cpp, hyperfine and a podman engine
+#     bench    build, plus Google Benchmark, nlohmann-json, yaml-cpp, hyperfine, valgrind and a
+#              podman engine
 #     demo     build, plus a podman engine for scripts/demo.sh
 set -euo pipefail
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; else sudo=""; fi
@@ -23,7 +24,7 @@ for purpose in "$@"; do
     test) packages+=("${build[@]}" "${package[@]}" "${engine[@]}" docker.io libgtest-dev openssl
       clang libclang-rt-14-dev groff-base pkgconf tmux) ;;
     bench) packages+=("${build[@]}" "${engine[@]}" libbenchmark-dev nlohmann-json3-dev
-      libyaml-cpp-dev hyperfine) ;;
+      libyaml-cpp-dev hyperfine valgrind) ;;
     demo) packages+=("${build[@]}" "${engine[@]}") ;;
     *) echo "usage: $0 [build|package|test|bench|demo]..." >&2; exit 2 ;;
   esac

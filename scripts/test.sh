@@ -2,10 +2,11 @@
 # SPDX-License-Identifier: Apache-2.0
 # The whole test suite, from a fresh Debian machine: dependencies, the plain build with every
 # unit, integration and install/package test (a private podman engine is started by the tests
-# themselves), the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and a
-# fuzzing smoke of FUZZ_RUNS inputs per target (default 50000) that tries the same inputs on
-# every run of the same commit. Each flavour is configured and compiled once; ccache keeps the
-# compiles for the next run on the same machine.
+# themselves), the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, the test of
+# one scheme used from several threads under ThreadSanitizer, and a fuzzing smoke of FUZZ_RUNS
+# inputs per target (default 50000) that tries the same inputs on every run of the same commit.
+# Each flavour is configured and compiled once; ccache keeps the compiles for the next run on the
+# same machine.
 # Each stage shows as one line with its time as it ends; what the stages print goes to
 # build-logs/test.log. The last lines are the summary.
 set -euo pipefail
@@ -43,6 +44,15 @@ export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
 stage "testing with AddressSanitizer and UndefinedBehaviorSanitizer" \
   run_tests build-asan --label-exclude package
 test_summary build-asan "under the sanitizers"
+
+# Only the threads test and what it links are built with ThreadSanitizer. Its runtime wants the
+# address space laid out its own way, which high address randomisation can break: the test runs
+# without randomisation (setarch -R), the same way on every kernel.
+BUILD_TARGETS=api_threads_test stage "building the threads test with ThreadSanitizer" \
+  scripts/build.sh build-tsan -DZEFRA_TSAN=ON
+stage "testing threads with ThreadSanitizer" \
+  setarch "$(uname -m)" -R ctest --test-dir build-tsan --output-on-failure -R '^api_threads_test\.'
+test_summary build-tsan "threads test under ThreadSanitizer"
 
 CC=clang CXX=clang++ stage "building the fuzzing targets" \
   scripts/build.sh build-fuzz -DZEFRA_FUZZ=ON -DZEFRA_TESTS=OFF

@@ -10,6 +10,7 @@
 
 #include "zefra/base/json/json.h"
 #include "zefra/base/yaml/reader.h"
+#include "zefra/base/yaml/reader_testing.h"
 #include "zefra/base/yaml/writer.h"
 #include "zefra/pkg/api/register.h"
 #include "zefra/pkg/api/v1beta1/register.h"

@@ -4,7 +4,8 @@
 #   over the Unix socket: zefra -json, the same command linked against libzefra.so
 #                         (zefra_on_shared), the engine client alone (engine_fetch), the
 #                         raw-socket floor (engine_floor) and curl;
-#   over TCP:             zefra -json, engine_fetch and curl.
+#   over TCP:             zefra -json, engine_fetch, the raw-socket floor and curl.
+# bench/engine/ratios.sh prints the ratios between them, instructions and CPU.
 # Commands whose binary has not been built are left out.
 #   bench/engine/run.sh [BUILD_DIR]     BUILD_DIR defaults to build; configure it with
 #                                       -DZEFRA_BENCH=ON for engine_floor and engine_fetch.
@@ -42,6 +43,7 @@ if [[ -x $fetch ]]; then
 fi
 if [[ -x $floor ]]; then
   unix_commands+=(-n floor "$floor $socket /images/user/web/json")
+  tcp_commands+=(-n floor "$floor $address /images/user/web/json")
 fi
 unix_commands+=(-n curl "curl -s --unix-socket $socket http://d/images/user/web/json")
 tcp_commands+=(-n curl "curl -s --noproxy * http://$address/images/user/web/json")

@@ -7,6 +7,9 @@
 #                          prints expected.json
 #   check.sh pkg-config    the same program built through pkg-config (-lzefra, and the archive
 #                          with --static) prints expected.json
+#   check.sh pkg-config-line  the guide's compile lines (g++ prog.cc $(pkg-config --cflags --libs
+#                          zefra), and its static one) build a guide example with the default
+#                          standard of g++ and clang++; zefra.pc names its folders without . or ..
 #   check.sh version       find_package(zefra 0.1) finds the installed 0.1.0; other minors,
 #                          majors and later patch levels do not
 #   check.sh symbols       libzefra.so has its SONAME, no RPATH, none of the command's libraries,
@@ -20,9 +23,12 @@
 #   check.sh hardening     the installed command and shared library pass Debian's hardening-check
 #   check.sh man           the manual page passes groff's warnings check
 #   check.sh readme        the README's library example is the consumer's source, verbatim
+#   check.sh changelog     CHANGELOG.md opens with this version's heading, and names no release
+#                          "Unreleased"
 #   check.sh guide         every code block of doc/library.md is a verbatim excerpt of the example
 #                          or of the expected output its marker line names
-#   check.sh examples-cmake       the installed examples built with find_package(zefra) print
+#   check.sh examples-cmake       the installed examples built with find_package(zefra), against
+#                                 the shared library and the archive, print
 #                                 tests/consumer/examples/NAME.out
 #   check.sh examples-pkg-config  the same, built by their Makefile through pkg-config
 #   check.sh headers       no installed header is internal or includes one that is not installed,
@@ -47,11 +53,8 @@ fail() {
 # Runs a consumer program and compares its output with expected.json; `linked` says whether the
 # program must load libzefra.so (shared) or must not (static).
 expect_output() {
-  local program=$1 linked=$2 output libraries
-  # Read whole before it is searched: a grep -q that stops at its first match could end ldd with
-  # SIGPIPE, which pipefail would report as no match.
-  libraries=$(LD_LIBRARY_PATH=$prefix/$ZEFRA_LIBDIR ldd "$program") || fail "ldd $program failed"
-  if grep -q 'libzefra\.so' <<<"$libraries"; then
+  local program=$1 linked=$2 output
+  if loads_libzefra "$program"; then
     [ "$linked" = shared ] || fail "$program loads libzefra.so"
   else
     [ "$linked" = static ] || fail "$program does not load libzefra.so"
@@ -101,21 +104,34 @@ is_excerpt() {
     }' "$1" "$2"
 }
 
-# Builds nothing: runs each example program of folder $1 and compares its output with
-# tests/consumer/examples/NAME.out.
+# Whether program $1 loads libzefra.so; ldd's list is read whole, not through a pipe: a grep -q
+# that stops at its first match could end ldd with SIGPIPE, which pipefail reports as no match.
+loads_libzefra() {
+  local libraries
+  libraries=$(LD_LIBRARY_PATH=$prefix/$ZEFRA_LIBDIR ldd "$1") || fail "ldd $1 failed"
+  [[ $libraries == *libzefra.so* ]]
+}
+
+# Builds nothing: runs each example program of folder $1, which must load libzefra.so ($2
+# shared) or must not ($2 static), and compares its output with tests/consumer/examples/NAME.out.
 expect_example_outputs() {
-  local bin=$1 expected name output
+  local bin=$1 linked=$2 expected name output
   for expected in "$here"/examples/*.out; do
     name=$(basename "$expected" .out)
+    if loads_libzefra "$bin/$name"; then
+      [ "$linked" = shared ] || fail "example $name ($linked) loads libzefra.so"
+    else
+      [ "$linked" = static ] || fail "example $name ($linked) does not load libzefra.so"
+    fi
     # An installed tree off the loader's path: the shared library is found by LD_LIBRARY_PATH.
     output=$(LD_LIBRARY_PATH=$prefix/$ZEFRA_LIBDIR "$bin/$name") ||
-      fail "example $name exited with status $?"
+      fail "example $name ($linked) exited with status $?"
     if [ "$output" != "$(cat "$expected")" ]; then
       diff <(echo "$output") "$expected" >&2 || true
-      fail "example $name printed something else than tests/consumer/examples/$name.out"
+      fail "example $name ($linked) printed something else than tests/consumer/examples/$name.out"
     fi
   done
-  echo "$(find "$here/examples" -name '*.out' | wc -l) examples printed their expected output"
+  echo "$(find "$here/examples" -name '*.out' | wc -l) examples ($linked) printed their expected output"
 }
 
 launcher=()
@@ -168,6 +184,74 @@ case ${1:-} in
     expect_output "$work/pkg-config/consumer-static" static
     echo "link lines: $libs | $static_libs"
     ;;
+  pkg-config-line)
+    # The guide's compile lines, as the guide writes them, with each compiler's default standard
+    # (zefra.pc asks for C++20 itself), and flags that name the installed folders plainly.
+    export PKG_CONFIG_PATH=$prefix/$ZEFRA_LIBDIR/pkgconfig
+    # shellcheck disable=SC2016 # the lines as the guide writes them, expanded where they run
+    shared_line='g++ prog.cc $(pkg-config --cflags --libs zefra)'
+    # shellcheck disable=SC2016
+    static_line='g++ prog.cc $(pkg-config --cflags --libs-only-L zefra) -l:libzefra.a $(pkg-config --libs yaml-0.1)'
+    for line in "$shared_line" "$static_line"; do
+      grep -qxF "$line" "$source_dir/doc/library.md" || fail "doc/library.md does not show: $line"
+    done
+    for query in --cflags --libs "--static --libs"; do
+      # shellcheck disable=SC2086 # the query is meant to split into words
+      flags=$(pkg-config $query zefra)
+      for word in $flags; do
+        [[ $word != *'/../'* && $word != *'/./'* && $word != *'/..' && $word != *'/.' && $word != *'//'* ]] ||
+          fail "pkg-config $query zefra names a folder with a . or .. segment: $flags"
+      done
+    done
+    [ "$(pkg-config --variable=includedir zefra)" = "$prefix/include" ] ||
+      fail "zefra.pc's includedir is $(pkg-config --variable=includedir zefra), not $prefix/include"
+    [ "$(pkg-config --variable=libdir zefra)" = "$prefix/$ZEFRA_LIBDIR" ] ||
+      fail "zefra.pc's libdir is $(pkg-config --variable=libdir zefra), not $prefix/$ZEFRA_LIBDIR"
+    # A prefix given with "." and ".." segments and a trailing slash is written as the folder it
+    # names; one under /usr (a package's, staged by DESTDIR as cpack does) leaves only what is not
+    # a system folder.
+    rm -rf "$work/pkg-config-line" && mkdir -p "$work/pkg-config-line/spelled/x"
+    plain=$work/pkg-config-line/spelled/prefix
+    cmake --install "$build" --prefix "$work/pkg-config-line/spelled/x/.././prefix/" \
+      --component development >/dev/null
+    read -ra words < <(PKG_CONFIG_PATH=$plain/$ZEFRA_LIBDIR/pkgconfig pkg-config --cflags --libs zefra)
+    got=${words[*]}
+    [ "$got" = "-std=c++20 -I$plain/include -L$plain/$ZEFRA_LIBDIR -lzefra" ] ||
+      fail "zefra.pc installed into a prefix spelled with . and ..: $got"
+    DESTDIR=$work/pkg-config-line/staged cmake --install "$build" --prefix /usr \
+      --component development >/dev/null
+    read -ra words < <(PKG_CONFIG_PATH=$work/pkg-config-line/staged/usr/$ZEFRA_LIBDIR/pkgconfig \
+      pkg-config --cflags --libs zefra)
+    got=${words[*]}
+    [ "$got" = "-std=c++20 -lzefra" ] || fail "zefra.pc of a package under /usr: $got"
+    compilers=(g++)
+    if command -v clang++ >/dev/null; then
+      compilers+=(clang++)
+    else
+      echo "SKIPPED clang: clang++ is not installed"
+    fi
+    expected=$(cat "$here/examples/pod.out")
+    for compiler in "${compilers[@]}"; do
+      for linked in shared static; do
+        dir=$work/pkg-config-line/$compiler-$linked
+        mkdir -p "$dir"
+        cp "$prefix/share/doc/libzefra-dev/examples/pod.cc" "$dir/prog.cc"
+        line=$shared_line
+        [ "$linked" = shared ] || line=$static_line
+        (cd "$dir" && eval "${compiler}${line#g++}") >"$dir.log" 2>&1 ||
+          { cat "$dir.log"; fail "$compiler: ${compiler}${line#g++}"; }
+        if loads_libzefra "$dir/a.out"; then
+          [ "$linked" = shared ] || fail "$compiler: the static line's program loads libzefra.so"
+        else
+          [ "$linked" = static ] || fail "$compiler: the shared line's program does not load libzefra.so"
+        fi
+        output=$(LD_LIBRARY_PATH=$prefix/$ZEFRA_LIBDIR "$dir/a.out") || fail "$compiler ($linked): a.out exited with status $?"
+        [ "$output" = "$expected" ] || fail "$compiler ($linked): pod.cc printed something else than examples/pod.out"
+        echo "$compiler ($linked): ${compiler}${line#g++}"
+      done
+    done
+    echo "pkg-config --cflags zefra: $(pkg-config --cflags zefra)"
+    ;;
   version)
     # Same-minor compatibility while the major version is 0: a 0.x minor may break the API.
     while read -r requested verdict; do
@@ -215,7 +299,7 @@ CASES
     # Each symbol is a name of zefra's (a function or object, a member, a function's static,
     # its guard, type information, a vtable or VTT, a thunk), and of no internal part.
     zefra='^_Z(N|NK|NR|NO|NKR|NKO|ZN|ZNK|GVN|GVZN|GVZNK|TIN|TSN|TVN|TTN|Th[n0-9]+_N|Tv[n0-9_]+_N|Tc[^N]*_N)5zefra'
-    internal='(4json6detail|4yaml6detail|10conversion6detail|10conversion9Converter4Impl|4http|4flag|3log|2io|3cmd|6engine|4util9init_logs)'
+    internal='(4json6detail|4yaml6detail|10conversion6detail|10conversion9Converter4Impl|6memory6detail|4http|4flag|3log|2io|3cmd|6engine|4util9init_logs)'
     if bad=$(grep -vE "$zefra|^ZEFRA_[0-9.]+$" "$work/symbols.txt"); then
       fail "libzefra.so exports names not zefra's: $(head -5 <<<"$bad" | c++filt)"
     fi
@@ -379,6 +463,17 @@ CASES
     fi
     echo "README.md shows tests/consumer/project/main.cc verbatim"
     ;;
+  changelog)
+    # CHANGELOG.md, which the packages ship, opens with the release they are: its first version
+    # heading names this version, and no heading leaves a release unnamed.
+    heading=$(grep -m1 '^## ' "$source_dir/CHANGELOG.md") || fail "CHANGELOG.md has no release heading"
+    [[ $heading == "## $ZEFRA_VERSION" || $heading == "## $ZEFRA_VERSION "* ]] ||
+      fail "CHANGELOG.md opens with \"$heading\", not with version $ZEFRA_VERSION"
+    if unnamed=$(grep -Ei '^#+ .*unreleased' "$source_dir/CHANGELOG.md"); then
+      fail "CHANGELOG.md has a heading without a release: $unnamed"
+    fi
+    echo "CHANGELOG.md opens with: $heading"
+    ;;
   guide)
     # Every block is marked "<!-- example: FILE -->" (a part of examples/FILE) or
     # "<!-- output: NAME -->" (a part of what example NAME prints), except shell commands.
@@ -404,24 +499,39 @@ CASES
     echo "doc/library.md: $quotes quotes, each a verbatim part of an example or of its output"
     ;;
   examples-cmake)
-    rm -rf "$work/examples-cmake"
-    cmake -S "$prefix/share/doc/libzefra-dev/examples" -B "$work/examples-cmake" -G "$CMAKE_GENERATOR" \
-      -DCMAKE_CXX_COMPILER="$CXX" "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" \
-      -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON \
-      >"$work/examples-cmake.log" 2>&1 || { cat "$work/examples-cmake.log"; fail "configuring the examples"; }
-    cmake --build "$work/examples-cmake" >"$work/examples-cmake.log" 2>&1 ||
-      { cat "$work/examples-cmake.log"; fail "building the examples"; }
-    expect_example_outputs "$work/examples-cmake"
+    for linked in shared static; do
+      dir=$work/examples-cmake-$linked
+      static=OFF
+      [ "$linked" = shared ] || static=ON
+      rm -rf "$dir"
+      cmake -S "$prefix/share/doc/libzefra-dev/examples" -B "$dir" -G "$CMAKE_GENERATOR" \
+        -DCMAKE_CXX_COMPILER="$CXX" "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" -DEXAMPLES_STATIC=$static \
+        -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON \
+        >"$dir.log" 2>&1 || { cat "$dir.log"; fail "configuring the examples ($linked)"; }
+      cmake --build "$dir" >"$dir.log" 2>&1 || { cat "$dir.log"; fail "building the examples ($linked)"; }
+      expect_example_outputs "$dir" $linked
+    done
     ;;
   examples-pkg-config)
-    # A copy, as a user would take one: the installed folder is not theirs to build in.
-    rm -rf "$work/examples-make"
-    cp -R "$prefix/share/doc/libzefra-dev/examples" "$work/examples-make"
+    # A copy, as a user would take one: the installed folder is not theirs to build in. The
+    # archive is linked as the guide says, with the Makefile's flags given on make's command line.
     export PKG_CONFIG_PATH=$prefix/$ZEFRA_LIBDIR/pkgconfig
-    make -C "$work/examples-make" CXX="$CXX" CXXFLAGS="-O2 -Wall -Wextra -Werror" \
-      >"$work/examples-make.log" 2>&1 || { cat "$work/examples-make.log"; fail "building the examples with make"; }
-    expect_example_outputs "$work/examples-make"
+    # shellcheck disable=SC2016 # as the guide writes them, expanded here
+    static_text='$(pkg-config --cflags --libs-only-L zefra) -l:libzefra.a $(pkg-config --libs yaml-0.1)'
+    grep -qxF "make -C examples ZEFRA_FLAGS=\"$static_text\"" "$source_dir/doc/library.md" ||
+      fail "doc/library.md does not show the static make line with: $static_text"
+    static_flags=$(eval "echo $static_text")
+    for linked in shared static; do
+      dir=$work/examples-make-$linked
+      rm -rf "$dir"
+      cp -R "$prefix/share/doc/libzefra-dev/examples" "$dir"
+      flags=()
+      [ "$linked" = shared ] || flags=(ZEFRA_FLAGS="$static_flags")
+      make -C "$dir" CXX="$CXX" CXXFLAGS="-O2 -Wall -Wextra -Werror" "${flags[@]}" \
+        >"$dir.log" 2>&1 || { cat "$dir.log"; fail "building the examples with make ($linked)"; }
+      expect_example_outputs "$dir" $linked
+    done
     ;;
   headers)
     # Each header is included alone by an otherwise empty source file. The record expansion
@@ -460,7 +570,7 @@ CASES
     echo "$checked headers compile on their own with: ${compilers[*]}"
     ;;
   *)
-    echo "usage: $0 install|cmake-config|pkg-config|version|symbols|subdirectory|deb|reproducible|hardening|man|readme|guide|examples-cmake|examples-pkg-config|headers" >&2
+    echo "usage: $0 install|cmake-config|pkg-config|pkg-config-line|version|symbols|subdirectory|deb|reproducible|hardening|man|readme|changelog|guide|examples-cmake|examples-pkg-config|headers" >&2
     exit 2
     ;;
 esac

@@ -212,15 +212,14 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-// Address space for the child. The command itself runs in under 16 MB, libcurl included.
+// Address space for the child. The command itself runs in under 16 MB.
 // kSmall cannot hold the two large bodies below; kTight holds the 60 MB text but leaves too
 // little to decode it, so that one fails in the JSON reader rather than in the transport. A body
 // that grows by doubling peaks near 100 MB while it is received (how far past 96 MB depends on
-// how the bytes arrive), and decoding needs a copy on top of the 64 MB it ends in; over TCP,
-// libcurl and OpenSSL map several megabytes more, so that transport gets more room.
+// how the bytes arrive), and decoding needs a copy on top of the 64 MB it ends in. Plain TCP
+// maps nothing more than the Unix socket does, so both transports get the same room.
 constexpr rlim_t kSmall = 192ull << 20;
 constexpr rlim_t kTight = 120ull << 20;
-constexpr rlim_t kTightTcp = 132ull << 20;
 
 enum class Body { kEndlessChunks, kAnnounced200MB, kText60MB };
 
@@ -274,7 +273,7 @@ TEST_F(CommandFaults, OutOfMemoryIsOneFatalLine) {
       {Transport::kUnix, Body::kText60MB, kTight, "-json", "out of memory"},
       {Transport::kTcp, Body::kEndlessChunks, kSmall, "-yaml", tcp_context + "out of memory"},
       {Transport::kTcp, Body::kAnnounced200MB, kSmall, "-json", tcp_context + "out of memory"},
-      {Transport::kTcp, Body::kText60MB, kTightTcp, "-yaml", "out of memory"},
+      {Transport::kTcp, Body::kText60MB, kTight, "-yaml", "out of memory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.form) + (c.transport == Transport::kUnix ? " unix " : " tcp ") +

@@ -388,12 +388,11 @@ TEST(FakeEngineTcp, RefusedConnection) {
 }
 
 // The transport marks a refusal by its cause; the engine client above words it for the user.
-TEST(CurlTransport, RefusedConnectionCarriesItsCause) {
+TEST(TcpTransport, RefusedConnectionCarriesItsCause) {
   RefusingPort refusing;
-  auto curl = http::CurlClient::create("test", http::ProxySettings{});
-  ASSERT_TRUE(curl.ok()) << curl.error().message;
+  http::TcpClient tcp("test", http::ProxySettings{});
   const std::string url = "http://127.0.0.1:" + std::to_string(refusing.port()) + "/x";
-  auto response = curl->get(url);
+  auto response = tcp.get(url);
   ASSERT_FALSE(response.ok());
   EXPECT_EQ(response.error().code, ECONNREFUSED);
   EXPECT_EQ(response.error().message, "Get \"" + url + "\": connection refused");

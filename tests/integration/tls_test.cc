@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "zefra/contrib/zefra/engine/client.h"
+#include "tests/integration/fake_engine.h"
 
 extern char** environ;
 
@@ -58,10 +59,13 @@ bool accepts(int port) {
 
 bool shell(const std::string& command) { return std::system(command.c_str()) == 0; }
 
-// `openssl s_server -www` on a free loopback port with the given certificate and key.
+// `openssl s_server -www` on a free loopback port with the given certificate and key; or, given
+// a folder, `-HTTP`: each request's path names a file there that holds the whole response.
 class TlsServer {
  public:
-  TlsServer(const std::string& cert, const std::string& key) { start(cert, key); }
+  TlsServer(const std::string& cert, const std::string& key, const std::string& pages = "") {
+    start(cert, key, pages);
+  }
   TlsServer(const TlsServer&) = delete;
   TlsServer& operator=(const TlsServer&) = delete;
   ~TlsServer() {
@@ -74,14 +78,16 @@ class TlsServer {
   int port() const { return port_; }
 
  private:
-  void start(const std::string& cert, const std::string& key) {
+  void start(const std::string& cert, const std::string& key, const std::string& pages) {
     port_ = free_loopback_port();
     std::string accept = "127.0.0.1:" + std::to_string(port_);
-    std::vector<const char*> argv = {"openssl", "s_server",     "-quiet", "-www",
-                                     "-accept", accept.c_str(), "-cert",  cert.c_str(),
-                                     "-key",    key.c_str(),    nullptr};
+    std::vector<const char*> argv = {
+        "openssl", "s_server",     "-quiet", pages.empty() ? "-www" : "-HTTP",
+        "-accept", accept.c_str(), "-cert",  cert.c_str(),
+        "-key",    key.c_str(),    nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (!pages.empty()) posix_spawn_file_actions_addchdir_np(&actions, pages.c_str());
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     if (posix_spawnp(&pid_, "openssl", &actions, nullptr, const_cast<char**>(argv.data()),
@@ -196,7 +202,7 @@ class PrivateCa {
 struct Fetched {
   bool skipped = false;  // no private mount namespace could be made here
   bool ok = false;
-  std::string text;  // the error, or why the child could not run
+  std::string text;  // the record, the error, or why the child could not run
 };
 
 Fetched fetch_trusting(const std::string& roots, const std::string& url) {
@@ -219,7 +225,7 @@ Fetched fetch_trusting(const std::string& roots, const std::string& url) {
     auto client = engine::Client::create(url);
     if (!client.ok()) reply('e', client.error().message);
     auto record = client->fetch_image_record("user/web");
-    reply(record.ok() ? 'o' : 'e', record.ok() ? "" : record.error().message);
+    reply(record.ok() ? 'o' : 'e', record.ok() ? *record : record.error().message);
   }
   ::close(result[1]);
   std::string message;
@@ -273,6 +279,40 @@ TEST(Tls, CertificatesFromATrustedAuthority) {
     EXPECT_TRUE(got.text.starts_with("Get \"" + url + "/images/user/web/json\": ")) << got.text;
     EXPECT_NE(got.text.find(c.error), std::string::npos) << got.text;
   }
+}
+
+// Redirects cross between the transports: plain http hands an https hop to the TLS client, and
+// an https answer sends the next hop back to plain http.
+TEST(Tls, RedirectsCrossBetweenPlainAndTls) {
+  PrivateCa ca;
+  ASSERT_TRUE(ca.ok()) << "openssl could not make the test authority";
+  const std::string prefix = ca.issue("redirecting", "zefra engine", "IP:127.0.0.1", false);
+  ASSERT_FALSE(prefix.empty()) << "openssl could not issue the certificate";
+  const std::string pages = ca.dir() + "/pages";
+  ASSERT_TRUE(shell("mkdir -p " + pages + "/images/tls"));
+
+  std::string tls_origin;  // known once the TLS server listens
+  auto plain = FakeEngine::on_tcp([&tls_origin](FakeConnection& c, const FakeRequest& r) {
+    c.send(r.target == "/images/back/json"
+               ? FakeEngine::response(200, "{\"via\":\"plain\"}")
+               : FakeEngine::response(302, "", "Location: " + tls_origin + "/images/tls/json\r\n"));
+    return true;
+  });
+  std::ofstream(pages + "/images/tls/json")
+      << "HTTP/1.0 302 Found\r\nLocation: http://127.0.0.1:" << plain->port()
+      << "/images/back/json\r\nContent-Length: 0\r\n\r\n";
+  TlsServer server(prefix + ".pem", prefix + ".key", pages);
+  ASSERT_TRUE(server.running()) << "openssl s_server did not start";
+  tls_origin = "https://127.0.0.1:" + std::to_string(server.port());
+
+  Fetched got = fetch_trusting(ca.dir() + "/roots", plain->endpoint());
+  if (got.skipped) GTEST_SKIP() << got.text;
+  ASSERT_TRUE(got.ok) << got.text;
+  EXPECT_EQ(got.text, "{\"via\":\"plain\"}");
+  auto requests = plain->requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].target, "/images/user/web/json");
+  EXPECT_EQ(requests[1].target, "/images/back/json");
 }
 
 }  // namespace

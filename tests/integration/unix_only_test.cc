@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-// A run over a Unix socket must not load libcurl: it costs start-up time that such runs never
-// need. Kept in its own process, since any TCP request elsewhere would load it.
+// Runs over a Unix socket or plain TCP must not load libcurl: it costs start-up time that only
+// https needs. Kept in its own process, since any https request elsewhere would load it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -21,7 +21,7 @@ bool maps_mention_libcurl() {
   return text.str().find("libcurl") != std::string::npos;
 }
 
-TEST(UnixOnly, LibcurlStaysUnloadedUntilATcpEndpointIsUsed) {
+TEST(UnixOnly, LibcurlStaysUnloadedUntilAnHttpsEndpointIsUsed) {
   std::string path =
       ::testing::TempDir() + "zefra-unix-only-" + std::to_string(::getpid()) + ".sock";
   auto fake = FakeEngine::on_unix(path, [](FakeConnection& c, const FakeRequest&) {
@@ -34,11 +34,23 @@ TEST(UnixOnly, LibcurlStaysUnloadedUntilATcpEndpointIsUsed) {
   EXPECT_FALSE(http::curl_loaded());
   EXPECT_FALSE(maps_mention_libcurl());
 
-  // The check itself works: a TCP client does load it.
-  auto tcp = engine::Client::create("tcp://127.0.0.1:1");
+  // Plain TCP is spoken without it.
+  auto tcp_fake = FakeEngine::on_tcp([](FakeConnection& c, const FakeRequest&) {
+    c.send(FakeEngine::response(200, "{}"));
+    return true;
+  });
+  auto tcp = engine::Client::create(tcp_fake->endpoint());
   ASSERT_TRUE(tcp.ok());
-  EXPECT_FALSE(http::curl_loaded()) << "creating a TCP client makes no contact and loads nothing";
-  (void)tcp->fetch_image_record("user/web");
+  ASSERT_TRUE(tcp->fetch_image_record("user/web").ok());
+  EXPECT_FALSE(http::curl_loaded());
+  EXPECT_FALSE(maps_mention_libcurl());
+
+  // The check itself works: an https client does load it.
+  auto https = engine::Client::create("https://127.0.0.1:1");
+  ASSERT_TRUE(https.ok());
+  EXPECT_FALSE(http::curl_loaded())
+      << "creating an https client makes no contact and loads nothing";
+  (void)https->fetch_image_record("user/web");
   EXPECT_TRUE(http::curl_loaded());
   EXPECT_TRUE(maps_mention_libcurl());
 }

@@ -9,9 +9,12 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
+
+#include "zefra/base/error/terminal_safe.h"
 
 namespace zefra {
 
@@ -24,7 +27,9 @@ struct Error {
 };
 
 // Writes the message (the code is for programs, not for readers).
-inline std::ostream& operator<<(std::ostream& os, const Error& error) { return os << error.message; }
+inline std::ostream& operator<<(std::ostream& os, const Error& error) {
+  return os << error.message;
+}
 
 template <class T>
 class Result;
@@ -32,9 +37,13 @@ class Result;
 namespace detail {
 
 // Taking the value of a failed result, or the error of a successful one, is a programming error:
-// the program stops, naming the failure's own message so that it is not lost.
-[[noreturn]] inline void result_misused(const char* what, const std::string& message) {
-  std::fprintf(stderr, "%s: %s\n", what, message.c_str());
+// the program stops, naming the failure's own message so that it is not lost. The message is
+// written whole, as one line that cannot drive a terminal: it may hold any byte that data held.
+[[noreturn]] inline void result_misused(std::string_view what, std::string_view message) {
+  std::string line(what);
+  line += ": ";
+  append_terminal_line(line, message);
+  std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
   std::abort();
 }
@@ -53,7 +62,8 @@ using result_of_value = Result<std::remove_cvref_t<U>>;
 template <class T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
+  Result(T value)
+      : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
   Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
 
   bool ok() const { return state_.index() == 0; }
@@ -86,23 +96,36 @@ class [[nodiscard]] Result {
 
   // f(value), which returns a Result<U>, or this error as a Result<U>.
   template <class F>
-  auto and_then(F&& f) & { return and_then_impl(*this, std::forward<F>(f)); }
+  auto and_then(F&& f) & {
+    return and_then_impl(*this, std::forward<F>(f));
+  }
   template <class F>
-  auto and_then(F&& f) const& { return and_then_impl(*this, std::forward<F>(f)); }
+  auto and_then(F&& f) const& {
+    return and_then_impl(*this, std::forward<F>(f));
+  }
   template <class F>
-  auto and_then(F&& f) && { return and_then_impl(std::move(*this), std::forward<F>(f)); }
+  auto and_then(F&& f) && {
+    return and_then_impl(std::move(*this), std::forward<F>(f));
+  }
 
   // Result<U> holding f(value), which returns a U (void gives Result<void>), or this error.
   template <class F>
-  auto transform(F&& f) & { return transform_impl(*this, std::forward<F>(f)); }
+  auto transform(F&& f) & {
+    return transform_impl(*this, std::forward<F>(f));
+  }
   template <class F>
-  auto transform(F&& f) const& { return transform_impl(*this, std::forward<F>(f)); }
+  auto transform(F&& f) const& {
+    return transform_impl(*this, std::forward<F>(f));
+  }
   template <class F>
-  auto transform(F&& f) && { return transform_impl(std::move(*this), std::forward<F>(f)); }
+  auto transform(F&& f) && {
+    return transform_impl(std::move(*this), std::forward<F>(f));
+  }
 
  private:
   T* checked_value() {
-    if (!ok()) detail::result_misused("value() of a failed Result", std::get_if<1>(&state_)->message);
+    if (!ok())
+      detail::result_misused("value() of a failed Result", std::get_if<1>(&state_)->message);
     return std::get_if<0>(&state_);
   }
   const T* checked_value() const { return const_cast<Result*>(this)->checked_value(); }
@@ -114,7 +137,8 @@ class [[nodiscard]] Result {
 
   template <class Self, class F>
   static auto and_then_impl(Self&& self, F&& f) {
-    using R = std::remove_cvref_t<std::invoke_result_t<F, decltype(std::forward<Self>(self).value())>>;
+    using R =
+        std::remove_cvref_t<std::invoke_result_t<F, decltype(std::forward<Self>(self).value())>>;
     static_assert(detail::is_result<R>::value, "and_then: the function must return a Result");
     if (!self.ok()) return R(std::forward<Self>(self).error());
     return std::invoke(std::forward<F>(f), std::forward<Self>(self).value());

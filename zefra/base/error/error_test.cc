@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "zefra/base/error/internal/out_of_memory.h"
 #include "zefra/base/error/testing.h"
 
 namespace zefra {
@@ -25,6 +27,11 @@ TEST(Result, ValueOfAFailedResultStopsWithTheErrorsMessage) {
   Result<std::string> text = make_error("no such image");
   EXPECT_DEATH((void)text->size(), "failed Result: no such image");
   EXPECT_DEATH((void)std::move(text).value(), "failed Result: no such image");
+  // The message whole and as one line, whatever bytes it holds: a NUL ends nothing, and control
+  // bytes are shown escaped as a fatal log line shows them, never obeyed by the terminal.
+  const Result<int> hostile = make_error(std::string("a\0b\x1b[31mc\rd\ne\xff\xc2\x9b\n", 16));
+  EXPECT_DEATH((void)hostile.value(),
+               "failed Result: a\\\\x00b\\\\x1b\\[31mc\\\\rd\\\\ne\\\\xff\\\\u009b\n$");
   const Result<int> fine = 3;
   EXPECT_DEATH((void)fine.error(), "error\\(\\) of a successful Result");
 }
@@ -73,10 +80,63 @@ TEST(Result, AndThenAndTransform) {
   EXPECT_EQ(refused.and_then([] { return parse_digit("1"); }).error().message, "not a digit: q");
   EXPECT_EQ(refused.transform([] { return 1; }).error().message, "not a digit: q");
 
+  // On a Result<void>, the function runs only after a success, whatever it returns.
+  struct VoidCase {
+    std::string name;
+    VoidResult start;
+    bool want_run;
+  };
+  for (const VoidCase& c : std::vector<VoidCase>{{"success", VoidResult(), true},
+                                                 {"failure", make_error("refused"), false}}) {
+    int runs = 0;
+    const VoidResult to_void = c.start.transform([&] { ++runs; });
+    const Result<int> to_value = c.start.transform([&] { return ++runs; });
+    EXPECT_EQ(runs, c.want_run ? 2 : 0) << c.name;
+    EXPECT_EQ(to_void.ok() ? "ok" : to_void.error().message, c.want_run ? "ok" : "refused")
+        << c.name;
+    EXPECT_EQ(to_value.ok() ? "ok" : to_value.error().message, c.want_run ? "ok" : "refused")
+        << c.name;
+  }
+
   // An rvalue result hands its value on without a copy.
   Result<std::unique_ptr<int>> owned = std::make_unique<int>(9);
   Result<int> read = std::move(owned).transform([](std::unique_ptr<int> p) { return *p; });
   EXPECT_EQ(read.value_or(0), 9);
+}
+
+// Memory running out inside a step, as an allocation that fails or a container asked for more
+// than it can ever hold, is the step's error "out of memory"; what the step gives otherwise
+// passes unchanged.
+TEST(OutOfMemory, IsAnErrorOfTheStep) {
+  struct Case {
+    std::string name;
+    std::function<Result<int>()> step;
+    std::string want;  // the value as text, or the error's message
+  };
+  const Case cases[] = {
+      {"a value", [] { return Result<int>(4); }, "4"},
+      {"an error", [] { return Result<int>(make_error("refused")); }, "refused"},
+      {"an allocation that fails", []() -> Result<int> { throw std::bad_alloc(); },
+       "out of memory"},
+      {"a container asked for too much",
+       []() -> Result<int> {
+         std::string text;
+         text.reserve(text.max_size() + 1);
+         return static_cast<int>(text.size());
+       },
+       "out of memory"},
+  };
+  for (const Case& c : cases) {
+    const Result<int> got = out_of_memory_as_error(c.step);
+    EXPECT_EQ(got.ok() ? std::to_string(*got) : got.error().message, c.want) << c.name;
+  }
+  int runs = 0;
+  const VoidResult done = out_of_memory_as_error([&] {
+    ++runs;
+    return VoidResult();
+  });
+  EXPECT_TRUE(done.ok());
+  EXPECT_EQ(runs, 1);
 }
 
 TEST(Error, StreamsAsItsMessage) {

@@ -18,9 +18,10 @@ Result<const CurlApi*> load() {
   void* library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
     const char* why = dlerror();
-    return make_error(std::string("cannot load ") + kLibrary +
-                      " (libcurl is needed for tcp, http and https endpoints): " +
-                      (why != nullptr ? why : "unknown error"));
+    return make_error(
+        std::string("cannot load ") + kLibrary +
+        " (libcurl is needed for https endpoints and for proxies other than http ones): " +
+        (why != nullptr ? why : "unknown error"));
   }
   CurlApi api{};
   CURLcode (*global_init)(long) = nullptr;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // libcurl, loaded at run time: linking it would cost every run about 13 ms of start-up (it drags
-// in some thirty shared libraries), while only TCP endpoints need it.
+// in some thirty shared libraries), while only https (and proxies other than http ones) need it.
 #pragma once
 
 #include <curl/curl.h>

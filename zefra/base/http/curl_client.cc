@@ -5,16 +5,13 @@
 #include <new>
 
 #include "zefra/base/http/curl_api.h"
+#include "zefra/base/http/request_error.h"
 #include "zefra/base/http/tls_names.h"
 #include "zefra/base/http/url_parts.h"
+#include "zefra/base/strconv/internal/ascii.h"
 
 namespace zefra::http {
 namespace {
-
-// The responses whose Location a browser-like client follows for a GET.
-bool is_followed_redirect(long status) {
-  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
 
 // Where libcurl hands the body, and whether it stopped for want of memory.
 struct BodySink {
@@ -34,11 +31,13 @@ size_t append_body(char* data, size_t size, size_t count, void* sink) {
   return size * count;
 }
 
-// What the header lines of the exchange under way have shown: the last status line's code and
-// whether a header block is still open (its blank line not yet seen).
+// What the header lines of the exchange under way have shown: the last status line's code,
+// whether a header block is still open (its blank line not yet seen), and the last Location of
+// the latest block.
 struct HeaderTrace {
   long last_status = 0;
   bool open = false;
+  std::string location;
 };
 
 size_t trace_header(char* data, size_t size, size_t count, void* trace) {
@@ -54,8 +53,17 @@ size_t trace_header(char* data, size_t size, size_t count, void* trace) {
       status = status * 10 + (line[i] - '0');
     }
     t->last_status = status;
+    t->location.clear();
   } else if (line == "\r\n" || line == "\n") {
     t->open = false;
+  } else if (const auto colon = line.find(':');
+             colon != std::string_view::npos &&
+             strconv::ascii_equal_fold(line.substr(0, colon), "location")) {
+    try {
+      t->location = trim_header_value(line.substr(colon + 1));
+    } catch (const std::bad_alloc&) {
+      return 0;  // libcurl stops with a write error
+    }
   }
   return size * count;
 }
@@ -67,17 +75,12 @@ CURLcode prepare_tls(CURL*, void* ssl_ctx, void* host) {
   return CURLE_OK;
 }
 
-Error request_error(std::string_view url, std::string_view cause) {
-  return make_error("Get \"" + redact_password(url) + "\": " + std::string(cause));
-}
-
 }  // namespace
 
 struct CurlClient::State {
   const CurlApi* api = nullptr;
   CURL* handle = nullptr;
   std::string user_agent;
-  ProxySettings proxies;
   BodySink sink;
   HeaderTrace headers;
   std::string tls_host;  // the host of the request under way, for its certificate check
@@ -93,12 +96,11 @@ CurlClient::CurlClient(CurlClient&&) noexcept = default;
 CurlClient& CurlClient::operator=(CurlClient&&) noexcept = default;
 CurlClient::~CurlClient() = default;
 
-Result<CurlClient> CurlClient::create(std::string user_agent, ProxySettings proxies) {
+Result<CurlClient> CurlClient::create(std::string user_agent) {
   ZEFRA_ASSIGN_OR_RETURN(auto api, load_curl_api());
   auto state = std::make_unique<State>();
   state->api = api;
   state->user_agent = std::move(user_agent);
-  state->proxies = std::move(proxies);
   state->handle = state->api->easy_init();
   if (state->handle == nullptr) return make_error("cannot create a libcurl handle");
 
@@ -112,7 +114,7 @@ Result<CurlClient> CurlClient::create(std::string user_agent, ProxySettings prox
   c.easy_setopt(h, CURLOPT_HEADERFUNCTION, &trace_header);
   c.easy_setopt(h, CURLOPT_HEADERDATA, &state->headers);
   c.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  // Redirects are followed by get() so that each hop gets its own proxy choice.
+  // Redirects are followed by the caller so that each hop gets its own proxy choice.
   c.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
   // An image reference may hold "." and ".." segments; they must reach the daemon as written.
   c.easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
@@ -127,59 +129,48 @@ Result<CurlClient> CurlClient::create(std::string user_agent, ProxySettings prox
   return CurlClient(std::move(state));
 }
 
-Result<Response> CurlClient::get(const std::string& url) {
+Result<Response> CurlClient::get(const std::string& url, const std::string& proxy) {
   State& s = *state_;
   const CurlApi& c = *s.api;
-  std::string current = url;
-  for (int redirects = 0;; ++redirects) {
-    auto target = url_target(current);
-    if (!target) return request_error(current, "not an absolute http or https URL");
-    // An empty proxy text tells libcurl to go direct and to ignore its own proxy variables.
-    std::string proxy = s.proxies.proxy_for(target->host, target->port);
-    c.easy_setopt(s.handle, CURLOPT_URL, current.c_str());
-    c.easy_setopt(s.handle, CURLOPT_PROXY, proxy.c_str());
-    s.tls_host = target->host;
-    s.sink = BodySink();
-    s.headers = HeaderTrace();
-    s.error_text[0] = '\0';
+  auto target = url_target(url);
+  if (!target) return request_error(url, "not an absolute http or https URL");
+  c.easy_setopt(s.handle, CURLOPT_URL, url.c_str());
+  // An empty proxy text tells libcurl to go direct and to ignore its own proxy variables.
+  c.easy_setopt(s.handle, CURLOPT_PROXY, proxy.c_str());
+  s.tls_host = target->host;
+  s.sink = BodySink();
+  s.headers = HeaderTrace();
+  s.error_text[0] = '\0';
 
-    CURLcode code = c.easy_perform(s.handle);
-    if (s.sink.out_of_memory) {
-      s.sink = BodySink();  // gives back what the body held
-      return request_error(current, "out of memory");
-    }
-    if (code == CURLE_OUT_OF_MEMORY && s.error_text[0] == '\0') {
-      // libcurl before 8.6 also answers a header line longer than it accepts (100 KiB) this way,
-      // without a word: a header block still open when it gave up names that cause.
-      return request_error(current, s.headers.open ? "response header too large" : "out of memory");
-    }
-    // A final 101 ends HTTP on the connection; libcurl waits for another status line and then
-    // finds the connection closed. The status is the answer, with no body.
-    if (code == CURLE_GOT_NOTHING && s.headers.last_status == 101 && !s.headers.open) {
-      return Response{101, std::string()};
-    }
-    if (code != CURLE_OK) {
-      long os_errno = 0;
-      c.easy_getinfo(s.handle, CURLINFO_OS_ERRNO, &os_errno);
-      if (code == CURLE_COULDNT_CONNECT && os_errno == ECONNREFUSED) {
-        Error refused = request_error(current, "connection refused");
-        refused.code = ECONNREFUSED;
-        return refused;
-      }
-      return request_error(current, s.error_text[0] != '\0' ? s.error_text : c.easy_strerror(code));
-    }
-    long status = 0;
-    c.easy_getinfo(s.handle, CURLINFO_RESPONSE_CODE, &status);
-    char* location = nullptr;
-    if (is_followed_redirect(status)) c.easy_getinfo(s.handle, CURLINFO_REDIRECT_URL, &location);
-    if (location == nullptr) {
-      Response response{static_cast<int>(status), std::move(s.sink.body)};
-      s.sink = BodySink();
-      return response;
-    }
-    if (redirects == 9) return request_error(location, "stopped after 10 redirects");
-    current = location;
+  CURLcode code = c.easy_perform(s.handle);
+  if (s.sink.out_of_memory) {
+    s.sink = BodySink();  // gives back what the body held
+    return request_error(url, "out of memory");
   }
+  if (code == CURLE_OUT_OF_MEMORY && s.error_text[0] == '\0') {
+    // libcurl before 8.6 also answers a header line longer than it accepts (100 KiB) this way,
+    // without a word: a header block still open when it gave up names that cause.
+    return request_error(url, s.headers.open ? "response header too large" : "out of memory");
+  }
+  // A final 101 ends HTTP on the connection; libcurl waits for another status line and then
+  // finds the connection closed. The status is the answer, with no body.
+  if (code == CURLE_GOT_NOTHING && s.headers.last_status == 101 && !s.headers.open) {
+    return Response{101, std::string(), std::string()};
+  }
+  if (code != CURLE_OK) {
+    long os_errno = 0;
+    c.easy_getinfo(s.handle, CURLINFO_OS_ERRNO, &os_errno);
+    if (code == CURLE_COULDNT_CONNECT && os_errno == ECONNREFUSED) {
+      return request_error(url, "connection refused", ECONNREFUSED);
+    }
+    return request_error(url, s.error_text[0] != '\0' ? s.error_text : c.easy_strerror(code));
+  }
+  long status = 0;
+  c.easy_getinfo(s.handle, CURLINFO_RESPONSE_CODE, &status);
+  Response response{static_cast<int>(status), std::move(s.sink.body),
+                    std::move(s.headers.location)};
+  s.sink = BodySink();
+  return response;
 }
 
 }  // namespace zefra::http

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-// HTTP GET over TCP (and TLS) through libcurl, which is loaded only when this client is created.
+// HTTP GET over TLS through libcurl, which is loaded only when this client is created: the TCP
+// client hands it the https requests, and those through a proxy that is not an http one.
 #pragma once
 
 #include <memory>
@@ -7,7 +8,6 @@
 #include <string_view>
 
 #include "zefra/base/error/error.h"
-#include "zefra/base/http/proxy.h"
 #include "zefra/base/http/response.h"
 
 namespace zefra::http {
@@ -16,16 +16,17 @@ class CurlClient {
  public:
   // Loads libcurl and prepares one handle, reused for every request so connections are kept
   // alive between them. No contact with any server yet.
-  static Result<CurlClient> create(std::string user_agent, ProxySettings proxies);
+  static Result<CurlClient> create(std::string user_agent);
 
   CurlClient(CurlClient&&) noexcept;
   CurlClient& operator=(CurlClient&&) noexcept;
   ~CurlClient();
 
-  // GET `url` (an absolute http or https URL), with no time-outs. Up to nine redirects are
-  // followed, each with its own proxy choice; a tenth fails. https verifies the server against the
-  // system's trusted roots and its host name, which must stand among the certificate's subject
-  // alternative names (see tls_names.h). Errors:
+  // GET `url` (an absolute http or https URL) through `proxy` ("" to go direct), with no
+  // time-outs and without following a redirect: the response carries its Location for the
+  // caller's redirect loop. https verifies the server against the system's trusted roots and its
+  // host name, which must stand among the certificate's subject alternative names (see
+  // tls_names.h). Errors:
   //  - `Get "<url>": connection refused` with code ECONNREFUSED when the server, or the proxy
   //    in its way, refused the connection;
   //  - `Get "<url>": out of memory` when the body cannot be held (what it held is released);
@@ -34,7 +35,7 @@ class CurlClient {
   //  - otherwise `Get "<url>": <cause>`, the URL without its password.
   // Every status that is not followed as a redirect is returned as a Response, a final 101
   // included (with an empty body).
-  Result<Response> get(const std::string& url);
+  Result<Response> get(const std::string& url, const std::string& proxy);
 
  private:
   struct State;

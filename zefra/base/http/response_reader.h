@@ -5,7 +5,9 @@
 // Content-Length, its last chunk or the end of the stream puts it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "zefra/base/error/error.h"
@@ -30,6 +32,25 @@ class ResponseReader {
 
   // The final response, once feed or finish said kComplete.
   Response take();
+
+  // Why the last feed or finish failed, for a transport that words its errors its own way.
+  enum class Fault {
+    kNone,
+    kMalformed,        // not HTTP/1.x framing
+    kHeaderTooLarge,   // a header block beyond the parser's limit
+    kOutOfMemory,      // the body could not be held
+    kNothingReceived,  // the stream ended before any byte of the final response
+    kEndedInHead,      // ... inside its status line or headers
+    kEndedInBody,      // ... inside its body; see body_remaining()
+  };
+  Fault fault() const;
+  // For kEndedInBody: the bytes its Content-Length still announced, or nothing for a chunked body.
+  std::optional<uint64_t> body_remaining() const;
+
+  // Whether the stream may carry another exchange: the final response is complete, was framed by
+  // its own length (not by the end of the stream), asked for no close or protocol switch, and no
+  // byte followed it.
+  bool reusable() const;
 
  private:
   struct State;  // the parser and what it has read; kept out of sight of the includers

@@ -9,13 +9,11 @@
 #include <cstring>
 #include <string>
 
+#include "zefra/base/http/stream_exchange.h"
 #include "zefra/base/io/errno_text.h"
-#include "zefra/base/http/response_reader.h"
 
 namespace zefra::http {
 namespace {
-
-constexpr size_t kReadChunk = 64 * 1024;
 
 // Closes the socket however the exchange ends.
 class Socket {
@@ -68,19 +66,6 @@ Result<int> dial(std::string_view path) {
   return fd;
 }
 
-VoidResult write_all(int fd, std::string_view path, std::string_view data) {
-  while (!data.empty()) {
-    // MSG_NOSIGNAL: a daemon that went away must give an error value, not kill us with SIGPIPE.
-    ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return exchange_error("write", path, errno);
-    }
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-  return {};
-}
-
 std::string request_text(std::string_view target, std::string_view user_agent) {
   std::string request;
   request.reserve(target.size() + user_agent.size() + 80);
@@ -99,21 +84,19 @@ Result<Response> unix_get(std::string_view socket_path, std::string_view target,
   ZEFRA_ASSIGN_OR_RETURN(auto fd, dial(socket_path));
   Socket socket(fd);
 
-  ZEFRA_TRY(write_all(socket.fd(), socket_path, request_text(target, user_agent)));
-
   ResponseReader reader;
-  std::string buffer(kReadChunk, '\0');
-  while (true) {
-    ssize_t n = ::read(socket.fd(), buffer.data(), buffer.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return exchange_error("read", socket_path, errno);
-    }
-    auto progress = n == 0 ? reader.finish()
-                           : reader.feed(std::string_view(buffer.data(), static_cast<size_t>(n)));
-    if (!progress) return std::move(progress).error();
-    if (*progress == ResponseReader::Progress::kComplete) return reader.take();
+  StreamOutcome outcome = exchange_over(socket.fd(), request_text(target, user_agent), reader);
+  switch (outcome.kind) {
+    case StreamOutcome::Kind::kComplete:
+      return reader.take();
+    case StreamOutcome::Kind::kWriteFailed:
+      return exchange_error("write", socket_path, outcome.error_number);
+    case StreamOutcome::Kind::kReadFailed:
+      return exchange_error("read", socket_path, outcome.error_number);
+    case StreamOutcome::Kind::kFramingFailed:
+      break;
   }
+  return std::move(outcome.framing_error);
 }
 
 }  // namespace zefra::http

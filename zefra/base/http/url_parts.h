@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
-// Small reads of absolute http(s) URLs that the TCP client needs before handing a URL to libcurl:
-// where it goes (for the proxy choice) and how to show it in an error without its password.
+// Small reads of absolute http(s) URLs that the TCP client needs: where a request goes (for the
+// connection and the proxy choice), what its head carries, where a redirect points, and how to
+// show a URL in an error without its password.
 #pragma once
 
 #include <optional>
@@ -10,14 +11,34 @@
 namespace zefra::http {
 
 struct UrlTarget {
-  std::string scheme;  // lower case
-  std::string host;    // without IPv6 brackets
-  std::string port;    // as written, or the scheme's default ("80", "443")
+  std::string scheme;       // lower case
+  std::string userinfo;     // as written (still %-escaped), "" when absent
+  std::string host;         // without IPv6 brackets; an IPv6 zone as written ("%25eth0")
+  std::string port;         // as written, or the scheme's default ("80", "443")
+  bool port_given = false;  // the URL names its port
+  // What the Host header carries: the host as written (IPv6 in brackets, without its zone) and
+  // ":port" unless the port is the scheme's default.
+  std::string host_header;
+  // The path and query the request line names: "/" for an empty path, never the fragment.
+  std::string request_target;
 };
 
-// Reads scheme, host and port of "scheme://[userinfo@]host[:port][/...]"; nothing when the text
-// has no authority.
+// Reads "scheme://[userinfo@]host[:port][/...]"; nothing when the text has no authority or an
+// unclosed IPv6 bracket.
 std::optional<UrlTarget> url_target(std::string_view url);
+
+// The URL that a Location header's `reference` names, read against the URL it came from: an
+// absolute URL stays as it is, "//authority...", "/path", "?query" and relative paths take the
+// rest from `base` (dot segments are kept, as every request path is sent as written). The
+// fragment is dropped, and bytes that may not stand raw in a URL (spaces, control bytes, bytes
+// from 0x80) are %-escaped, so nothing read from a header can reach a request line raw.
+std::string resolve_reference(std::string_view base, std::string_view reference);
+
+// A header value without the spaces and tabs around it (and the line end a header line may keep).
+std::string_view trim_header_value(std::string_view value);
+
+// Decodes the %XX escapes of a URL part; a "%" that starts no valid escape stays as it is.
+std::string percent_decode(std::string_view text);
 
 // The URL with the password of its userinfo replaced by "***", as error texts show it: a secret
 // written into DOCKER_HOST must not end up in logs.

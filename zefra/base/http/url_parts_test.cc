@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace zefra::http {
 namespace {
 
@@ -28,6 +30,68 @@ TEST(UrlTarget, ReadsSchemeHostAndEffectivePort) {
   }
   EXPECT_FALSE(url_target("/images/x/json").has_value());
   EXPECT_FALSE(url_target("http://[::1/x").has_value());
+}
+
+// What a request to the URL carries: the Host header and the request line's target.
+TEST(UrlTarget, ReadsWhatTheRequestHeadCarries) {
+  struct Case {
+    std::string url, userinfo, host_header, request_target;
+    bool port_given;
+  };
+  const Case cases[] = {
+      {"http://engine:2375/images/x/json", "", "engine:2375", "/images/x/json", true},
+      {"http://engine/images", "", "engine", "/images", false},
+      {"http://engine:80/a", "", "engine", "/a", true},
+      {"https://engine:443", "", "engine", "/", true},
+      {"https://engine:80/", "", "engine:80", "/", true},
+      {"http://engine?q=1#frag", "", "engine", "/?q=1", false},
+      {"http://engine/a/../b?x#y", "", "engine", "/a/../b?x", false},
+      {"http://us%20er:p%40ss@engine:1/x", "us%20er:p%40ss", "engine:1", "/x", true},
+      {"http://[::1]:2375/x", "", "[::1]:2375", "/x", true},
+      {"http://[fe80::1%25eth0]/", "", "[fe80::1]", "/", false},
+  };
+  for (const auto& c : cases) {
+    auto target = url_target(c.url);
+    ASSERT_TRUE(target.has_value()) << c.url;
+    EXPECT_EQ(target->userinfo, c.userinfo) << c.url;
+    EXPECT_EQ(target->host_header, c.host_header) << c.url;
+    EXPECT_EQ(target->request_target, c.request_target) << c.url;
+    EXPECT_EQ(target->port_given, c.port_given) << c.url;
+  }
+}
+
+TEST(ResolveReference, ReadsALocationAgainstTheUrlItCameFrom) {
+  const std::string base = "http://engine:2375/v1/images/user/web/json?x=1#f";
+  struct Case {
+    std::string reference, want;
+  };
+  const Case cases[] = {
+      {"http://other:1/a", "http://other:1/a"},
+      {"HTTPS://other/a#frag", "HTTPS://other/a"},
+      {"//other:9/a?b", "http://other:9/a?b"},
+      {"/images/hop1/json", "http://engine:2375/images/hop1/json"},
+      {"?y=2", "http://engine:2375/v1/images/user/web/json?y=2"},
+      {"other/json", "http://engine:2375/v1/images/user/web/other/json"},
+      {"../x", "http://engine:2375/v1/images/user/web/../x"},
+      {"  /padded\t", "http://engine:2375/padded"},
+      {"/a b\x01\x7f\xc3\xa9", "http://engine:2375/a%20b%01%7F%C3%A9"},
+      {"ftp://files/x", "ftp://files/x"},
+      {"", "http://engine:2375/v1/images/user/web/json?x=1"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(resolve_reference(base, c.reference), c.want) << c.reference;
+  }
+  // A base without a path: a relative path starts at the root.
+  EXPECT_EQ(resolve_reference("http://engine", "json"), "http://engine/json");
+}
+
+TEST(PercentDecode, DecodesValidEscapesOnly) {
+  EXPECT_EQ(percent_decode("us%20er:p%40ss"), "us er:p@ss");
+  EXPECT_EQ(percent_decode("%41%4a%4A"), "AJJ");
+  EXPECT_EQ(percent_decode("100%"), "100%");
+  EXPECT_EQ(percent_decode("%4"), "%4");
+  EXPECT_EQ(percent_decode("%zz%2"), "%zz%2");
+  EXPECT_EQ(percent_decode("a%2"), "a%2");
 }
 
 TEST(RedactPassword, HidesOnlyThePassword) {

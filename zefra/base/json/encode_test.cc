@@ -113,6 +113,17 @@ TEST(Marshal, KeysFromTagsAndNames) {
   });
 }
 
+// A record embedding Meta by reference, the reference null or set.
+ByRef by_reference(bool set) {
+  ByRef value;
+  value.N = 3;
+  if (set) {
+    value.Meta = std::make_shared<Meta>();
+    value.Meta->ID = "m";
+  }
+  return value;
+}
+
 TEST(Marshal, EmbeddedRecordsPromoteTheirMembers) {
   Outer outer;
   outer.First = 1;
@@ -124,11 +135,8 @@ TEST(Marshal, EmbeddedRecordsPromoteTheirMembers) {
   shadow.Meta.Kind = "k";
   shadow.Meta.ID = "hidden";
   shadow.Own = "own";
-  ByRef by_ref;
-  by_ref.N = 3;
-  ByRef by_ref_set = by_ref;
-  by_ref_set.Meta = std::make_shared<Meta>();
-  by_ref_set.Meta->ID = "m";
+  const ByRef by_ref = by_reference(false);
+  const ByRef by_ref_set = by_reference(true);
   Clash clash;
   clash.A = {"a", "t", "ma", "oa"};
   clash.B = {"b", "t2", "mb"};
@@ -264,6 +272,10 @@ TEST(Marshal, LargeTextsOfPiecesOfEverySize) {
     for (std::size_t i = 0; i < quotes.size(); ++i) s += "\\\"";
     return s;
   }();
+  // Six bytes of escape for each: a text under a block's size whose escaped form is larger.
+  const std::string controls(11000, '\x01');
+  std::string escaped_controls;
+  for (std::size_t i = 0; i < controls.size(); ++i) escaped_controls += "\\u0001";
   std::vector<std::string> shorts;
   std::string shorts_text;
   for (int i = 0; i < 20000; ++i) {
@@ -277,6 +289,9 @@ TEST(Marshal, LargeTextsOfPiecesOfEverySize) {
   check({
       {"one string larger than a chunk", compact(plain), "\"" + plain + "\""},
       {"an escaped one", compact(quotes), "\"" + escaped_quotes + "\""},
+      {"control bytes escaped past a block", compact(controls), "\"" + escaped_controls + "\""},
+      {"and after other text", compact(List<std::string>({plain, controls})),
+       "[\"" + plain + "\",\"" + escaped_controls + "\"]"},
       {"short pieces only", compact(List<std::string>(shorts)), "[" + shorts_text + "]"},
       {"large pieces after short ones",
        compact(with(shorts, {plain, quotes, "end"})),
@@ -353,6 +368,46 @@ TEST(Writer, PiecesMakeMarshalsText) {
   EXPECT_EQ(show(write(full)), want);
   Node empty;
   EXPECT_EQ(show(write(empty)), compact(empty));
+
+  // Every member as members() places it and omitted() keeps it, written whole: empty members
+  // without the mark stay, and members promoted through a null reference are not there at all.
+  auto by_members = [](const reflect::Type& type, const void* value) -> Result<std::string> {
+    W writer;
+    writer.begin_object();
+    for (const W::Member& m : W::members(type, value)) {
+      if (W::omitted(m)) continue;
+      writer.key(m.key);
+      ZEFRA_TRY(writer.value(*m.type, m.value));
+    }
+    writer.end_object();
+    return writer.take();
+  };
+  Omit omit_empty;
+  Omit omit_full;
+  omit_full.B = true;
+  omit_full.S = "s";
+  omit_full.L = std::vector<std::string>{};
+  omit_full.M = std::map<std::string, Int>{{"k", 1}};
+  const ByRef by_ref = by_reference(false);
+  const ByRef by_ref_set = by_reference(true);
+  Rich rich;
+  auto row = [&](std::string name, const auto& value, std::string want) {
+    const reflect::Type& type = reflect::type_of<std::remove_cvref_t<decltype(value)>>();
+    EXPECT_EQ(compact(value), want) << name;
+    return Case{std::move(name), show(by_members(type, &value)), std::move(want)};
+  };
+  check({
+      row("omit-when-empty members left out", omit_empty, R"({"rec":{}})"),
+      row("omit-when-empty members with values", omit_full,
+          R"({"b":true,"s":"s","m":{"k":1},"rec":{}})"),
+      row("empty members without the mark", Containers{},
+          R"({"strings":null,"ports":null,"counts":null,"byProto":null,"byNumber":null,)"
+          R"("byUnsigned":null,"ref":null,"raws":null,"rawRef":null,"sinks":null,)"
+          R"("sinkRef":null,"sink":{}})"),
+      row("promoted through a null reference", by_ref, R"({"n":3})"),
+      row("promoted through a reference", by_ref_set, R"({"id":"m","n":3})"),
+      row("inline null reference first", rich, compact(rich)),
+  });
 
   W writer;
   writer.begin_array();

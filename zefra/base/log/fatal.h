@@ -11,10 +11,10 @@ namespace zefra::log {
 
 // The line for `message` stamped with the current local time. A message that already ends in a
 // line feed gets no second one. The message often carries text an engine or the network chose (an
-// error body), so the line is made safe for a terminal: every other line feed is written \n, a
-// carriage return \r, other control bytes but tab, DEL and bytes that are not valid UTF-8 \xNN
-// (lower-case hex), and the C1 controls U+0080 to U+009F \u00NN. One failure is one line.
-// Backslashes and all other text are kept as they are.
+// error body), so the line is made safe for a terminal (append_terminal_line): every other line
+// feed is written \n, a carriage return \r, other control bytes but tab, DEL and bytes that are
+// not valid UTF-8 \xNN (lower-case hex), and the C1 controls U+0080 to U+009F \u00NN. One
+// failure is one line. Backslashes and all other text are kept as they are.
 std::string fatal_line(std::string_view message);
 
 // The same with a given broken-down local time.

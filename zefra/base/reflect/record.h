@@ -11,7 +11,9 @@
 //     EMBED(TypeMeta, ",inline", TypeMeta)            an embedded record, named after its type
 //     EMBED_TAG(Meta, "", Meta)
 //   END_RECORD(Port)
-//   API_OBJECT(Pod) ... END_RECORD(Pod)               an API kind (carries IsAnAPIObject)
+//   API_OBJECT(Pod) ... END_RECORD(Pod)               an API kind (carries IsAnAPIObject); any
+//                                                     arguments after the name are the set's own,
+//                                                     for its own expansions (a list of kinds)
 //   NAMED_STRING(Protocol)                            a text type with a name of its own
 //   NAMED_CONTAINER(ResourceList, Map<K, V>)          a list or map type with a name of its own
 //   NAMED_SCALAR(IntstrKind, long long)               describes a scalar type declared by hand
@@ -26,7 +28,8 @@
 //   }
 //
 // which declares each record's struct, its description `zefra_describe(TypeTag<Port>)` (found by
-// argument-dependent lookup), deep equality `operator==` and a readable form `PrintTo` for tests.
+// argument-dependent lookup), deep equality `operator==`, a readable form `PrintTo` for tests, and
+// makes `os << record` (its YAML form, with zefra/base/yaml/stream.h) found where the records are.
 // The one source file defines them, giving the package that qualifies the display texts:
 //
 //   namespace zefra::api {
@@ -61,5 +64,33 @@ using reflect::Map;
 using reflect::Ptr;
 using reflect::Uint64;
 }  // namespace prelude
+
+// A record declared by the record macros: its struct names its field types. Hand-written value
+// types (Time, IntOrString) and named texts and containers are not.
+template <class T>
+concept DeclaredRecord = requires {
+  typename T::zefra_types;
+};
+
+// How a declared record is written to a stream. Defined by zefra/base/yaml/stream.h (the record's
+// YAML form), which every program that prints records includes; the API's types.h do.
+template <class T>
+struct RecordStream;
+
+namespace detail {
+template <class T>
+concept complete_type = requires {
+  sizeof(T);
+};
+}  // namespace detail
+
+// `os << record` for every declared record. declare_records.h names it in each record set's
+// namespace, so that argument-dependent lookup finds it for the records of that set.
+template <DeclaredRecord T>
+std::ostream& operator<<(std::ostream& os, const T& value) {
+  static_assert(detail::complete_type<RecordStream<T>>,
+                "printing a record needs #include \"zefra/base/yaml/stream.h\"");
+  return RecordStream<T>::write(os, value);
+}
 
 }  // namespace zefra::reflect

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "zefra/base/error/terminal_safe.h"
 #include "zefra/base/strconv/internal/strconv.h"
 #include "zefra/base/strconv/internal/utf8.h"
 
@@ -60,9 +61,7 @@ void append_escaped_rune(std::string& out, char32_t rune) {
 }  // namespace
 
 void append_hex(std::string& out, std::uint32_t value, int digits) {
-  static constexpr char kHexDigits[] = "0123456789abcdef";
-  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
-    out += kHexDigits[(value >> shift) & 0xF];
+  zefra::detail::append_lower_hex(out, value, digits);
 }
 
 bool is_print(char32_t rune) {

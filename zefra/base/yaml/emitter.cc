@@ -2,12 +2,27 @@
 #include "zefra/base/yaml/internal/emitter.h"
 
 #include <climits>
+#include <new>
+#include <stdexcept>
+
+#include "zefra/base/error/internal/out_of_memory.h"
 
 namespace zefra::yaml {
 namespace {
 
+// libyaml's output handler. No exception may cross libyaml's frames: memory running out as the
+// text grows is a write that failed (failure() tells it apart), and the text written is dropped.
 int append_output(void* data, unsigned char* buffer, size_t size) {
-  static_cast<std::string*>(data)->append(reinterpret_cast<const char*>(buffer), size);
+  auto& out = *static_cast<std::string*>(data);
+  try {
+    out.append(reinterpret_cast<const char*>(buffer), size);
+  } catch (const std::bad_alloc&) {
+    std::string().swap(out);
+    return 0;
+  } catch (const std::length_error&) {
+    std::string().swap(out);
+    return 0;
+  }
   return 1;
 }
 
@@ -33,6 +48,10 @@ Emitter::Emitter() {
 Emitter::~Emitter() { yaml_emitter_delete(&emitter_); }
 
 Error Emitter::failure() const {
+  // The output only fails when memory runs out, as libyaml's own allocations do.
+  if (emitter_.error == YAML_WRITER_ERROR || emitter_.error == YAML_MEMORY_ERROR) {
+    return make_error(std::string(kOutOfMemory));
+  }
   const char* problem = emitter_.problem;
   if (problem == nullptr || *problem == '\0') problem = "Unknown problem generating YAML content";
   return make_error(std::string("YAML error: ") + problem);

@@ -2,8 +2,8 @@
 // Texts written by the YAML writer and read back through libyaml's parser must come back as the
 // same scalars: the input is split on NUL bytes into texts, written once as a sequence and once as
 // a mapping (text i as key, text i+1 as its value). Every text must come back unchanged (binary
-// ones through their base64 form), a plain untagged scalar must resolve as text, and the
-// document must parse.
+// ones through their base64 form), through libyaml and through this library's reader; a plain
+// untagged scalar must resolve as text, and the document must parse.
 #include <yaml.h>
 
 #include <cstddef>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "zefra/base/yaml/internal/resolve.h"
+#include "zefra/base/yaml/reader.h"
 #include "zefra/base/yaml/writer.h"
 
 namespace {
@@ -103,5 +104,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::map<std::string, std::string> back;
   for (std::size_t i = 0; i + 1 < scalars.size(); i += 2) back[scalars[i]] = scalars[i + 1];
   check(back == entries);
+
+  // This library's reader, which takes a plain "<<" key for a merge, reads both back too.
+  zefra::reflect::List<std::string> read_list;
+  check(zefra::yaml::unmarshal(*listed, read_list).ok() && read_list == list);
+  zefra::reflect::Map<std::string, std::string> read_map;
+  check(zefra::yaml::unmarshal(*mapped, read_map).ok() && read_map == map);
   return 0;
 }

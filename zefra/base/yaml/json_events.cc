@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "zefra/base/json/internal/syntax.h"
@@ -20,23 +21,21 @@ namespace zefra::yaml::detail {
 
 using namespace json_scan;
 
-// What the tokenizer does with the events of a text: keep them all (KeptEvents), or only what
+// What the tokenizer does with the events of a text: keep them all (Keeper), or only what
 // a later tokenizing needs to size and skip sequences (Sequences).
 
 // Every event, compact, the texts of strings with escapes decoded among the kept texts.
-class KeptEvents {
+class Keeper {
  public:
-  KeptEvents(std::string_view text, PreparedEvents& events)
-      : begin_(text.data()), events_(events) {}
+  Keeper(std::string_view text, EventTape& tape) : begin_(text.data()), tape_(tape) {}
 
   void open(EventType type, std::uint32_t line) {
-    opened_.push_back(events_.size_);
+    opened_.push_back(tape_.size);
     emit(type, nullptr, 0, false, line);
   }
   // A start event's size counts the events up to and including its collection's end.
   void close(EventType type, const char* /*bracket*/, std::uint32_t line) {
-    events_.events_[opened_.back()].size =
-        static_cast<std::uint32_t>(events_.size_ - opened_.back());
+    tape_.events[opened_.back()].size = static_cast<std::uint32_t>(tape_.size - opened_.back());
     opened_.pop_back();
     emit(type, nullptr, 0, false, line);
   }
@@ -45,25 +44,26 @@ class KeptEvents {
   }
   void escaped(const char* quote, std::uint32_t line) {
     const char* from = quote;
-    const std::string_view text = json::detail::read_string(from, events_.scratch_);
-    const std::size_t at = events_.decoded_.size();
-    events_.decoded_.append(text);
-    events_.push(PreparedEvent{static_cast<std::uint32_t>(at),
-                               static_cast<std::uint32_t>(text.size()), line, EventType::Scalar,
-                               false, true, false});
+    const std::string_view text = json::detail::read_string(from, scratch_);
+    const std::size_t at = tape_.texts.size();
+    tape_.texts.append(text);
+    tape_.push(PreparedEvent{static_cast<std::uint32_t>(at),
+                             static_cast<std::uint32_t>(text.size()), line, EventType::Scalar,
+                             false, true, false});
   }
 
  private:
   // An event whose text, if any, lies in the input.
   void emit(EventType type, const char* value, std::size_t size, bool plain, std::uint32_t line) {
     const auto offset = static_cast<std::uint32_t>(value == nullptr ? 0 : value - begin_);
-    events_.push(
+    tape_.push(
         PreparedEvent{offset, static_cast<std::uint32_t>(size), line, type, plain, false, false});
   }
 
   const char* const begin_;
-  PreparedEvents& events_;
+  EventTape& tape_;
   std::vector<std::size_t> opened_;  // the start event of each open collection
+  std::string scratch_;
 };
 
 // Where each sequence ends and how many nodes it holds, sixteen bytes per sequence.
@@ -349,35 +349,8 @@ class JsonTokenizer {
 
 }  // namespace
 
-void PreparedEvents::reserve(std::size_t capacity) {
-  auto bigger = std::make_unique_for_overwrite<PreparedEvent[]>(capacity);
-  memory::advise_huge_pages(bigger.get(), capacity * sizeof(PreparedEvent));
-  if (size_ > 0) std::memcpy(bigger.get(), events_.get(), size_ * sizeof(PreparedEvent));
-  events_ = std::move(bigger);
-  capacity_ = capacity;
-}
-
-void PreparedEvents::clear() {
-  lazy_ = false;
+bool CheckedJson::validate(std::string_view text) {
   sequences_.clear();
-  size_ = 0;
-  decoded_.clear();
-  tags_.clear();
-  found_ = true;
-  error_stage_ = Stage::None;
-  error_ = {};
-}
-
-std::string_view PreparedEvents::tag(const PreparedEvent& e) const {
-  const auto index = static_cast<std::uint32_t>(&e - events_.get());
-  const auto at = std::lower_bound(tags_.begin(), tags_.end(), index,
-                                   [](const Tag& t, std::uint32_t i) { return t.event < i; });
-  return std::string_view(decoded_.data() + at->offset, at->size);
-}
-
-bool PreparedEvents::validate(std::string_view text) {
-  clear();
-  lazy_ = true;
   if (text.size() >= 0xFFFFFFFFu) return false;
   // Room for a text of API objects without regrowth: they hold about one sequence per hundred
   // and fifty bytes. Room not used is never touched.
@@ -387,13 +360,14 @@ bool PreparedEvents::validate(std::string_view text) {
   return JsonTokenizer(text, sink).run();
 }
 
-bool PreparedEvents::read(std::string_view text) {
-  clear();
+bool KeptJson::read(std::string_view text) {
+  tape_.size = 0;
+  tape_.texts.clear();
   if (text.size() >= 0xFFFFFFFFu) return false;
   // Room for a text of API objects without regrowth: they hold about one event per six bytes.
   const std::size_t guess = text.size() / 5 + 16;
-  if (capacity_ < guess) reserve(guess);
-  KeptEvents sink(text, *this);
+  if (tape_.capacity < guess) tape_.reserve(guess);
+  Keeper sink(text, tape_);
   return JsonTokenizer(text, sink).run();
 }
 

@@ -3,13 +3,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <variant>
 
 #include "zefra/base/reflect/record.h"
 #include "zefra/base/reflect/values.h"
 #include "zefra/base/yaml/internal/json_events.h"
-#include "zefra/base/yaml/reader.h"
 #include "zefra/base/yaml/internal/reader_events.h"
+#include "zefra/base/yaml/reader.h"
+#include "zefra/base/yaml/reader_testing.h"
 
 namespace diffsample {
 using namespace zefra::reflect::prelude;
@@ -150,8 +153,13 @@ std::string shown(const VoidResult& s, const diffsample::Root& root) {
   return (s ? "ok " : "error " + s.error().message + " ") + reflect::go_syntax(root);
 }
 
+// The events of the JSON fast path, or of libyaml alone.
 std::string listing(std::string_view text, bool fast) {
-  EventStream in(text, fast);
+  if (fast) {
+    EventStream in(text);
+    return listing(in);
+  }
+  EventStream in(text, nullptr);
   return listing(in);
 }
 
@@ -201,16 +209,20 @@ constexpr std::size_t kSkipsTried = 200;
 }  // namespace
 
 std::string compare_kept_and_lazy(std::string_view text) {
-  detail::PreparedEvents kept, lazy;
-  const bool taken = kept.read(text);
-  if (lazy.validate(text) != taken) {
+  const std::optional<detail::PreparedEvents> kept_events = detail::keep_json(text);
+  const std::optional<detail::PreparedEvents> lazy_events = detail::check_json(text);
+  const bool taken = kept_events.has_value();
+  if (lazy_events.has_value() != taken) {
     return taken ? "tokenizing takes the text, validating declines it"
                  : "validating takes the text, tokenizing declines it";
   }
   if (!taken) return "";
+  const detail::PreparedEvents& kept = *kept_events;
+  const detail::PreparedEvents& lazy = *lazy_events;
+  const detail::EventTape& tape = std::get<detail::KeptJson>(kept).tape();
   std::size_t collections = 0;
-  for (std::size_t i = 0; i < kept.size(); ++i) {
-    const EventType type = kept.events()[i].type;
+  for (std::size_t i = 0; i < tape.size; ++i) {
+    const EventType type = tape.events[i].type;
     collections += type == EventType::SequenceStart || type == EventType::MappingStart;
   }
   const std::size_t step = collections / kSkipsTried + 1;
@@ -238,8 +250,7 @@ std::string compare_kept_and_lazy(std::string_view text) {
 
 SourceComparison compare_sources(std::string_view text) {
   SourceComparison result;
-  detail::PreparedEvents probe;
-  result.taken = probe.read(text);
+  result.taken = detail::keep_json(text).has_value();
   result.difference = compare_kept_and_lazy(text);
   if (!result.difference.empty()) return result;
   // Where libyaml keeps a rule the fast path does not, only the fast path's own ways are

@@ -5,12 +5,15 @@
 
 #include <random>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "zefra/base/yaml/internal/json_events.h"
 #include "zefra/base/yaml/internal/json_events_diff.h"
-#include "zefra/base/yaml/reader.h"
 #include "zefra/base/yaml/internal/reader_events.h"
+#include "zefra/base/yaml/reader.h"
+#include "zefra/base/yaml/reader_testing.h"
 
 namespace zefra::yaml {
 namespace {
@@ -191,7 +194,7 @@ TEST(JsonEvents, MalformedAndYamlTextsAreLeftToLibyaml) {
   });
 }
 
-// Errors carry the same lines on both paths; the fast path's are shown here in full.
+// Errors carry the same lines and columns on both paths; the fast path's are shown here in full.
 TEST(JsonEvents, MessagesNameTheSameLine) {
   const std::string text = "{\n  \"s\": \"x\",\r\n\r  \"grid\": [\n    [1, \"two\"]\n  ]\n}";
   const auto got = compare_sources(text);
@@ -199,9 +202,43 @@ TEST(JsonEvents, MessagesNameTheSameLine) {
   EXPECT_TRUE(got.taken);
   reflect::List<reflect::List<reflect::Int>> grid;
   EXPECT_EQ(unmarshal("[[1],\n[2,\r\n\"three\"]]", grid).error().message,
-            "yaml: line 3: cannot unmarshal !!str `three` into int");
+            "yaml: line 3, column 1, at [1][1]: cannot unmarshal !!str `three` into int");
   EXPECT_EQ(unmarshal(nested(1000), grid).error().message,
-            "yaml: line 1: cannot unmarshal !!seq into int");
+            "yaml: line 1, column 3, at [0][0]: cannot unmarshal !!seq into int");
+}
+
+// Each source tells the column where each event starts, a collection's end included, as libyaml
+// does: characters, not bytes, and an escape as the characters it is written with.
+TEST(JsonEvents, SourcesTellTheColumnsLibyamlTells) {
+  const std::string texts[] = {
+      "{\"a\": [1,\n {\"b\": \"\\u00e9x\"}, [ ]],\r\n \"c\": \"\xC3\xA9\", \"d\": {}}",
+      "[\"\\ud83d\\ude00\", 2, \"\xF0\x9F\x98\x80\", {\"e\": [\"\\ud83d\\ude00 \\n\"]}]",
+  };
+  for (const std::string& text : texts) {
+    const auto kept = detail::keep_json(text);
+    const auto lazy = detail::check_json(text);
+    ASSERT_TRUE(kept && lazy) << text;
+    detail::EventStream libyaml(text, nullptr), replayed(text, &*kept), pulled(text, &*lazy);
+    detail::EventStream* const streams[] = {&libyaml, &replayed, &pulled};
+    for (detail::EventStream* in : streams) {
+      bool found = false;
+      ASSERT_TRUE(in->begin_document(found));
+    }
+    std::string want, got_replayed, got_pulled;
+    int depth = 0;
+    do {
+      detail::Event e;
+      for (detail::EventStream* in : streams) ASSERT_TRUE(in->next(e));
+      depth +=
+          e.type == detail::EventType::SequenceStart || e.type == detail::EventType::MappingStart;
+      depth -= e.type == detail::EventType::SequenceEnd || e.type == detail::EventType::MappingEnd;
+      want += std::to_string(libyaml.column()) + " ";
+      got_replayed += std::to_string(replayed.column()) + " ";
+      got_pulled += std::to_string(pulled.column()) + " ";
+    } while (depth > 0);
+    EXPECT_EQ(got_replayed, want) << text;
+    EXPECT_EQ(got_pulled, want) << text;
+  }
 }
 
 // A text changed in place between reads is read anew each time: no events outlive their read.
@@ -278,8 +315,7 @@ TEST(JsonEvents, TokenizedAsReadGivesTheKeptEvents) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(testing::compare_kept_and_lazy(c.text), "") << "text: " << c.text;
-    detail::PreparedEvents lazy;
-    EXPECT_EQ(lazy.validate(c.text), c.taken) << "text: " << c.text;
+    EXPECT_EQ(detail::check_json(c.text).has_value(), c.taken) << "text: " << c.text;
   }
 }
 
@@ -287,10 +323,10 @@ TEST(JsonEvents, TokenizedAsReadGivesTheKeptEvents) {
 // Only sequences are kept; a mapping is skipped by tokenizing it.
 TEST(JsonEvents, TokenizedAsReadSkipsAndSizes) {
   const std::string text = "{\"a\": [1,\n{\"x\": [\n]},\n 2],\n\"b\": [3, [4,\r\n4], 5]}";
-  detail::PreparedEvents lazy;
-  ASSERT_TRUE(lazy.validate(text));
-  EXPECT_EQ(lazy.sequence_count(), 4u);
-  detail::EventStream in(text, &lazy);
+  const auto lazy = detail::check_json(text);
+  ASSERT_TRUE(lazy);
+  EXPECT_EQ(std::get<detail::CheckedJson>(*lazy).sequences().size(), 4u);
+  detail::EventStream in(text, &*lazy);
   bool found = false;
   ASSERT_TRUE(in.begin_document(found));
   ASSERT_TRUE(found);
@@ -325,9 +361,9 @@ TEST(JsonEvents, TokenizedAsReadSkipsAndSizes) {
 // by its own entry.
 TEST(JsonEvents, TokenizedAsReadSkipsMappingsOverTheirSequences) {
   const std::string text = "[{\"k\": [1, [2]],\n \"m\": {\"n\": [3]}, \"e\": {}},\n [4, 5, 6], {}]";
-  detail::PreparedEvents lazy;
-  ASSERT_TRUE(lazy.validate(text));
-  detail::EventStream in(text, &lazy);
+  const auto lazy = detail::check_json(text);
+  ASSERT_TRUE(lazy);
+  detail::EventStream in(text, &*lazy);
   bool found = false;
   ASSERT_TRUE(in.begin_document(found));
   ASSERT_TRUE(found);
@@ -356,19 +392,20 @@ TEST(JsonEvents, LargeJsonTextsAreTokenizedAsRead) {
   // Few nodes, so the comparison stays quick.
   const std::string filler(4000, 'x');
   std::string large = "{\"texts\":[";
-  while (large.size() < detail::PreparedEvents::kKeptBelow) {
+  while (large.size() < detail::kJsonKeptBelow) {
     large += "\"" + std::to_string(large.size()) + "\\n" + filler + "\",\n[{\"k\":[]}],";
   }
   large += "\"last\"],\"x\":[[1,{}],{\"y\":2}],\"labels\":{\"a\":\"b\"},\"i\":7}";
-  detail::PreparedEvents kept;
-  ASSERT_TRUE(kept.read(large));
-  const auto want = detail::parse_dynamic_prepared(large, kept);
+  const auto kept = detail::keep_json(large);
+  ASSERT_TRUE(kept);
+  const auto want = detail::parse_dynamic_prepared(large, *kept);
   ASSERT_TRUE(want);
   const Document document(large);
-  ASSERT_NE(document.events(), nullptr);
-  EXPECT_TRUE(document.events()->lazy());
+  const detail::PreparedEvents* events = detail::DocumentEvents::of(document);
+  ASSERT_NE(events, nullptr);
+  EXPECT_TRUE(std::holds_alternative<detail::CheckedJson>(*events));
   for (int read = 0; read < 2; ++read) {
-    const auto got = detail::parse_dynamic_prepared(large, *document.events());
+    const auto got = detail::parse_dynamic_prepared(large, *events);
     ASSERT_TRUE(got);
     EXPECT_TRUE(*got == *want);
   }
@@ -376,9 +413,18 @@ TEST(JsonEvents, LargeJsonTextsAreTokenizedAsRead) {
   ASSERT_TRUE(direct);
   EXPECT_TRUE(*direct == *want);
 
-  EXPECT_FALSE(Document("{\"a\": [1]}").events()->lazy());
-  EXPECT_FALSE(Document("a: [1]").events()->lazy());
-  EXPECT_FALSE(Document("{\"a\": [1]} # note").events()->lazy());
+  // How a document keeps the events of a small text.
+  const auto kept_as = [](std::string_view text) -> std::string {
+    const Document small(text);
+    const detail::PreparedEvents* kept = detail::DocumentEvents::of(small);
+    if (kept == nullptr) return "none";
+    if (std::holds_alternative<detail::KeptJson>(*kept)) return "kept JSON";
+    if (std::holds_alternative<detail::CheckedJson>(*kept)) return "checked JSON";
+    return "recorded";
+  };
+  EXPECT_EQ(kept_as("{\"a\": [1]}"), "kept JSON");
+  EXPECT_EQ(kept_as("a: [1]"), "recorded");
+  EXPECT_EQ(kept_as("{\"a\": [1]} # note"), "recorded");
 }
 
 // Texts built at random from JSON's pieces, and broken at random: whitespace everywhere, every

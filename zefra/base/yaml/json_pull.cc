@@ -8,16 +8,10 @@ namespace zefra::yaml::detail {
 
 using namespace json_scan;
 
-void JsonPull::start(std::string_view text, const PreparedEvents& validated) {
-  begin_ = text.data();
-  end_ = begin_ + text.size();
-  line_ = 1;
+JsonPull::JsonPull(std::string_view text, const CheckedJson& checked)
+    : begin_(text.data()), end_(text.data() + text.size()), sequences_(checked.sequences().data()) {
   p_ = skip_space(begin_, line_);
-  after_value_ = false;
-  at_key_ = false;
-  started_ = 0;
-  sequences_ = validated.sequences();
-  open_.clear();
+  node_ = p_;
   open_.reserve(kMaxDepth);
 }
 
@@ -30,6 +24,7 @@ void JsonPull::next(Event& out) {
       p = skip_space(p + 1, line_);
       at_key_ = open_.back() == '{';
     } else {  // the innermost collection's closing bracket
+      node_ = p;
       out.type = *p == '}' ? EventType::MappingEnd : EventType::SequenceEnd;
       out.value = {};
       out.plain = false;
@@ -40,6 +35,7 @@ void JsonPull::next(Event& out) {
     }
   }
   out.line = line_;
+  node_ = p;
   const char c = *p;
   if (c == '{' || c == '[') {
     out.type = c == '{' ? EventType::MappingStart : EventType::SequenceStart;
@@ -102,6 +98,14 @@ const char* JsonPull::escaped(const char* quote, Event& out) {
   const char* p = quote;
   out.value = json::detail::read_string(p, scratch_);
   return p;
+}
+
+std::size_t JsonPull::column() const {
+  std::size_t column = 1;
+  for (const char* p = node_; p != begin_ && p[-1] != '\n' && p[-1] != '\r'; --p) {
+    column += (static_cast<unsigned char>(p[-1]) & 0xC0) != 0x80;
+  }
+  return column;
 }
 
 void JsonPull::skip_collection() {

@@ -26,6 +26,17 @@ long escaped_unit(std::string_view text, std::size_t at) {
   return strconv::hex4(text.data() + at + 2, text.data() + text.size());
 }
 
+// The bytes of the line break that starts at `at` in YAML's reading (CR LF, CR, LF, NEL, LS,
+// PS), or 0.
+std::size_t line_break_size(std::string_view text, std::size_t at) {
+  const std::string_view rest = text.substr(at);
+  if (rest.substr(0, 2) == "\r\n") return 2;
+  if (rest[0] == '\r' || rest[0] == '\n') return 1;
+  if (rest.substr(0, 2) == "\xC2\x85") return 2;
+  if (rest.substr(0, 3) == "\xE2\x80\xA8" || rest.substr(0, 3) == "\xE2\x80\xA9") return 3;
+  return 0;
+}
+
 bool is_high_surrogate(long unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool is_low_surrogate(long unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
@@ -59,10 +70,12 @@ std::optional<std::vector<std::pair<std::size_t, std::size_t>>> double_quoted_ra
 
 // JSON writes characters beyond U+FFFF as a pair of UTF-16 escapes ("\ud83d\ude00"), which
 // YAML's double-quoted form does not accept. Returns the text with each such pair inside a
-// double-quoted scalar replaced by the character itself, or nullopt when nothing needs it.
+// double-quoted scalar replaced by the character itself, or nullopt when nothing needs it;
+// `joined` gets where each such character starts in the text returned.
 // Escapes elsewhere (plain or single-quoted text, where a backslash is an ordinary character)
 // are left alone; so are unpaired surrogates, which libyaml then reports.
-std::optional<std::string> join_surrogate_pairs(std::string_view text) {
+std::optional<std::string> join_surrogate_pairs(std::string_view text,
+                                                std::vector<std::size_t>& joined) {
   bool candidate = false;
   for (std::size_t at = text.find('\\'); at != std::string_view::npos;
        at = text.find('\\', at + 1)) {
@@ -116,6 +129,7 @@ std::optional<std::string> join_surrogate_pairs(std::string_view text) {
       const long high = escaped_unit(text, i);
       const long low = i + 12 <= to ? escaped_unit(text, i + 6) : -1;
       if (is_high_surrogate(high) && is_low_surrogate(low)) {
+        joined.push_back(out.size());
         strconv::append_utf8(
             out, static_cast<char32_t>(0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00)));
         i += 12;
@@ -161,7 +175,7 @@ struct ParsedEvents::Parser {
 };
 
 ParsedEvents::ParsedEvents(std::string_view text) {
-  if (auto fixed = join_surrogate_pairs(text)) {
+  if (auto fixed = join_surrogate_pairs(text, joined_)) {
     fixed_text_ = std::move(*fixed);
     text = fixed_text_;
   }
@@ -171,7 +185,7 @@ ParsedEvents::ParsedEvents(std::string_view text) {
 
 ParsedEvents::~ParsedEvents() = default;
 
-Error ParsedEvents::syntax_error() const {
+Error ParsedEvents::syntax_error() {
   if (!parser_->ready) return make_error("yaml: out of memory");
   const yaml_parser_t& p = parser_->parser;
   if (p.error == YAML_MEMORY_ERROR) return make_error("yaml: out of memory");
@@ -180,8 +194,33 @@ Error ParsedEvents::syntax_error() const {
     return make_error("yaml: " + std::string(p.problem) + " at byte " +
                       std::to_string(p.problem_offset));
   }
-  return make_error("yaml: line " + std::to_string(p.problem_mark.line + 1) + ": " +
-                    std::string(p.problem));
+  mark(p.problem_mark.line, p.problem_mark.column);
+  return make_error("yaml: line " + std::to_string(line_) + ": " + std::string(p.problem));
+}
+
+// libyaml counts the columns of the text it reads; a surrogate pair it was given as one
+// character stood as the twelve of its two escapes in the text.
+std::size_t ParsedEvents::column() const {
+  if (joined_.empty() || column_ == 0) return column_;
+  constexpr std::size_t kPairShrinks = 11;
+  const std::string_view text = fixed_text_;
+  std::size_t column = column_;
+  std::size_t line = 1, at_column = 1, at = 0;
+  for (std::size_t joined : joined_) {
+    while (at < joined) {
+      const std::size_t size = line_break_size(text, at);
+      if (size > 0) {
+        ++line;
+        at_column = 1;
+        at += size;
+        continue;
+      }
+      at_column += (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+      ++at;
+    }
+    if (line == line_ && at_column < column_) column += kPairShrinks;
+  }
+  return column;
 }
 
 VoidResult ParsedEvents::begin_document(bool& found) {
@@ -195,7 +234,8 @@ VoidResult ParsedEvents::begin_document(bool& found) {
 VoidResult ParsedEvents::end_document() {
   if (!parser_->parse()) return syntax_error();
   if (parser_->event.type != YAML_DOCUMENT_END_EVENT) {
-    return make_error("yaml: line " + std::to_string(parser_->event.start_mark.line + 1) +
+    mark(parser_->event.start_mark.line, parser_->event.start_mark.column);
+    return make_error("yaml: line " + std::to_string(line_) +
                       ": did not find expected end of document");
   }
   if (!parser_->parse()) return syntax_error();
@@ -211,7 +251,8 @@ VoidResult ParsedEvents::pull_raw(Event& out, std::string_view& anchor, std::str
     return s == nullptr ? std::string_view() : std::string_view(reinterpret_cast<const char*>(s));
   };
   out = Event{};
-  out.line = e.start_mark.line + 1;
+  mark(e.start_mark.line, e.start_mark.column);
+  out.line = line_;
   switch (e.type) {
     case YAML_SCALAR_EVENT:
       out.type = EventType::Scalar;
@@ -261,7 +302,7 @@ VoidResult ParsedEvents::after_event(const Event& event, std::string_view anchor
   if (recording_.empty()) return {};
 
   tape_.push_back(Stored{event.type, std::string(event.value), std::string(event.tag), event.plain,
-                         event.line});
+                         event.line, column_});
   const Recording& top = recording_.back();
   const bool complete = event.type == EventType::Scalar ? top.begin == tape_.size() - 1
                                                         : (event.type == EventType::SequenceEnd ||
@@ -283,6 +324,8 @@ VoidResult ParsedEvents::next(Event& out) {
         return make_error("yaml: document contains excessive aliasing");
       }
       out = Event{s.type, s.value, s.tag, s.plain, s.line};
+      line_ = s.line;
+      column_ = s.column;
       return after_event(out, {}, true);
     }
     std::string_view anchor, alias;

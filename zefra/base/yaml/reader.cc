@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "zefra/base/yaml/reader.h"
+#include "zefra/base/yaml/reader_testing.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -8,13 +9,14 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "zefra/base/reflect/any.h"
 #include "zefra/base/reflect/internal/list_room.h"
 #include "zefra/base/reflect/values.h"
 #include "zefra/base/strconv/internal/strconv.h"
-#include "zefra/base/yaml/internal/json_events.h"
 #include "zefra/base/yaml/internal/members.h"
 #include "zefra/base/yaml/internal/reader_events.h"
 #include "zefra/base/yaml/internal/resolve.h"
@@ -34,6 +36,7 @@ using detail::line_prefix;
 using detail::node_tag;
 using detail::read_scalar;
 using detail::Scalar;
+using detail::shown_text;
 using detail::store_scalar;
 using reflect::Dynamic;
 using reflect::Kind;
@@ -101,6 +104,14 @@ inline bool is_merge_key(const Event& ev) {
   return ev.tag == "tag:yaml.org,2002:merge";
 }
 
+// A record being filled from a mapping: its members, where it lies, and the members given a
+// value so far.
+struct RecordFill {
+  const MemberPlan* plan;
+  void* base;
+  MemberSet seen;
+};
+
 class Decoder {
  public:
   explicit Decoder(EventStream& in) : in_(in) {}
@@ -110,17 +121,37 @@ class Decoder {
   VoidResult dynamic(const Event& ev, Dynamic& out);
   // Passes over the node that starts with `ev`.
   VoidResult skip(const Event& ev);
-  // Reads the value of a merge key, just read, into the members of a record not seen yet.
-  [[gnu::noinline]] VoidResult merge_into_record(const MemberPlan& plan, void* base,
-                                                 MemberSet& seen);
+  // Steps to the next entry of the mapping being read into `r` that names a member to fill: its
+  // key is read, then the first event of its value into `value`, and `index` tells the member.
+  // Entries that name no member (or, in a merged mapping, one filled already) are passed over,
+  // and the mappings a merge key brings are read into `r` on the way. `hint` is the member after
+  // the last one found. At the mapping's end, `index` is the number of members.
+  // Inlined in both loops that step through a record's entries, as the calls are paid per entry.
+  [[gnu::always_inline]] inline VoidResult next_member(RecordFill& r, std::size_t& hint,
+                                                       bool merged, Event& value,
+                                                       std::size_t& index);
+
+  // The error that ended the reading, told where it was met: the column beside the line, and the
+  // path from the root node (`outer`, the steps down to the node the decoder was given) down to
+  // the node being read. Called once, when the reading stops.
+  Error located(Error error, std::vector<std::string> outer = {});
 
  private:
+  // Note, as a failure leaves a node, the step from that node down to where it was met: a key
+  // ("port"), an index ("[2]") or a map's key ("[app]"). Out of line, so that the loops that
+  // read entries and elements pay nothing for them until something fails.
+  [[gnu::noinline, gnu::cold]] VoidResult at_key(VoidResult failed, std::string_view key);
+  [[gnu::noinline, gnu::cold]] VoidResult at_index(VoidResult failed, std::size_t index);
+  [[gnu::noinline, gnu::cold]] VoidResult at_map_key(VoidResult failed, const Type& key_type,
+                                                     void* key);
   [[gnu::noinline]] VoidResult repoint(const Type& t, void* v, const Event& ev, bool& stored);
   [[gnu::noinline]] VoidResult hooked(const Type& t, void* v, const Event& ev, bool& stored);
   [[gnu::noinline]] VoidResult scalar(const Type& t, void* v, const Event& ev, bool& stored);
   VoidResult pointer(const Type& t, void* v, const Event& ev, bool& stored);
   VoidResult record(const Type& t, void* v);
-  VoidResult record_entries(const MemberPlan& plan, void* base, MemberSet& seen, bool merged);
+  VoidResult record_entries(RecordFill& r, bool merged);
+  // Reads the value of a merge key, just read, into the members of a record not seen yet.
+  [[gnu::noinline]] VoidResult merge_into_record(RecordFill& r);
   VoidResult map(const Type& t, void* v, bool merged);
   template <class Body>
   VoidResult merge(const Event& value, Body body);
@@ -128,6 +159,7 @@ class Decoder {
   VoidResult bytes_from_sequence(const Type& t, void* v);
 
   EventStream& in_;
+  std::vector<std::string> steps_;  // from the node where the failure was met up to the root
 };
 
 Error mismatch(const Type& t, const Event& ev, const Scalar* s) {
@@ -218,48 +250,69 @@ VoidResult Decoder::repoint(const Type& t, void* v, const Event& ev, bool& store
 VoidResult Decoder::record(const Type& t, void* v) {
   const MemberPlan& plan = member_plan(t);
   if (plan.defect) return *plan.defect;
-  MemberSet seen(plan.members.size());
-  return record_entries(plan, v, seen, false);
+  RecordFill r{&plan, v, MemberSet(plan.members.size())};
+  return record_entries(r, false);
 }
 
 // Reads the entries of a mapping into a record's members. Entries of merged mappings fill only
 // members that nothing has filled yet; the mapping's own entries always do. One event at a time
 // is held (a key, then its value), as this frame is paid at every level of records in records.
-VoidResult Decoder::record_entries(const MemberPlan& plan, void* base, MemberSet& seen,
-                                   bool merged) {
-  std::size_t next = 0;  // the member after the last one found
+VoidResult Decoder::record_entries(RecordFill& r, bool merged) {
+  std::size_t hint = 0;
   for (;;) {
     Event e;
+    std::size_t index = 0;
+    ZEFRA_TRY(next_member(r, hint, merged, e, index));
+    if (index == r.plan->members.size()) return {};
+    const Member& member = r.plan->members[index];
+    bool stored = true;
+    if (VoidResult read = value(*member.type, member.locate(r.base), e, stored); !read) {
+      return at_key(std::move(read), member.key);
+    }
+  }
+}
+
+inline VoidResult Decoder::next_member(RecordFill& r, std::size_t& hint, bool merged, Event& value,
+                                       std::size_t& index) {
+  const MemberPlan& plan = *r.plan;
+  for (;;) {
+    Event& e = value;  // the key's event first, then its value's
     ZEFRA_TRY(in_.next(e));
-    if (e.type == EventType::MappingEnd) return {};
+    if (e.type == EventType::MappingEnd) {
+      index = plan.members.size();
+      return {};
+    }
     if (is_merge_key(e)) {
-      ZEFRA_TRY(merge_into_record(plan, base, seen));
+      ZEFRA_TRY(merge_into_record(r));
       continue;
     }
-    std::size_t index = plan.members.size();
+    index = plan.members.size();
     if (e.type == EventType::Scalar) {
-      index = plan.find(e.value, next);
+      index = plan.find(e.value, hint);
     } else {
       ZEFRA_TRY(skip(e));  // a collection as key names no member
     }
-    ZEFRA_TRY(in_.next(e));
-    if (index == plan.members.size() || (merged && seen.has(index))) {
-      ZEFRA_TRY(skip(e));
+    const bool member = index < plan.members.size();
+    if (VoidResult read = in_.next(e); !read) {
+      return member ? at_key(std::move(read), plan.members[index].key) : read;
+    }
+    if (!member || (merged && r.seen.has(index))) {
+      if (VoidResult skipped = skip(e); !skipped) {
+        return member ? at_key(std::move(skipped), plan.members[index].key) : skipped;
+      }
       continue;
     }
-    seen.add(index);
-    next = index + 1;
-    const Member& member = plan.members[index];
-    bool stored = true;
-    ZEFRA_TRY(value(*member.type, member.locate(base), e, stored));
+    r.seen.add(index);
+    hint = index + 1;
+    return {};
   }
 }
 
 // The value of a merge key in a record's mapping.
-VoidResult Decoder::merge_into_record(const MemberPlan& plan, void* base, MemberSet& seen) {
+VoidResult Decoder::merge_into_record(RecordFill& r) {
   Event val;
   ZEFRA_TRY(in_.next(val));
-  return merge(val, [&] { return record_entries(plan, base, seen, true); });
+  return merge(val, [&] { return record_entries(r, true); });
 }
 
 // Entries of a merged mapping are added only under keys the map does not hold yet.
@@ -283,7 +336,8 @@ VoidResult Decoder::map(const Type& t, void* v, bool merged) {
     bool key_stored = true;
     ZEFRA_TRY(value(key_type, key.get(), key_event, key_stored));
     Event value_event;
-    ZEFRA_TRY(in_.next(value_event));
+    if (VoidResult read = in_.next(value_event); !read)
+      return at_map_key(std::move(read), key_type, key.get());
     if (!key_stored) {
       ZEFRA_TRY(skip(value_event));
       continue;
@@ -293,18 +347,23 @@ VoidResult Decoder::map(const Type& t, void* v, bool merged) {
       void* slot = t.ops.slot(v, key.get());
       const bool is_new = t.ops.size(v) > before;
       if (merged && !is_new) {
-        ZEFRA_TRY(skip(value_event));
+        if (VoidResult skipped = skip(value_event); !skipped)
+          return at_map_key(std::move(skipped), key_type, key.get());
         continue;
       }
       // Each entry starts from a zero value, as a new entry would.
       if (!is_new) value_type.zero(slot);
       bool stored = true;
-      ZEFRA_TRY(value(value_type, slot, value_event, stored));
+      if (VoidResult read = value(value_type, slot, value_event, stored); !read) {
+        return at_map_key(std::move(read), key_type, key.get());
+      }
       continue;
     }
     reflect::Local entry(value_type);
     bool stored = true;
-    ZEFRA_TRY(value(value_type, entry.get(), value_event, stored));
+    if (VoidResult read = value(value_type, entry.get(), value_event, stored); !read) {
+      return at_map_key(std::move(read), key_type, key.get());
+    }
     if (!stored) continue;
     void* slot = t.ops.slot(v, key.get());
     if (!merged || t.ops.size(v) > before) value_type.ops.move(slot, entry.get());
@@ -336,18 +395,22 @@ VoidResult Decoder::list(const Type& t, void* v) {
   t.ops.make_list(v, 0, reflect::first_list_room(t, told));
   const Type& elem = t.elem();
   const bool aside = may_skip(elem);
-  for (;;) {
+  for (std::size_t index = 0;; ++index) {
     Event ev;
-    ZEFRA_TRY(in_.next(ev));
+    if (VoidResult read = in_.next(ev); !read) return at_index(std::move(read), index);
     if (ev.type == EventType::SequenceEnd) return {};
     bool stored = true;
     if (!aside) {
       reflect::make_room(t, v, told);
-      ZEFRA_TRY(value(elem, t.ops.append(v), ev, stored));
+      if (VoidResult read = value(elem, t.ops.append(v), ev, stored); !read) {
+        return at_index(std::move(read), index);
+      }
       continue;
     }
     reflect::Local item(elem);
-    ZEFRA_TRY(value(elem, item.get(), ev, stored));
+    if (VoidResult read = value(elem, item.get(), ev, stored); !read) {
+      return at_index(std::move(read), index);
+    }
     if (!stored) continue;
     reflect::make_room(t, v, told);
     elem.ops.move(t.ops.append(v), item.get());
@@ -356,17 +419,22 @@ VoidResult Decoder::list(const Type& t, void* v) {
 
 VoidResult Decoder::bytes_from_sequence(const Type& t, void* v) {
   std::string bytes;
-  for (;;) {
+  for (std::size_t index = 0;; ++index) {
     Event ev;
-    ZEFRA_TRY(in_.next(ev));
+    if (VoidResult read = in_.next(ev); !read) return at_index(std::move(read), index);
     if (ev.type == EventType::SequenceEnd) break;
     Scalar s;
-    if (ev.type == EventType::Scalar) ZEFRA_TRY(read_scalar(ev, s));
+    if (ev.type == EventType::Scalar) {
+      if (VoidResult read = read_scalar(ev, s); !read) {
+        return at_index(std::move(read), index);
+      }
+    }
     bool negative = false;
     std::uint64_t magnitude = 0;
     if (ev.type != EventType::Scalar || s.r.kind == Resolved::String ||
         !integer_of(s, negative, magnitude) || negative || magnitude > 255) {
-      return cannot_unmarshal(ev, ev.type == EventType::Scalar ? &s : nullptr, "uint8");
+      return at_index(cannot_unmarshal(ev, ev.type == EventType::Scalar ? &s : nullptr, "uint8"),
+                      index);
     }
     bytes.push_back(static_cast<char>(magnitude));
   }
@@ -400,9 +468,9 @@ struct OpenNode {
   Kind kind;
   Dynamic* node;  // where the items or entries go: the value, or `part`
   bool awaiting_value = false;
-  Entries merged;              // entries of merged mappings, after the mapping's own
+  Entries merged;                 // entries of merged mappings, after the mapping's own
   Entries* merge_into = nullptr;  // for a merged mapping: the `merged` of the one that named it
-  Dynamic part;                // a merged mapping's own entries
+  Dynamic part;                   // a merged mapping's own entries
 };
 
 // Merged entries come after the mapping's own, under keys not named before them.
@@ -523,27 +591,106 @@ VoidResult Decoder::dynamic(const Event& ev, Dynamic& out) {
   return {};
 }
 
-Result<Dynamic> parse_dynamic_from(EventStream& in) {
+// A path as a message shows it: keys joined by dots, indexes in brackets after them
+// ("items[2].ports[0].containerPort"), each key cut as scalar texts are, and a path of more
+// than 16 steps shown by its first and last 8 ("a.b.(984 more).y.z").
+std::string shown_path(const std::vector<std::string>& steps) {
+  constexpr std::size_t kEnds = 8;
+  std::string path;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    if (steps.size() > 2 * kEnds && i == kEnds) {
+      path += ".(" + std::to_string(steps.size() - 2 * kEnds) + " more)";
+      i = steps.size() - kEnds;
+    }
+    const std::string& step = steps[i];
+    if (step.starts_with('[')) {
+      path += step;
+      continue;
+    }
+    if (!path.empty()) path += '.';
+    path += shown_text(step);
+  }
+  return path;
+}
+
+// "yaml: line N: what" becomes "yaml: line N, column C, at PATH: what", leaving out what is not
+// known. Messages that name no line (a record type's defect, too much aliasing, a byte the text
+// may not hold) stay as they are.
+Error with_position(Error error, std::size_t column, std::string_view path) {
+  constexpr std::string_view kLine = "yaml: line ";
+  std::string& message = error.message;
+  if (!message.starts_with(kLine)) return error;
+  std::size_t end = kLine.size();
+  while (end < message.size() && message[end] >= '0' && message[end] <= '9') ++end;
+  if (end == kLine.size() || message.compare(end, 2, ": ") != 0) return error;
+  std::string where;
+  if (column > 0) where += ", column " + std::to_string(column);
+  if (!path.empty()) where += ", at " + std::string(path);
+  message.insert(end, where);
+  return error;
+}
+
+VoidResult Decoder::at_key(VoidResult failed, std::string_view key) {
+  steps_.emplace_back(key);
+  return failed;
+}
+
+VoidResult Decoder::at_index(VoidResult failed, std::size_t index) {
+  steps_.push_back("[" + std::to_string(index) + "]");
+  return failed;
+}
+
+// A map's key is told when it is a text, as every key of the API's maps is.
+VoidResult Decoder::at_map_key(VoidResult failed, const Type& key_type, void* key) {
+  if (key_type.kind == Kind::String) {
+    steps_.push_back("[" + shown_text(*key_type.ops.text(key)) + "]");
+  }
+  return failed;
+}
+
+Error Decoder::located(Error error, std::vector<std::string> outer) {
+  std::vector<std::string> path = std::move(outer);
+  path.insert(path.end(), std::make_move_iterator(steps_.rbegin()),
+              std::make_move_iterator(steps_.rend()));
+  steps_.clear();
+  return with_position(std::move(error), in_.column(), shown_path(path));
+}
+
+Result<Dynamic> read_dynamic(EventStream& in, Decoder& decoder) {
   bool found = false;
   ZEFRA_TRY(in.begin_document(found));
   if (!found) return Dynamic::null();
   Event root;
   ZEFRA_TRY(in.next(root));
   Dynamic out;
-  ZEFRA_TRY(Decoder(in).dynamic(root, out));
+  ZEFRA_TRY(decoder.dynamic(root, out));
   ZEFRA_TRY(in.end_document());
   return out;
 }
 
-VoidResult unmarshal_from(EventStream& in, const Type& type, void* value) {
+Result<Dynamic> parse_dynamic_from(EventStream& in) {
+  Decoder decoder(in);
+  Result<Dynamic> read = read_dynamic(in, decoder);
+  if (!read) return decoder.located(std::move(read).error());
+  return read;
+}
+
+VoidResult read_value(EventStream& in, Decoder& decoder, const Type& type, void* value) {
   bool found = false;
   ZEFRA_TRY(in.begin_document(found));
   if (!found) return {};
   Event root;
   ZEFRA_TRY(in.next(root));
   bool stored = true;
-  ZEFRA_TRY(Decoder(in).value(type, value, root, stored));
+  ZEFRA_TRY(decoder.value(type, value, root, stored));
   return in.end_document();
+}
+
+VoidResult unmarshal_from(EventStream& in, const Type& type, void* value) {
+  Decoder decoder(in);
+  VoidResult read = read_value(in, decoder, type, value);
+  if (!read) return decoder.located(std::move(read).error());
+  return read;
 }
 
 }  // namespace
@@ -558,16 +705,21 @@ VoidResult unmarshal(std::string_view text, const Type& type, void* value) {
   return unmarshal_from(in, type, value);
 }
 
-Document::Document(std::string_view text)
-    : text_(text), events_(std::make_unique<detail::PreparedEvents>()) {
-  if (!events_->prepare(text) && !events_->record(text)) events_.reset();
+Document::Document(std::string_view text) : text_(text) {
+  if (auto json = detail::prepare_json(text)) {
+    events_ = std::make_unique<detail::PreparedEvents>(std::move(*json));
+    return;
+  }
+  auto recorded =
+      std::make_unique<detail::PreparedEvents>(std::in_place_type<detail::RecordedEvents>);
+  if (std::get<detail::RecordedEvents>(*recorded).record(text)) events_ = std::move(recorded);
 }
 Document::~Document() = default;
 Document::Document(Document&&) noexcept = default;
 Document& Document::operator=(Document&&) noexcept = default;
 
 VoidResult unmarshal(const Document& document, const Type& type, void* value) {
-  EventStream in(document.text(), document.events());
+  EventStream in(document.text(), detail::DocumentEvents::of(document));
   return unmarshal_from(in, type, value);
 }
 
@@ -575,19 +727,39 @@ VoidResult unmarshal(const Document& document, const Type& type, void* value) {
 // records whose mappings are entered.
 struct Cursor::Impl {
   explicit Impl(const Document& document)
-      : in(document.text(), document.events()), decoder(in) {}
+      : in(document.text(), detail::DocumentEvents::of(document)), decoder(in) {}
 
   struct Entered {
-    const MemberPlan* plan;
-    void* base;
-    MemberSet seen;
-    std::size_t next = 0;  // the member after the last one found
+    RecordFill fill;
+    std::size_t hint = 0;              // the member after the last one found
+    const std::string* key = nullptr;  // of the member whose value is at the cursor
   };
+  // The collections entered, from the root: a record (`at`, its index in `records`) or a
+  // sequence (`at`, the elements moved to so far).
+  struct Level {
+    bool sequence;
+    std::size_t at;
+  };
+
+  // The steps down to the node at the cursor.
+  std::vector<std::string> path() const {
+    std::vector<std::string> steps;
+    for (const Level& level : levels) {
+      if (level.sequence) {
+        if (level.at > 0) steps.push_back("[" + std::to_string(level.at - 1) + "]");
+      } else if (const std::string* key = records[level.at].key) {
+        steps.push_back(*key);
+      }
+    }
+    return steps;
+  }
+  Error located(Error error) { return decoder.located(std::move(error), path()); }
 
   EventStream in;
   Decoder decoder;
   Event at;
   std::vector<Entered> records;
+  std::vector<Level> levels;
 };
 
 Cursor::Cursor(const Document& document) : impl_(std::make_unique<Impl>(document)) {}
@@ -595,12 +767,22 @@ Cursor::~Cursor() = default;
 
 Result<bool> Cursor::begin() {
   bool found = false;
-  ZEFRA_TRY(impl_->in.begin_document(found));
-  if (found) ZEFRA_TRY(impl_->in.next(impl_->at));
-  return found;
+  if (VoidResult begun = impl_->in.begin_document(found); !begun) {
+    return impl_->located(std::move(begun).error());
+  }
+  if (!found) return false;
+  if (VoidResult read = impl_->in.next(impl_->at); !read) {
+    return impl_->located(std::move(read).error());
+  }
+  return true;
 }
 
-VoidResult Cursor::end() { return impl_->in.end_document(); }
+VoidResult Cursor::end() {
+  if (VoidResult ended = impl_->in.end_document(); !ended) {
+    return impl_->located(std::move(ended).error());
+  }
+  return {};
+}
 
 Cursor::Node Cursor::node() const {
   switch (impl_->at.type) {
@@ -615,69 +797,63 @@ Cursor::Node Cursor::node() const {
 
 Result<bool> Cursor::read(const Type& type, void* value) {
   bool stored = true;
-  ZEFRA_TRY(impl_->decoder.value(type, value, impl_->at, stored));
+  if (VoidResult read = impl_->decoder.value(type, value, impl_->at, stored); !read) {
+    return impl_->located(std::move(read).error());
+  }
   return stored;
 }
-
-VoidResult Cursor::skip() { return impl_->decoder.skip(impl_->at); }
 
 VoidResult Cursor::enter_mapping(const Type& type, void* record) {
   const MemberPlan& plan = member_plan(type);
   if (plan.defect) return *plan.defect;
-  impl_->records.push_back({&plan, record, MemberSet(plan.members.size())});
+  impl_->levels.push_back({false, impl_->records.size()});
+  impl_->records.push_back({RecordFill{&plan, record, MemberSet(plan.members.size())}});
   return {};
 }
 
-// The loop of Decoder::record_entries, stopping at each member found.
+// One step of Decoder::record_entries.
 Result<std::optional<Cursor::Member>> Cursor::next_key() {
   Impl& c = *impl_;
   Impl::Entered& r = c.records.back();
-  const MemberPlan& plan = *r.plan;
-  for (;;) {
-    Event key;
-    ZEFRA_TRY(c.in.next(key));
-    if (key.type == EventType::MappingEnd) {
-      c.records.pop_back();
-      return std::optional<Member>();
-    }
-    if (is_merge_key(key)) {
-      ZEFRA_TRY(c.decoder.merge_into_record(plan, r.base, r.seen));
-      continue;
-    }
-    std::size_t index = plan.members.size();
-    if (key.type == EventType::Scalar) {
-      index = plan.find(key.value, r.next);
-    } else {
-      ZEFRA_TRY(c.decoder.skip(key));  // a collection as key names no member
-    }
-    ZEFRA_TRY(c.in.next(c.at));
-    if (index == plan.members.size()) {
-      ZEFRA_TRY(c.decoder.skip(c.at));
-      continue;
-    }
-    r.seen.add(index);
-    r.next = index + 1;
-    const yaml::Member& member = plan.members[index];
-    return std::optional<Member>(Member{member.type, member.locate(r.base)});
+  r.key = nullptr;
+  std::size_t index = 0;
+  if (VoidResult stepped = c.decoder.next_member(r.fill, r.hint, false, c.at, index); !stepped) {
+    return c.located(std::move(stepped).error());
   }
+  const MemberPlan& plan = *r.fill.plan;
+  if (index == plan.members.size()) {
+    c.records.pop_back();
+    c.levels.pop_back();
+    return std::optional<Member>();
+  }
+  const yaml::Member& member = plan.members[index];
+  r.key = &member.key;
+  return std::optional<Member>(Member{member.type, member.locate(r.fill.base)});
 }
 
-std::size_t Cursor::enter_sequence() { return impl_->in.sequence_length(); }
+std::size_t Cursor::enter_sequence() {
+  impl_->levels.push_back({true, 0});
+  return impl_->in.sequence_length();
+}
 
 Result<bool> Cursor::next_element() {
-  ZEFRA_TRY(impl_->in.next(impl_->at));
-  return impl_->at.type != EventType::SequenceEnd;
+  Impl& c = *impl_;
+  ++c.levels.back().at;
+  if (VoidResult read = c.in.next(c.at); !read) return c.located(std::move(read).error());
+  if (c.at.type != EventType::SequenceEnd) return true;
+  c.levels.pop_back();
+  return false;
 }
 
 namespace detail {
 
 Result<Dynamic> parse_dynamic_with_libyaml(std::string_view text) {
-  EventStream in(text, false);
+  EventStream in(text, nullptr);
   return parse_dynamic_from(in);
 }
 
 VoidResult unmarshal_with_libyaml(std::string_view text, const Type& type, void* value) {
-  EventStream in(text, false);
+  EventStream in(text, nullptr);
   return unmarshal_from(in, type, value);
 }
 

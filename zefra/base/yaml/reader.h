@@ -15,8 +15,7 @@
 //               quoted and block scalars are text; integers are range-checked against the
 //               field's width (a float without a fraction, such as 1e3, counts as one); a plain
 //               number or boolean read into a text takes its text as written; anything else of the
-//               wrong type is an error such as "yaml: line 3: cannot unmarshal !!str `abc` into
-//               int64".
+//               wrong type is an error.
 //   A merge key ("<<" with a mapping or a list of mappings) fills what its mapping does not
 //   name itself.
 //   references (Ptr) get a new pointee, a copy of the old one when there was one, so pointees
@@ -35,6 +34,14 @@
 // Aliases are expanded (a text may not expand to more than about ten times its size); nesting
 // deeper than 1000 collections is refused. Only the first document is read. Decoding stops at
 // the first error, which may leave the value partly filled.
+//
+// An error in the text names where it was met: its line, its column (1-based, counted in
+// characters, an escape as the characters it is written with) and, below the root, the path of
+// the node being read, keys joined by dots and list indexes and map keys in brackets:
+//   yaml: line 1, column 71, at spec.containers[0].ports[0].containerPort: cannot unmarshal !!str
+//   `80` into int
+//   yaml: line 3, column 5: did not find expected key
+// Keys longer than 40 bytes are cut, and a path of more than 16 steps shows its first and last 8.
 #pragma once
 
 #include <cstddef>
@@ -50,7 +57,8 @@
 namespace zefra::yaml {
 
 namespace detail {
-class PreparedEvents;
+struct PreparedEvents;
+struct DocumentEvents;
 }  // namespace detail
 
 // A text prepared once for reading it several times, as a decoder does that first looks for a
@@ -67,12 +75,12 @@ class Document {
   Document& operator=(Document&&) noexcept;
 
   std::string_view text() const { return text_; }
-  // The text's events; null when they did not fit the compact form and libyaml reads the text
-  // at every read.
-  const detail::PreparedEvents* events() const { return events_.get(); }
 
  private:
+  friend struct detail::DocumentEvents;
+
   std::string_view text_;
+  // Null when the events did not fit the compact form and libyaml reads the text at every read.
   std::unique_ptr<detail::PreparedEvents> events_;
 };
 
@@ -123,8 +131,6 @@ class Cursor {
   // Reads the node at the cursor into `value`, a value of `type`; false when a value type's
   // hook skipped it (see hooks.set_yaml), which leaves `value` as it was.
   Result<bool> read(const reflect::Type& type, void* value);
-  // Passes over the node at the cursor.
-  VoidResult skip();
 
   // A member of a record, where it lies in the record being read.
   struct Member {
@@ -151,21 +157,5 @@ class Cursor {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
-
-namespace detail {
-
-// The reader with libyaml as its only event source, never the JSON fast path: for checking that
-// both give the same results.
-Result<reflect::Dynamic> parse_dynamic_with_libyaml(std::string_view text);
-VoidResult unmarshal_with_libyaml(std::string_view text, const reflect::Type& type, void* value);
-
-// The reader over events of `text` prepared in a given way: for checking that each way reads
-// alike.
-Result<reflect::Dynamic> parse_dynamic_prepared(std::string_view text,
-                                                const PreparedEvents& events);
-VoidResult unmarshal_prepared(std::string_view text, const PreparedEvents& events,
-                              const reflect::Type& type, void* value);
-
-}  // namespace detail
 
 }  // namespace zefra::yaml

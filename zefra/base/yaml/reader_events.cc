@@ -15,52 +15,81 @@ std::string short_tag(std::string_view tag) {
   return std::string(tag);
 }
 
-EventStream::EventStream(std::string_view text, bool json_fast_path) {
-  if (json_fast_path) {
-    owned_prepared_ = std::make_unique<PreparedEvents>();
-    if (owned_prepared_->prepare(text)) {
-      use_prepared(text, *owned_prepared_);
-      return;
-    }
-    owned_prepared_.reset();
-  }
-  parsed_ = std::make_unique<ParsedEvents>(text);
+std::optional<PreparedEvents> keep_json(std::string_view text) {
+  std::optional<PreparedEvents> kept(std::in_place, std::in_place_type<KeptJson>);
+  if (!std::get<KeptJson>(*kept).read(text)) kept.reset();
+  return kept;
 }
 
-EventStream::EventStream(std::string_view text, const PreparedEvents* prepared) {
-  if (prepared != nullptr) {
-    use_prepared(text, *prepared);
-    return;
-  }
-  parsed_ = std::make_unique<ParsedEvents>(text);
+std::optional<PreparedEvents> check_json(std::string_view text) {
+  std::optional<PreparedEvents> checked(std::in_place, std::in_place_type<CheckedJson>);
+  if (!std::get<CheckedJson>(*checked).validate(text)) checked.reset();
+  return checked;
 }
+
+std::optional<PreparedEvents> prepare_json(std::string_view text) {
+  return text.size() < kJsonKeptBelow ? keep_json(text) : check_json(text);
+}
+
+EventStream::EventStream(std::string_view text)
+    : text_(text),
+      owned_(prepare_json(text)),
+      prepared_(owned_ ? &*owned_ : nullptr),
+      source_(open(text, prepared_)) {}
+
+EventStream::EventStream(std::string_view text, const PreparedEvents* prepared)
+    : text_(text), prepared_(prepared), source_(open(text, prepared)) {}
 
 EventStream::~EventStream() = default;
 
-void EventStream::use_prepared(std::string_view text, const PreparedEvents& prepared) {
-  prepared_ = &prepared;
-  if (prepared.lazy()) {
-    source_ = Source::Pulled;
-    pulled_.start(text, prepared);
-    return;
+EventStream::Source EventStream::open(std::string_view text, const PreparedEvents* prepared) {
+  if (prepared == nullptr) return Source(std::in_place_type<ParsedEvents>, text);
+  if (const auto* kept = std::get_if<KeptJson>(prepared)) {
+    return Source(std::in_place_type<KeptReplay>, text, *kept);
   }
-  source_ = Source::Kept;
-  kept_.start(text, prepared);
+  if (const auto* checked = std::get_if<CheckedJson>(prepared)) {
+    return Source(std::in_place_type<JsonPull>, text, *checked);
+  }
+  return Source(std::in_place_type<KeptReplay>, text, std::get<RecordedEvents>(*prepared));
 }
 
-// Kept and checked events carry what the first reading met at the document's start and end.
-VoidResult EventStream::begin_document(bool& found) {
-  found = false;
-  if (source_ == Source::Parsed) return parsed_->begin_document(found);
-  if (prepared_->error_stage() == PreparedEvents::Stage::Begin) return prepared_->error();
-  found = prepared_->found();
-  return {};
+namespace {
+
+// Where the `events`-th event of a JSON text the fast path takes starts.
+std::size_t json_event_column(std::string_view text, std::size_t events) {
+  CheckedJson checked;
+  if (!checked.validate(text)) return 0;
+  JsonPull pull(text, checked);
+  Event e;
+  for (std::size_t i = 0; i < events; ++i) pull.next(e);
+  return pull.column();
 }
 
-VoidResult EventStream::end_document() {
-  if (source_ == Source::Parsed) return parsed_->end_document();
-  if (prepared_->error_stage() == PreparedEvents::Stage::End) return prepared_->error();
-  return {};
+// Where libyaml's `events`-th event of a text starts, or the error it meets before it.
+std::size_t parsed_event_column(std::string_view text, std::size_t events) {
+  ParsedEvents parsed(text);
+  bool found = false;
+  if (!parsed.begin_document(found) || !found) return parsed.column();
+  Event e;
+  for (std::size_t i = 0; i < events; ++i) {
+    if (!parsed.next(e)) break;
+  }
+  return parsed.column();
+}
+
+}  // namespace
+
+std::size_t EventStream::column() const {
+  if (const auto* parsed = std::get_if<ParsedEvents>(&source_)) return parsed->column();
+  if (const auto* pulled = std::get_if<JsonPull>(&source_)) return pulled->column();
+  const auto& kept = std::get<KeptReplay>(source_);
+  if (kept.failed()) return kept.error_column();
+  if (kept.delivered() == 0) return 0;
+  // Kept events hold their lines only: the text is read again up to the last one.
+  if (std::holds_alternative<KeptJson>(*prepared_)) {
+    return json_event_column(text_, kept.delivered());
+  }
+  return parsed_event_column(text_, kept.delivered());
 }
 
 }  // namespace zefra::yaml::detail

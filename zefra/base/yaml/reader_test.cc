@@ -11,7 +11,9 @@
 #include <string>
 
 #include "zefra/base/reflect/record.h"
+#include "zefra/base/yaml/internal/reader_events.h"
 #include "zefra/base/yaml/internal/resolve.h"
+#include "zefra/base/yaml/reader_testing.h"
 
 namespace yamlsample {
 using namespace zefra::reflect::prelude;
@@ -173,34 +175,41 @@ TEST(YamlReader, WrongTypesAreErrors) {
     std::string message;
   };
   const Row rows[] = {
-      {"i: abc", "yaml: line 1: cannot unmarshal !!str `abc` into int"},
-      {"i64: \"80\"", "yaml: line 1: cannot unmarshal !!str `80` into int64"},
-      {"i: 1.5", "yaml: line 1: cannot unmarshal !!float `1.5` into int"},
-      {"i: true", "yaml: line 1: cannot unmarshal !!bool `true` into int"},
-      {"i: 0o17", "yaml: line 1: cannot unmarshal !!str `0o17` into int"},
-      {"i32: 2147483648", "yaml: line 1: cannot unmarshal !!int `2147483648` into int32"},
-      {"i32: -2147483649", "yaml: line 1: cannot unmarshal !!int `-2147483649` into int32"},
-      {"i8: 128", "yaml: line 1: cannot unmarshal !!int `128` into yamlsample.Level"},
+      {"i: abc", "yaml: line 1, column 4, at i: cannot unmarshal !!str `abc` into int"},
+      {"i64: \"80\"", "yaml: line 1, column 6, at i64: cannot unmarshal !!str `80` into int64"},
+      {"i: 1.5", "yaml: line 1, column 4, at i: cannot unmarshal !!float `1.5` into int"},
+      {"i: true", "yaml: line 1, column 4, at i: cannot unmarshal !!bool `true` into int"},
+      {"i: 0o17", "yaml: line 1, column 4, at i: cannot unmarshal !!str `0o17` into int"},
+      {"i32: 2147483648",
+       "yaml: line 1, column 6, at i32: cannot unmarshal !!int `2147483648` into int32"},
+      {"i32: -2147483649",
+       "yaml: line 1, column 6, at i32: cannot unmarshal !!int `-2147483649` into int32"},
+      {"i8: 128",
+       "yaml: line 1, column 5, at i8: cannot unmarshal !!int `128` into yamlsample.Level"},
       {"i64: 9223372036854775808",
-       "yaml: line 1: cannot unmarshal !!int `9223372036854775808` into int64"},
+       "yaml: line 1, column 6, at i64: cannot unmarshal !!int `9223372036854775808` into int64"},
       {"i64: 99999999999999999999",
-       "yaml: line 1: cannot unmarshal !!float `99999999999999999999` into int64"},
-      {"u64: -1", "yaml: line 1: cannot unmarshal !!int `-1` into uint64"},
-      {"u16: 65536", "yaml: line 1: cannot unmarshal !!int `65536` into yamlsample.Port16"},
-      {"b: 1", "yaml: line 1: cannot unmarshal !!int `1` into bool"},
-      {"b: 'yes'", "yaml: line 1: cannot unmarshal !!str `yes` into bool"},
-      {"f: abc", "yaml: line 1: cannot unmarshal !!str `abc` into float64"},
-      {"\n\ni: {a: 1}", "yaml: line 3: cannot unmarshal !!map into int"},
-      {"s: [a]", "yaml: line 1: cannot unmarshal !!seq into string"},
-      {"raw: [1, 256]", "yaml: line 1: cannot unmarshal !!int `256` into uint8"},
-      {"i: !!int abc", "yaml: line 1: cannot decode !!str `abc` as a !!int"},
-      {"b: !!bool 1", "yaml: line 1: cannot decode !!int `1` as a !!bool"},
-      {"s: !!binary \"not base64!\"", "yaml: line 1: !!binary value contains invalid base64 data"},
+       "yaml: line 1, column 6, at i64: cannot unmarshal !!float `99999999999999999999` into "
+       "int64"},
+      {"u64: -1", "yaml: line 1, column 6, at u64: cannot unmarshal !!int `-1` into uint64"},
+      {"u16: 65536",
+       "yaml: line 1, column 6, at u16: cannot unmarshal !!int `65536` into yamlsample.Port16"},
+      {"b: 1", "yaml: line 1, column 4, at b: cannot unmarshal !!int `1` into bool"},
+      {"b: 'yes'", "yaml: line 1, column 4, at b: cannot unmarshal !!str `yes` into bool"},
+      {"f: abc", "yaml: line 1, column 4, at f: cannot unmarshal !!str `abc` into float64"},
+      {"\n\ni: {a: 1}", "yaml: line 3, column 4, at i: cannot unmarshal !!map into int"},
+      {"s: [a]", "yaml: line 1, column 4, at s: cannot unmarshal !!seq into string"},
+      {"raw: [1, 256]",
+       "yaml: line 1, column 10, at raw[1]: cannot unmarshal !!int `256` into uint8"},
+      {"i: !!int abc", "yaml: line 1, column 4, at i: cannot decode !!str `abc` as a !!int"},
+      {"b: !!bool 1", "yaml: line 1, column 4, at b: cannot decode !!int `1` as a !!bool"},
+      {"s: !!binary \"not base64!\"",
+       "yaml: line 1, column 4, at s: !!binary value contains invalid base64 data"},
       {"i: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
-       "yaml: line 1: cannot unmarshal !!str `aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa...` into "
-       "int"},
-      {"- 1", "yaml: line 1: cannot unmarshal !!seq into yamlsample.Scalars"},
-      {"text", "yaml: line 1: cannot unmarshal !!str `text` into yamlsample.Scalars"},
+       "yaml: line 1, column 4, at i: cannot unmarshal !!str "
+       "`aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa...` into int"},
+      {"- 1", "yaml: line 1, column 1: cannot unmarshal !!seq into yamlsample.Scalars"},
+      {"text", "yaml: line 1, column 1: cannot unmarshal !!str `text` into yamlsample.Scalars"},
   };
   for (const Row& row : rows) {
     Scalars got;
@@ -300,9 +309,9 @@ TEST(YamlReader, MapsWithNamedKeysMergeEntries) {
   EXPECT_TRUE(pod.Labels->empty());
 
   EXPECT_EQ(unmarshal("counts: {a: x}", pod).error().message,
-            "yaml: line 1: cannot unmarshal !!str `x` into int");
+            "yaml: line 1, column 13, at counts[a]: cannot unmarshal !!str `x` into int");
   EXPECT_EQ(unmarshal("labels: [a]", pod).error().message,
-            "yaml: line 1: cannot unmarshal !!seq into yamlsample.Labels");
+            "yaml: line 1, column 9, at labels: cannot unmarshal !!seq into yamlsample.Labels");
 }
 
 // A key given again, in the same mapping or an earlier document, starts its entry over from a
@@ -354,7 +363,7 @@ TEST(YamlReader, PointersAllocateAndNeverChangeSharedPointees) {
   ASSERT_TRUE(unmarshal("main: ~", pod));
   EXPECT_EQ(pod.Main, nullptr);
   EXPECT_EQ(unmarshal("main: 5", pod).error().message,
-            "yaml: line 1: cannot unmarshal !!int `5` into yamlsample.Port");
+            "yaml: line 1, column 7, at main: cannot unmarshal !!int `5` into yamlsample.Port");
   EXPECT_EQ(pod.Main, nullptr);
 }
 
@@ -457,7 +466,7 @@ TEST(YamlReader, JsonTextReads) {
 
   // An unpaired surrogate is no character.
   EXPECT_EQ(unmarshal("{\"id\": \"\\ud83d x\"}", pod).error().message,
-            "yaml: line 1: found invalid Unicode character escape code");
+            "yaml: line 1, column 11: found invalid Unicode character escape code");
 }
 
 TEST(YamlReader, SyntaxErrorsNameTheLine) {
@@ -466,16 +475,17 @@ TEST(YamlReader, SyntaxErrorsNameTheLine) {
     std::string message;
   };
   const Row rows[] = {
-      {"a: 1\nb", "yaml: line 3: could not find expected ':'"},
-      {"a: [1, 2", "yaml: line 2: did not find expected ',' or ']'"},
-      {"{\"id\": \"x\"} trailing", "yaml: line 1: did not find expected <document start>"},
-      {"a: 'open", "yaml: line 1: found unexpected end of stream"},
-      {"a:\n\t- b", "yaml: line 2: found character that cannot start any token"},
+      {"a: 1\nb", "yaml: line 3, column 1: could not find expected ':'"},
+      {"a: [1, 2", "yaml: line 2, column 1: did not find expected ',' or ']'"},
+      {"{\"id\": \"x\"} trailing",
+       "yaml: line 1, column 13: did not find expected <document start>"},
+      {"a: 'open", "yaml: line 1, column 9: found unexpected end of stream"},
+      {"a:\n\t- b", "yaml: line 2, column 1: found character that cannot start any token"},
       {"a: \xFF", "yaml: invalid leading UTF-8 octet at byte 3"},
       {"a: \xC3", "yaml: incomplete UTF-8 octet sequence at byte 3"},
       {std::string("a: \0", 4), "yaml: control characters are not allowed at byte 3"},
-      {"a: *nowhere", "yaml: line 1: unknown anchor 'nowhere' referenced"},
-      {"a: &x [1, *x]", "yaml: line 1: anchor 'x' value contains itself"},
+      {"a: *nowhere", "yaml: line 1, column 4: unknown anchor 'nowhere' referenced"},
+      {"a: &x [1, *x]", "yaml: line 1, column 11: anchor 'x' value contains itself"},
   };
   for (const Row& row : rows) {
     Pod pod;
@@ -562,9 +572,85 @@ counts: {<<: [{x: 1}, {x: 2, y: 2}]}
   EXPECT_EQ(doc->entries[2].second, Dynamic::of_int(3));
 
   EXPECT_EQ(unmarshal("<<: 1", pod).error().message,
-            "yaml: line 1: map merge requires map or sequence of maps as the value");
+            "yaml: line 1, column 5: map merge requires map or sequence of maps as the value");
   EXPECT_EQ(unmarshal("<<: [{a: 1}, 2]", pod).error().message,
-            "yaml: line 1: map merge requires map or sequence of maps as the value");
+            "yaml: line 1, column 14: map merge requires map or sequence of maps as the value");
+}
+
+std::string error_text(const VoidResult& status) { return status ? "ok" : status.error().message; }
+
+// A fault is told at its line and column (in characters) and by the path of its node from the
+// root, in JSON and YAML texts alike and whichever way the text's events are read.
+TEST(YamlReader, ErrorsTellTheLineColumnAndPath) {
+  const std::string port_80 = "cannot unmarshal !!str `80` into int";
+  struct Row {
+    const char* name;
+    std::string text;
+    std::string message;
+  };
+  const Row rows[] = {
+      {"JSON, a wrong type deep in lists",
+       R"({"desiredState":{"manifest":{"containers":[{"name":"a"},)"
+       R"({"name":"b","ports":[{"containerPort":80},{"containerPort":"80"}]}]}}})",
+       "yaml: line 1, column 116, at desiredState.manifest.containers[1].ports[1].containerPort: " +
+           port_80},
+      {"JSON on lines",
+       "{\"desiredState\": {\"manifest\": {\"containers\": [\r\n"
+       "  {\"name\": \"a\",\n   \"ports\": [{\"containerPort\": \"80\"}]}]}}}",
+       "yaml: line 3, column 32, at desiredState.manifest.containers[0].ports[0].containerPort: " +
+           port_80},
+      {"YAML",
+       "desiredState:\n  manifest:\n    containers:\n    - name: a\n    - name: b\n"
+       "      ports:\n      - containerPort: 1\n      - {name: x, containerPort: \"80\"}\n",
+       "yaml: line 8, column 34, at desiredState.manifest.containers[1].ports[1].containerPort: " +
+           port_80},
+      {"JSON, a syntax error in the middle of a line",
+       R"({"desiredState":{"manifest":{"containers":[{"name":"a" "ports":[]}]}}})",
+       "yaml: line 1, column 56, at desiredState.manifest.containers[0]: did not find expected ',' "
+       "or '}'"},
+      {"YAML, a syntax error in the middle of a line",
+       "desiredState:\n  manifest:\n    containers:\n    - name: a\n"
+       "      ports: [{containerPort: 1}, {containerPort: 2]\n",
+       "yaml: line 5, column 52, at desiredState.manifest.containers[0].ports[1]: did not find "
+       "expected ',' or '}'"},
+      {"YAML, a fault met reading a member's value", "desiredState:\n  manifest: *nowhere\n",
+       "yaml: line 2, column 13, at desiredState.manifest: unknown anchor 'nowhere' referenced"},
+      {"a map's key, a list in a list",
+       R"({"pods":[{"named":{"web":{"containerPort":true}}},{"nested":[[1,2],[3,"x"]]}]})",
+       "yaml: line 1, column 43, at pods[0].named[web].containerPort: cannot unmarshal !!bool "
+       "`true` into int"},
+      {"a list in a list", R"({"pods":[{"id":"a"},{"nested":[[1,2],[3,"x"]]}]})",
+       "yaml: line 1, column 41, at pods[1].nested[1][1]: cannot unmarshal !!str `x` into int"},
+      {"characters before the fault, escaped and not",
+       R"({"pods":[{"id":"\ud83d\ude00 \u00e9 )"
+       "\xC3\xA9"
+       R"(","main":{"containerPort":"80"}}]})",
+       "yaml: line 1, column 64, at pods[0].main.containerPort: " + port_80},
+      {"the root", "[1]", "yaml: line 1, column 1: cannot unmarshal !!seq into yamlsample.Deep"},
+      {"after the root", R"({"pods":[]} x)",
+       "yaml: line 1, column 13: did not find expected <document start>"},
+  };
+  for (const Row& row : rows) {
+    yamlsample::Deep deep;
+    const VoidResult direct = unmarshal(row.text, deep);
+    ASSERT_FALSE(direct) << row.name;
+    EXPECT_EQ(direct.error().message, row.message) << row.name;
+    // The same from libyaml alone, from a document's kept events and from a JSON text's events
+    // tokenized as they are read.
+    yamlsample::Deep other;
+    EXPECT_EQ(error_text(detail::unmarshal_with_libyaml(
+                  row.text, reflect::type_of<yamlsample::Deep>(), &other)),
+              row.message)
+        << row.name;
+    const Document document(row.text);
+    EXPECT_EQ(error_text(unmarshal(document, other)), row.message) << row.name;
+    if (const auto checked = detail::check_json(row.text)) {
+      EXPECT_EQ(error_text(detail::unmarshal_prepared(
+                    row.text, *checked, reflect::type_of<yamlsample::Deep>(), &other)),
+                row.message)
+          << row.name;
+    }
+  }
 }
 
 TEST(YamlReader, NestingIsBounded) {
@@ -574,9 +660,9 @@ TEST(YamlReader, NestingIsBounded) {
   };
   EXPECT_TRUE(parse_dynamic(nested(1000)));
   EXPECT_EQ(parse_dynamic(nested(1001)).error().message,
-            "yaml: line 1: exceeded max depth of 1000");
+            "yaml: line 1, column 1001: exceeded max depth of 1000");
   EXPECT_EQ(parse_dynamic(nested(200000)).error().message,
-            "yaml: line 1: exceeded max depth of 1000");
+            "yaml: line 1, column 1001: exceeded max depth of 1000");
 
   // Records inside records, as deep as allowed, then one level more.
   auto chain = [](int depth) {
@@ -591,13 +677,15 @@ TEST(YamlReader, NestingIsBounded) {
   for (const yamlsample::Chain* at = &head; at->Next != nullptr; at = at->Next.get()) ++length;
   EXPECT_EQ(length, 998);
   EXPECT_EQ(unmarshal(chain(1001), head).error().message,
-            "yaml: line 1: exceeded max depth of 1000");
+            "yaml: line 1, column 7003, at next.next.next.next.next.next.next.next.(984 "
+            "more).next.next.next.next.next.next.next.values: exceeded max depth of 1000");
 
   // Block mappings, walked into an unknown key of a record.
   std::string block = "unknown:\n";
   for (int i = 1; i <= 1001; ++i) block += std::string(static_cast<std::size_t>(i), ' ') + "k:\n";
   Pod pod;
-  EXPECT_EQ(unmarshal(block, pod).error().message, "yaml: line 1001: exceeded max depth of 1000");
+  EXPECT_EQ(unmarshal(block, pod).error().message,
+            "yaml: line 1001, column 1001: exceeded max depth of 1000");
 }
 
 // Runs `body` on a thread with a stack of 1 MiB, as library callers' threads may have. The bound
@@ -642,7 +730,7 @@ TEST(YamlReader, NestingAsDeepAsAllowedFitsASmallStack) {
     std::function<std::string()> read;
     std::string want;
   };
-  const std::string deepest = "yaml: line 1: exceeded max depth of 1000";
+  const std::string deepest = "yaml: line 1, column 5017, at target: exceeded max depth of 1000";
   const auto port = [](const std::string& target) {
     return [target]() -> std::string {
       yamlsample::Port p;
@@ -838,8 +926,18 @@ TEST(YamlReader, CursorReadsWhatUnmarshalReads) {
       R"({"ports":null})",
       R"({"id":"a"})",
       "base: &b {id: m, ports: [{containerPort: 4}]}\n<<: *b\n",
+      // A member named before a merge keeps its value; a merge fills only what is not named.
+      "id: a\n<<: {id: b, ports: [{containerPort: 5}]}\n",
+      "ports: [{containerPort: 6}]\n<<: [{id: b}, {ports: [{containerPort: 7}]}]\n",
+      // The value of a key that names no member is passed over whole, whatever it holds.
+      R"({"extra":{"a":1,"id":"wrong","ports":[{"containerPort":8}]},"id":"web"})",
+      R"({"extra":["id","wrong"],"id":"web"})",
+      R"({"extra":"id","id":"web","more":[{"id":"wrong"}]})",
+      R"({"extra":{"ports":[{"containerPort":1}]},"ports":[{"containerPort":2}]})",
       R"({"ports":[{"containerPort":1},{"containerPort":"x"}],"id":5})",
       R"({"ports":[{"containerPort":1}],"id":[})",
+      // A fault met passing over an unknown key's value lies under no member.
+      R"({"id":"a","extra":[})",
       R"({"ports":7})",
       "",
   };

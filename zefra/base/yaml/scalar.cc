@@ -39,15 +39,6 @@ std::string_view resolved_tag(const Scalar& s) {
   return "!!str";
 }
 
-// A scalar's text for a message, cut short (at a character boundary) when long.
-std::string shown_text(std::string_view text) {
-  constexpr std::size_t kLimit = 40;
-  if (text.size() <= kLimit) return std::string(text);
-  std::size_t cut = kLimit;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return std::string(text.substr(0, cut)) + "...";
-}
-
 // A plain scalar's value. Those JSON writes (decimal integers of up to 18 digits, true, false,
 // null) resolve here as resolve_plain would, without going through its tables.
 Resolved resolve_plain_scalar(std::string_view text) {
@@ -77,6 +68,14 @@ Resolved resolve_plain_scalar(std::string_view text) {
 }
 
 }  // namespace
+
+std::string shown_text(std::string_view text) {
+  constexpr std::size_t kLimit = 40;
+  if (text.size() <= kLimit) return std::string(text);
+  std::size_t cut = kLimit;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(text.substr(0, cut)) + "...";
+}
 
 std::string line_prefix(std::size_t line) { return "yaml: line " + std::to_string(line) + ": "; }
 

@@ -8,7 +8,9 @@ namespace {
 
 constexpr std::string_view kYamlTagPrefix = "tag:yaml.org,2002:";
 
-bool reads_as_other_type(std::string_view text) {
+// Whether the text, written plain in a key's place or a value's, reads back as something else.
+bool reads_as_other_type(std::string_view text, bool key) {
+  if (key && text == kMergeKey) return true;
   if (resolve_plain(text).kind != Resolved::String) return true;
   if (text.empty()) return false;
   const char c = text[0];
@@ -38,7 +40,7 @@ bool is_explicit_key(std::string_view text, const char* tag) {
 TextForm text_form(std::string_view text, const char* tag, bool key) {
   TextForm form;
   const bool has_break = text.find('\n') != std::string_view::npos;
-  if (tag == nullptr && reads_as_other_type(text)) {
+  if (tag == nullptr && reads_as_other_type(text, key)) {
     form.style = YAML_DOUBLE_QUOTED_SCALAR_STYLE;
   } else if (has_break) {
     // A key with a line feed is written on one line, escaped.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
-// Random texts, as keys and values, written and read back with libyaml's parser: every text must
-// come back unchanged, no plain scalar may read as anything but text, and keys are never folded.
+// Random texts, as keys and values, written and read back with libyaml's parser (and with this
+// library's reader): every text must come back unchanged, no plain scalar may read as anything
+// but text, and keys are never folded.
 #include <gtest/gtest.h>
 #include <yaml.h>
 
@@ -12,6 +13,7 @@
 
 #include "zefra/base/strconv/internal/base64.h"
 #include "zefra/base/yaml/internal/resolve.h"
+#include "zefra/base/yaml/reader.h"
 #include "zefra/base/yaml/writer.h"
 
 namespace zefra::yaml {
@@ -112,6 +114,7 @@ std::string random_text(std::mt19937& rng) {
                                                   "true",
                                                   ".inf",
                                                   "1:30",
+                                                  "<<",
                                                   std::string(1, '\0'),
                                                   "\x7f",
                                                   "\xC3\xA9",
@@ -163,6 +166,11 @@ TEST(YamlRoundTrip, RandomTextsAsKeysAndValues) {
     }
     EXPECT_EQ(back, entries) << *out;
     check_plain_scalars_are_text(scalars, *out);
+    // Read by this library's own reader, which merges a plain "<<" key, as well.
+    reflect::Map<std::string, std::string> read;
+    const VoidResult status = unmarshal(*out, read);
+    ASSERT_TRUE(status.ok()) << status.error().message << "\n" << *out;
+    EXPECT_EQ(read, map) << *out;
   }
 }
 

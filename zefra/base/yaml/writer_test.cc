@@ -2,11 +2,17 @@
 // Members from yaml tags, values by kind, self-rendering values and the writer's errors.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 
+#include "zefra/base/memory/testing.h"
 #include "zefra/base/reflect/record.h"
 #include "zefra/base/yaml/writer.h"
 
@@ -277,6 +283,28 @@ TEST(YamlWriter, DynamicValues) {
   Dynamic empty;
   empty.kind = Dynamic::Kind::Mapping;
   EXPECT_EQ(ok(marshal_dynamic(empty)), "{}\n");
+}
+
+// A text whose rendering takes four times its size, written with room for a few times its size
+// and not for the rendering: the error "out of memory", and no exception through libyaml. The
+// room is counted from what the process holds once the text is made, so the limit falls in the
+// same place on every run.
+TEST(YamlWriter, RunningOutOfMemoryIsAnError) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs unlimited address space";
+#endif
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  auto run = [] {
+    const reflect::Map<std::string, std::string> holder =
+        std::map<std::string, std::string>{{"v", std::string(16 * kMiB, '\x01')}};  // "\x01"
+    const std::size_t limit = memory::address_space_in_use() + 40 * kMiB;
+    const rlimit address_space{limit, limit};
+    if (setrlimit(RLIMIT_AS, &address_space) != 0) std::_Exit(2);
+    const Result<std::string> out = marshal(holder);
+    std::fprintf(stderr, "got [%s]\n", out.ok() ? "text" : out.error().message.c_str());
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "got \\[out of memory\\]");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "zefra/base/reflect/record.h"
+#include "zefra/base/yaml/reader.h"
 #include "zefra/base/yaml/writer.h"
 
 namespace yaml_text_test {
@@ -128,6 +129,7 @@ TEST(YamlText, PlainWhereNothingForbidsIt) {
       {"12abc", " 12abc\n"},
       {"0x", " 0x\n"},
       {"0o17", " 0o17\n"},
+      {"<<", " <<\n"},  // the merge key only in a key's place
       {"+0b1", " +0b1\n"},
       {"0Xa", " 0Xa\n"},  // only a lower-case "0x" starts a hexadecimal number
       {"-0X1F", " -0X1F\n"},
@@ -253,9 +255,29 @@ TEST(YamlText, KeysTakeTheSameFormsButNeverBlocksOrFolds) {
       {words(30), "? " + words(30) + "\n: x\n"},
       {"#" + words(30), "? '#" + words(30) + "'\n: x\n"},
       {"\t" + words(30, "  "), "? \"\\t" + words(30, "  ") + "\"\n: x\n"},
+      // A plain "<<" key merges a mapping into the one holding it; "<<" as text is quoted.
+      {"<<", "\"<<\": x\n"},
+      {"<<<", "<<<: x\n"},
+      {"< <", "< <: x\n"},
   };
   for (const auto& [key, rendering] : rows) {
     EXPECT_EQ(render_key(key), rendering) << "key: " << key;
+  }
+}
+
+// Every text written as a key or a value reads back as that text, the texts the reader takes
+// for something else (the merge key, null, booleans, numbers) included.
+TEST(YamlText, KeysAndValuesReadBackAsTheirTexts) {
+  const std::string texts[] = {"<<",   "<<<",  "~", "null", "",   "yes",  "off",  "12", "0x1F",
+                               "1:30", ".inf", "-", "?",    "#x", "a: b", "a\nb", "web"};
+  for (const std::string& text : texts) {
+    Texts written = Texts::value_type{{text, text}, {"k", text}};
+    auto out = marshal(written);
+    ASSERT_TRUE(out.ok()) << out.error().message;
+    Texts back;
+    const VoidResult read = unmarshal(*out, back);
+    ASSERT_TRUE(read.ok()) << text << ": " << read.error().message << "\n" << *out;
+    EXPECT_EQ(back, written) << *out;
   }
 }
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "zefra/contrib/zefra/engine_adapter.h"
 
-#include <new>
 #include <utility>
 
+#include "zefra/base/error/internal/out_of_memory.h"
 #include "zefra/contrib/zefra/engine/client.h"
 #include "zefra/contrib/zefra/image.h"
 
@@ -19,13 +19,11 @@ class DockerEngine final : public Engine {
     // The record is as large as the engine makes it; running out of memory while reading or
     // decoding it fails this inspection like any other fault (the record is released on the way
     // out, so the failure can still be reported).
-    try {
+    return out_of_memory_as_error([&]() -> Result<ExposedPorts> {
       ZEFRA_ASSIGN_OR_RETURN(auto body, client_.fetch_image_record(reference));
       ZEFRA_ASSIGN_OR_RETURN(auto image, docker::decode_image(body));
       return docker::exposed_ports(image);
-    } catch (const std::bad_alloc&) {
-      return make_error(std::string(kOutOfMemory));
-    }
+    });
   }
 
  private:

@@ -1,17 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "zefra/contrib/zefra/render.h"
 
-#include <new>
+#include "zefra/base/error/internal/out_of_memory.h"
 
 namespace zefra::cmd {
 
 Result<std::string> render_manifest(const api::v1beta1::ContainerManifest& manifest,
                                     const OutputFormat& format) {
-  try {
-    return format.render(manifest);
-  } catch (const std::bad_alloc&) {
-    return make_error(std::string(kOutOfMemory));
-  }
+  return out_of_memory_as_error([&] { return format.render(manifest); });
 }
 
 }  // namespace zefra::cmd

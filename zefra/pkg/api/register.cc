@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "zefra/pkg/api/conversion.h"
+#include "zefra/pkg/api/internal/kinds.h"
 #include "zefra/pkg/api/types.h"
 
 namespace zefra::api {
@@ -33,10 +34,7 @@ void Register() {
     runtime::Scheme& scheme = Scheme();
     // Typed functions register without fail.
     (void)scheme.AddConversionFuncs(ConversionFuncs());
-    scheme.AddKnownTypes<PodList, Pod, ReplicationControllerList, ReplicationController,
-                         ServiceList, Service, MinionList, Minion, api::Status, ServerOpList,
-                         ServerOp, api::Endpoints, EndpointsList, Binding, Event, EventList,
-                         ContainerManifest, ContainerManifestList, BoundPod, BoundPods>("");
+    Kinds::apply([&]<class... Kind> { scheme.AddKnownTypes<Kind...>(""); });
   });
 }
 

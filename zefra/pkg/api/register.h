@@ -9,7 +9,8 @@
 namespace zefra::api {
 
 // Creates the shared scheme and the internal codec, then registers the internal conversion
-// functions and the twenty internal kinds. Runs once; later calls do nothing.
+// functions and every internal kind (the API_OBJECT entries of types.def). Runs once; later
+// calls do nothing.
 void Register();
 
 // The shared scheme: the one every API version registers in.

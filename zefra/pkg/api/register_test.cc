@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "zefra/pkg/api/internal/kinds.h"
 #include "zefra/pkg/api/types.h"
 
 namespace zefra::api {
@@ -13,26 +14,8 @@ using runtime::Object;
 TEST(Register, InternalKindsAndCodec) {
   Register();
   Register();  // a second call changes nothing
-  const std::vector<std::string> kinds = {"PodList",
-                                          "Pod",
-                                          "ReplicationControllerList",
-                                          "ReplicationController",
-                                          "ServiceList",
-                                          "Service",
-                                          "MinionList",
-                                          "Minion",
-                                          "Status",
-                                          "ServerOpList",
-                                          "ServerOp",
-                                          "Endpoints",
-                                          "EndpointsList",
-                                          "Binding",
-                                          "Event",
-                                          "EventList",
-                                          "ContainerManifest",
-                                          "ContainerManifestList",
-                                          "BoundPod",
-                                          "BoundPods"};
+  std::vector<std::string> kinds;
+  Kinds::each([&]<class Kind> { kinds.emplace_back(reflect::type_of<Kind>().name); });
   auto known = Scheme().KnownTypes("");
   EXPECT_EQ(known.size(), kinds.size());
   for (const std::string& kind : kinds) {

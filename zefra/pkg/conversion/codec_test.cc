@@ -7,6 +7,7 @@
 #include <string>
 
 #include "zefra/base/error/testing.h"
+#include "zefra/base/json/json.h"
 #include "zefra/pkg/conversion/scheme.h"
 #include "zefra/pkg/conversion/testing_types.h"
 
@@ -75,6 +76,55 @@ TEST_F(CodecTest, EncodeFailures) {
             "ID not present in src (internal.Meta to ext.Meta)");
 }
 
+// ConvertToVersion gives, as a new object, what EncodeToVersion writes, with its errors, and
+// only reads the object it is given, in its own version as in another.
+TEST_F(CodecTest, ConvertToVersionIsTheObjectEncodingWrites) {
+  internal::Item item;
+  item.Meta.Name = "web";
+  item.Meta.ResourceVersion = "7";
+  item.Count = 2;
+  ext::Item external;
+  external.Meta.ID = "db";
+  external.Meta.Kind = "Stale";
+  struct Case {
+    std::string name;
+    Any obj;
+    std::string version;
+  };
+  const Case cases[] = {
+      {"another version", ptr_to(item), "ext"},
+      {"its own version", ptr_to(external), "ext"},
+      {"into the internal version", ptr_to(external), ""},
+      {"a record by value", Any::ref(item), "ext"},
+  };
+  for (const Case& c : cases) {
+    const internal::Item item_before = item;
+    const ext::Item external_before = external;
+    auto converted = scheme.ConvertToVersion(c.obj, c.version);
+    ASSERT_TRUE(converted.ok()) << c.name << ": " << converted.error().message;
+    EXPECT_EQ(item, item_before) << c.name;
+    EXPECT_EQ(external, external_before) << c.name;
+    auto record = EnforcePtr(*converted);
+    ASSERT_TRUE(record.ok()) << c.name;
+    auto written = json::marshal(*record->type(), record->get());
+    ASSERT_TRUE(written.ok()) << c.name;
+    EXPECT_EQ(*written, *scheme.EncodeToVersion(c.obj, c.version)) << c.name;
+  }
+
+  ext::Port port;
+  Scheme bare;
+  bare.AddKnownTypes<internal::Item>("");
+  bare.AddKnownTypes<ext::Item>("ext");
+  const std::pair<Any, std::string> failures[] = {
+      {ptr_to(port), "ext"}, {ptr_to(item), "v9"}, {Any(), "ext"}};
+  for (const auto& [obj, version] : failures) {
+    EXPECT_EQ(error_text(scheme.ConvertToVersion(obj, version)),
+              error_text(scheme.EncodeToVersion(obj, version)));
+  }
+  EXPECT_EQ(error_text(bare.ConvertToVersion(ptr_to(item), "ext")),
+            "ID not present in src (internal.Meta to ext.Meta)");
+}
+
 // A list is converted and written one element at a time; the text is the one the whole
 // conversion gives, and an element that cannot be converted fails the encoding with its error.
 TEST_F(CodecTest, EncodeListsElementByElement) {
@@ -85,6 +135,7 @@ TEST_F(CodecTest, EncodeListsElementByElement) {
     list.Items->at(i).Meta.Name = "item-" + std::to_string(i);
     list.Items->at(i).Count = i;
   }
+  list.Items->at(0).Meta.ResourceVersion = "7";  // each element starts from a zero one
   std::vector<std::string> converted;
   ASSERT_TRUE(scheme
                   .AddConversionFuncs({conversion_func(
@@ -100,7 +151,8 @@ TEST_F(CodecTest, EncodeListsElementByElement) {
   ASSERT_TRUE(data.ok()) << data.error().message;
   EXPECT_EQ(*data,
             R"({"kind":"ItemList","id":"all","apiVersion":"ext","items":[)"
-            R"({"id":"item-0","main":{"number":0},"dir":{"path":""},"count":0},)"
+            R"({"id":"item-0","resourceVersion":7,"main":{"number":0},"dir":{"path":""},)"
+            R"("count":0},)"
             R"({"id":"item-1","main":{"number":0},"dir":{"path":""},"count":1},)"
             R"({"id":"item-2","main":{"number":0},"dir":{"path":""},"count":2}]})");
   EXPECT_EQ(converted, (std::vector<std::string>{"item-0", "item-1", "item-2"}));
@@ -147,6 +199,13 @@ TEST_F(CodecTest, DecodeToInternal) {
       {"no kind", R"({"apiVersion":"ext"})", "No type '' for version 'ext'"},
       {"no bytes", "", "No type '' for version ''"},
       {"unknown kind", R"({"kind":"Port"})", "No type 'Port' for version ''"},
+      // Keys are matched as the reader matches them, the elements of lists taken as read.
+      {"named before a merge", "apiVersion: ext\nkind: Item\nid: a\n<<: {id: b}\n", "a"},
+      {"named by a merge only", "apiVersion: ext\nkind: Item\n<<: {id: b}\n", "b"},
+      {"unknown key holding a mapping",
+       R"({"kind":"Item","apiVersion":"ext","extra":{"a":1,"id":"wrong"},"id":"web"})", "web"},
+      {"unknown key holding a sequence",
+       R"({"kind":"Item","apiVersion":"ext","extra":["id","wrong"],"id":"web"})", "web"},
   };
   for (const Case& c : cases) {
     auto obj = scheme.Decode(c.data);
@@ -202,7 +261,7 @@ TEST_F(CodecTest, DecodeConvertsListsAsTheyAreRead) {
        "count below zero"},
       {"and a text wrong further on",
        R"({"apiVersion":"ext","kind":"ItemList","items":[{"count":-1}],"resourceVersion":"x"})",
-       "yaml: line 1: cannot unmarshal !!str `x` into uint64"},
+       "yaml: line 1, column 80, at resourceVersion: cannot unmarshal !!str `x` into uint64"},
   };
   for (const Case& c : cases) {
     converted.clear();
@@ -229,7 +288,7 @@ TEST_F(CodecTest, DecodeConvertsListsAsTheyAreRead) {
   converted.clear();
   EXPECT_EQ(error_text(scheme.Decode(R"({"apiVersion":"ext","kind":"ItemList","items":[)"
                                      R"({"id":"a"},{"id":"b"},{"id":"c","count":"x"}]})")),
-            "yaml: line 1: cannot unmarshal !!str `x` into int");
+            "yaml: line 1, column 88, at items[2].count: cannot unmarshal !!str `x` into int");
   EXPECT_EQ(converted, (std::vector<std::string>{"a", "b"}));
 }
 
@@ -281,6 +340,53 @@ TEST_F(CodecTest, EncodingALongListHoldsItsElementsOnce) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 #endif
+
+// A list read into an embedded record and also promoted from it is read twice by the walk: both
+// places get its elements, decoding as encoding, as the whole conversion gives them.
+TEST_F(CodecTest, ListsTheWalkReadsTwiceReachBothPlaces) {
+  scheme.AddKnownTypes<internal::Bundle>("");
+  scheme.AddKnownTypes<ext::Bundle>("ext");
+  auto obj = scheme.Decode(R"({"apiVersion":"ext","kind":"Bundle","id":"b",)"
+                           R"("items":[{"id":"x","count":1},{"id":"y"}]})");
+  ASSERT_TRUE(obj.ok()) << obj.error().message;
+  const internal::Bundle& bundle = **obj->as<Ptr<internal::Bundle>>();
+  std::vector<internal::Item> want(2);
+  want[0].Meta.Name = "x";
+  want[0].Count = 1;
+  want[1].Meta.Name = "y";
+  EXPECT_EQ(bundle.Meta.Name, "b");
+  EXPECT_EQ(bundle.Items, want);
+  EXPECT_EQ(bundle.Group.Items, want);
+
+  ext::Bundle external;
+  external.Meta.ID = "b";
+  external.Group.Items = std::vector<ext::Item>(2);
+  external.Group.Items->at(0).Meta.ID = "x";
+  internal::Bundle converted;
+  ASSERT_TRUE(scheme.Convert(ptr_to(external), ptr_to(converted)).ok());
+  EXPECT_EQ(converted.Items->size(), 2u);
+  EXPECT_EQ(converted.Group.Items, converted.Items);
+  auto data = scheme.EncodeToVersion(ptr_to(converted), "ext");
+  ASSERT_TRUE(data.ok()) << data.error().message;
+  EXPECT_EQ(*data, R"({"kind":"Bundle","id":"b","apiVersion":"ext","items":[)"
+                   R"({"id":"x","main":{"number":0},"dir":{"path":""},"count":0},)"
+                   R"({"main":{"number":0},"dir":{"path":""},"count":0}]})");
+}
+
+// A decoded list takes no more room than the elements the text holds, however it grew on the way.
+TEST_F(CodecTest, DecodedListsHoldNoMoreRoomThanTheirElements) {
+  for (const std::size_t n : {1u, 100u, 1000u, 70000u}) {
+    std::string data = R"({"apiVersion":"ext","kind":"ItemList","items":[)";
+    for (std::size_t i = 0; i < n; ++i) data += i == 0 ? "{}" : ",{}";
+    data += "]}";
+    auto obj = scheme.Decode(data);
+    ASSERT_TRUE(obj.ok()) << n << ": " << obj.error().message;
+    const internal::ItemList& list = **obj->as<Ptr<internal::ItemList>>();
+    ASSERT_TRUE(list.Items) << n;
+    EXPECT_EQ(list.Items->size(), n);
+    EXPECT_EQ(list.Items->capacity(), n);
+  }
+}
 
 TEST_F(CodecTest, DecodeWithInternalVersionSet) {
   scheme.InternalVersion = "ext";

@@ -9,7 +9,7 @@ namespace zefra::conversion {
 using reflect::Any;
 using reflect::Type;
 
-Result<std::string> Scheme::encode_to_version(const Any& in, std::string_view destVersion) const {
+Result<Scheme::Encoded> Scheme::encoded(const Any& in) const {
   ZEFRA_ASSIGN_OR_RETURN(auto copied, maybeCopy(in));
   Any obj = std::move(copied);
   if (obj.empty()) return make_error("expected pointer, but got nil");
@@ -20,8 +20,14 @@ Result<std::string> Scheme::encode_to_version(const Any& in, std::string_view de
                       " is not registered and it will be impossible to Decode it, therefore "
                       "Encode will refuse to encode it.");
   }
-  ZEFRA_ASSIGN_OR_RETURN(auto objVersionKind, ObjectVersionAndKind(obj));
-  const auto& [objVersion, objKind] = objVersionKind;
+  ZEFRA_ASSIGN_OR_RETURN(auto from, ObjectVersionAndKind(obj));
+  return Encoded{std::move(obj), std::move(from)};
+}
+
+Result<std::string> Scheme::encode_to_version(const Any& in, std::string_view destVersion) const {
+  ZEFRA_ASSIGN_OR_RETURN(const Encoded source, encoded(in));
+  const Any& obj = source.obj;
+  const auto& [objVersion, objKind] = source.from;
 
   if (objVersion == destVersion) {
     ZEFRA_TRY(SetVersionAndKind(destVersion, objKind, obj));
@@ -39,6 +45,15 @@ Result<std::string> Scheme::encode_to_version(const Any& in, std::string_view de
   return detail::encode_converted(converter, obj, converted, meta, [&] {
     return SetVersionAndKind(destVersion, kind, converted);
   });
+}
+
+Result<Any> Scheme::convert_to_version(const Any& in, std::string_view destVersion) const {
+  ZEFRA_ASSIGN_OR_RETURN(const Encoded source, encoded(in));
+  ZEFRA_ASSIGN_OR_RETURN(auto converted, NewObject(destVersion, source.from.kind));
+  const Meta meta = generateConvertMeta(source.from.version, destVersion);
+  ZEFRA_TRY(converter.Convert(source.obj, converted, 0, &meta));
+  ZEFRA_TRY(SetVersionAndKind(destVersion, source.from.kind, converted));
+  return converted;
 }
 
 }  // namespace zefra::conversion

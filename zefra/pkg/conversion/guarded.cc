@@ -18,6 +18,10 @@ Result<std::string> Scheme::EncodeToVersion(const Any& obj, std::string_view des
   return out_of_memory_as_error([&] { return encode_to_version(obj, destVersion); });
 }
 
+Result<Any> Scheme::ConvertToVersion(const Any& obj, std::string_view destVersion) const {
+  return out_of_memory_as_error([&] { return convert_to_version(obj, destVersion); });
+}
+
 Result<Any> Scheme::Decode(std::string_view data) const {
   return out_of_memory_as_error([&] { return decode(data); });
 }

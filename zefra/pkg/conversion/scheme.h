@@ -6,6 +6,13 @@
 // Objects are handed around type-erased, as reflect::Any values. An object is a pointer-typed
 // value (an Any holding a Ptr<T>, see ptr_to() and ptr_of()); operations that say so also take a
 // record by value.
+//
+// Threads: once the kinds and conversion functions are registered, the const operations may run
+// from any number of threads at once; what they derive once per type and keep is made safely by
+// the first that needs it. The other operations (registering, Log) change the scheme and must
+// not overlap with any other use of it; the logger is called from every converting thread. The
+// objects are the caller's: an object that threads use at once must only be read by them
+// (EncodeToVersion into the object's own version writes its version and kind).
 #pragma once
 
 #include <map>
@@ -72,6 +79,11 @@ class Scheme {
   // Compact JSON of the object (a pointer, or a record by value) in `destVersion`, with
   // "apiVersion" and "kind" set. The object's own version and kind fields end up empty.
   Result<std::string> EncodeToVersion(const reflect::Any& obj, std::string_view destVersion) const;
+  // The object EncodeToVersion writes, as a new object: the object (a pointer, or a record by
+  // value) converted into a new object of `destVersion`, with "apiVersion" and "kind" set, or
+  // EncodeToVersion's error. The object itself is only read.
+  Result<reflect::Any> ConvertToVersion(const reflect::Any& obj,
+                                        std::string_view destVersion) const;
   // A new object of the internal version decoded from JSON or YAML data.
   Result<reflect::Any> Decode(std::string_view data) const;
   // Fills the object `obj` points to from data, converting from the data's version if needed.
@@ -92,8 +104,19 @@ class Scheme {
   VoidResult convert(const reflect::Any& in, const reflect::Any& out) const;
   Result<std::string> encode_to_version(const reflect::Any& obj,
                                         std::string_view destVersion) const;
+  Result<reflect::Any> convert_to_version(const reflect::Any& obj,
+                                          std::string_view destVersion) const;
   Result<reflect::Any> decode(std::string_view data) const;
   VoidResult decode_into(const yaml::Document& data, const reflect::Any& obj) const;
+
+  // An object about to be encoded, as a pointer, with its registered version and kind.
+  struct Encoded {
+    reflect::Any obj;
+    VersionKind from;
+  };
+  // Encoding's first steps: the pointer (maybeCopy), refused before it is read when its type is
+  // not registered.
+  Result<Encoded> encoded(const reflect::Any& obj) const;
 
   std::string_view nameFunc(const reflect::Type& type) const;
   void add_known_type(std::string_view version, std::string_view kind, const reflect::Any& obj);

@@ -2,6 +2,12 @@
 // The runtime scheme: the conversion scheme with the API's settings (version and kind written
 // into the TypeMeta field, an empty internal version) and the conversions between
 // EmbeddedObject and RawExtension, with objects typed as Object.
+//
+// Threads: after the registrations, the const operations may run on one scheme from any number
+// of threads at once. Registering and Log change the scheme and must not overlap with any other
+// use of it. An object used by several threads at once must only be read by all of them:
+// EncodeToVersion of a handle into the object's own version, and Copy, write the object's
+// version and kind (and empty them again).
 #pragma once
 
 #include <map>
@@ -38,6 +44,14 @@ class Scheme {
   void Log(conversion::DebugLogger* logger);
   VoidResult AddConversionFuncs(std::vector<conversion::ConversionFunc> conversionFuncs);
   VoidResult Convert(const Object& in, const Object& out) const;
+  // The same from a record that is only read: a const one, or one that others read meanwhile.
+  // Converting reads its source and never writes it; the result may share lists, maps and
+  // referenced records with it.
+  template <APIObject T>
+    requires(!std::is_same_v<T, Object>)
+  VoidResult Convert(const T& in, const Object& out) const {
+    return Convert(Object::ref(const_cast<T&>(in)), out);
+  }
   Result<std::string> EncodeToVersion(const Object& obj, std::string_view destVersion) const;
   // The same text for an object that is only read: a const one, or one that others read
   // meanwhile. Encoding into the object's own version writes a copy.

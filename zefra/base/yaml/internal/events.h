@@ -28,7 +28,7 @@ struct Event {
   std::size_t line = 0;    // 1-based line where the node starts
 };
 
-// An event kept for reading again (json_events.h): compact, its text in the input or among the
+// An event kept for reading again (kept_replay.h): compact, its text in the input or among the
 // kept texts, by offset.
 struct PreparedEvent {
   std::uint32_t offset;  // of the scalar text
@@ -37,10 +37,8 @@ struct PreparedEvent {
   EventType type;
   bool plain;
   bool decoded;  // the text is among the kept ones, not in the input
-  bool tagged;   // the node has an explicit tag (PreparedEvents::tag)
+  bool tagged;   // the node has an explicit tag (EventTape::tag)
 };
-
-class PreparedEvents;
 
 // A sequence of a validated JSON text (json_events.h), by the order of its start: what lets a
 // reading size it, or skip it, without tokenizing what it holds. Mappings are not kept: the

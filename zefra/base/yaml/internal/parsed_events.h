@@ -29,6 +29,10 @@ class ParsedEvents {
   VoidResult next(Event& out);
   VoidResult end_document();
 
+  // The 1-based column, in characters of the text, where the last event read starts, or where
+  // the error last met lies.
+  std::size_t column() const;
+
  private:
   struct Stored {
     EventType type;
@@ -36,6 +40,7 @@ class ParsedEvents {
     std::string tag;
     bool plain;
     std::size_t line;
+    std::size_t column;
   };
   struct Recording {
     std::string anchor;
@@ -46,10 +51,18 @@ class ParsedEvents {
 
   VoidResult pull_raw(Event& out, std::string_view& anchor, std::string_view& alias);
   VoidResult after_event(const Event& event, std::string_view anchor, bool replayed);
-  Error syntax_error() const;
+  Error syntax_error();
+  // Notes where libyaml's 0-based mark lies.
+  void mark(std::size_t line, std::size_t column) {
+    line_ = line + 1;
+    column_ = column + 1;
+  }
 
   std::size_t text_size_ = 0;
   std::string fixed_text_;  // the input with surrogate pairs rewritten, when it needed that
+  std::vector<std::size_t> joined_;  // where in fixed_text_ a pair became one character
+  std::size_t line_ = 0;             // 1-based, of the last event read or the error met
+  std::size_t column_ = 0;           // in fixed_text_ when there is one
   std::unique_ptr<Parser> parser_;
   int depth_ = 0;
 

@@ -30,6 +30,10 @@ struct Resolved {
 // Everything else is text.
 Resolved resolve_plain(std::string_view text);
 
+// A plain scalar of this text in a key's place is no key: it merges the mapping (or the
+// mappings) of its value into the one that holds it. Anywhere else it is text.
+inline constexpr std::string_view kMergeKey = "<<";
+
 // Whether the text looks like a sexagesimal number such as 1:30 or -1:20:30.5, which older
 // readers take as a number: ^[-+]?[0-9][0-9_]*(?::[0-5]?[0-9])+(?:\.[0-9_]*)?$
 bool matches_base60(std::string_view text);

@@ -20,6 +20,9 @@ namespace zefra::yaml::detail {
 // "yaml: line N: ", which starts every reader message.
 std::string line_prefix(std::size_t line);
 
+// A text from the document for a message, cut at 40 bytes (at a character boundary), then "...".
+std::string shown_text(std::string_view text);
+
 // A scalar node's value: its resolved kind and number, and its text (decoded for !!binary).
 struct Scalar {
   Resolved r;

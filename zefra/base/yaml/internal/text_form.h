@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The form the writer asks libyaml for when it writes a text: double-quoted when the text would
-// read back as something else, a literal block when it holds line feeds (never for keys), plain
-// otherwise; and how libyaml may fold it.
+// read back as something else (in a key's place, the merge key too), a literal block when it holds
+// line feeds (never for keys), plain otherwise; and how libyaml may fold it.
 #pragma once
 
 #include <yaml.h>

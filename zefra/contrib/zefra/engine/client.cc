@@ -25,13 +25,11 @@ Result<http::Response> Client::exchange(const std::string& path) {
   if (endpoint_.kind == Endpoint::Kind::kUnix) {
     return http::unix_get(endpoint_.socket_path, path, user_agent());
   }
-  if (!curl_) {
+  if (!tcp_) {
     ZEFRA_ASSIGN_OR_RETURN(auto proxies, http::ProxySettings::from_environment(environment_));
-    ZEFRA_ASSIGN_OR_RETURN(auto curl,
-                           http::CurlClient::create(std::string(user_agent()), std::move(proxies)));
-    curl_.emplace(std::move(curl));
+    tcp_.emplace(std::string(user_agent()), std::move(proxies));
   }
-  auto response = curl_->get(endpoint_.base_url + path);
+  auto response = tcp_->get(endpoint_.base_url + path);
   // A refused TCP connection is worded for the user; Unix-socket errors keep their own text.
   if (!response && response.error().code == ECONNREFUSED) {
     return make_error("cannot connect to Docker endpoint");

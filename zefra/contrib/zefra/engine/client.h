@@ -8,7 +8,9 @@
 #include <string_view>
 
 #include "zefra/base/error/error.h"
-#include "zefra/base/http/curl_client.h"
+#include "zefra/base/http/proxy.h"
+#include "zefra/base/http/response.h"
+#include "zefra/base/http/tcp_client.h"
 #include "zefra/contrib/zefra/engine/endpoint.h"
 
 namespace zefra::engine {
@@ -45,8 +47,8 @@ class Client {
   std::string endpoint_text_;
   Endpoint endpoint_;
   http::EnvironmentLookup environment_;
-  // Created on the first TCP request: loading libcurl is a cost Unix-socket runs never pay.
-  std::optional<http::CurlClient> curl_;
+  // Created on the first TCP request, when the proxy variables are read.
+  std::optional<http::TcpClient> tcp_;
 };
 
 }  // namespace zefra::engine

@@ -73,7 +73,13 @@ class Populator {
         fill(type.elem(), ops.make_pointee(value));
         return;
       case reflect::Kind::Record:
-        for (const reflect::Field& f : type.fields) fill(f.type(), f.in(value));
+        for (const reflect::Field& f : type.fields) {
+          if (options_.convertible && type.name == "TypeMeta" &&
+              (f.name == "Kind" || f.name == "APIVersion")) {
+            continue;
+          }
+          fill(f.type(), f.in(value));
+        }
         return;
       case reflect::Kind::Interface:
       case reflect::Kind::Func:
@@ -109,6 +115,7 @@ class Populator {
   // Texts that a writer must quote, escape or fold, each made unique by the counter.
   std::string next_text() {
     const std::string n = std::to_string(counter_);
+    if (options_.convertible) return n;
     switch (counter_ % 8) {
       case 0:
         return "plain-" + n;

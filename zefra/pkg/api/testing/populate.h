@@ -16,6 +16,10 @@ struct PopulateOptions {
   // references are still filled (map keys still get texts): a skeleton whose rendering shows
   // which members are left out when empty, at every depth.
   bool leaves = true;
+  // Values that survive a conversion to v1beta1 and its JSON form: every text is a decimal number
+  // (a resource version must be one), and TypeMeta's Kind and APIVersion stay empty, as objects
+  // in memory carry them.
+  bool convertible = false;
 };
 
 void populate(const reflect::Type& type, void* value, const PopulateOptions& options);

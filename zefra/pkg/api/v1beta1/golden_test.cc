@@ -7,20 +7,24 @@
 // The texts live in testdata/<version>/<Kind>[.skeleton].{json,yaml}. After a deliberate change
 // of the wire form, regenerate them and review the diff:
 //
-//     ZEFRA_UPDATE_GOLDEN=1 build/zefra/pkg/api/v1beta1/api_serialization_test --gtest_filter='Golden*'
+//     ZEFRA_UPDATE_GOLDEN=1 ctest --test-dir build -R api_serialization_test.Golden
 //     git diff zefra/pkg/api/v1beta1/testdata
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "zefra/base/json/json.h"
 #include "zefra/base/yaml/writer.h"
+#include "zefra/pkg/api/internal/kinds.h"
 #include "zefra/pkg/api/testing/populate.h"
 #include "zefra/pkg/api/types.h"
+#include "zefra/pkg/api/v1beta1/internal/kinds.h"
 #include "zefra/pkg/api/v1beta1/types.h"
 
 #ifndef ZEFRA_GOLDEN_DIR
@@ -38,8 +42,8 @@ struct GoldenText {
 };
 
 template <class T>
-void add_kind(std::vector<GoldenText>& out, const std::string& version, const std::string& kind) {
-  const std::string base = version + "/" + kind;
+void add_kind(std::vector<GoldenText>& out, const std::string& version) {
+  const std::string base = version + "/" + std::string(reflect::type_of<T>().name);
   for (bool leaves : {true, false}) {
     testing::PopulateOptions options;
     options.leaves = leaves;
@@ -52,34 +56,14 @@ void add_kind(std::vector<GoldenText>& out, const std::string& version, const st
 
 std::vector<GoldenText> golden_texts() {
   std::vector<GoldenText> out;
-#define ZEFRA_GOLDEN_KIND(kind)                  \
-  add_kind<ext::kind>(out, "v1beta1", #kind); \
-  add_kind<api::kind>(out, "internal", #kind);
-  ZEFRA_GOLDEN_KIND(Pod)
-  ZEFRA_GOLDEN_KIND(PodList)
-  ZEFRA_GOLDEN_KIND(ReplicationController)
-  ZEFRA_GOLDEN_KIND(ReplicationControllerList)
-  ZEFRA_GOLDEN_KIND(Service)
-  ZEFRA_GOLDEN_KIND(ServiceList)
-  ZEFRA_GOLDEN_KIND(Endpoints)
-  ZEFRA_GOLDEN_KIND(EndpointsList)
-  ZEFRA_GOLDEN_KIND(Minion)
-  ZEFRA_GOLDEN_KIND(MinionList)
-  ZEFRA_GOLDEN_KIND(Binding)
-  ZEFRA_GOLDEN_KIND(Status)
-  ZEFRA_GOLDEN_KIND(ServerOp)
-  ZEFRA_GOLDEN_KIND(ServerOpList)
-  ZEFRA_GOLDEN_KIND(Event)
-  ZEFRA_GOLDEN_KIND(EventList)
-  ZEFRA_GOLDEN_KIND(ContainerManifest)
-  ZEFRA_GOLDEN_KIND(ContainerManifestList)
-  ZEFRA_GOLDEN_KIND(BoundPod)
-  ZEFRA_GOLDEN_KIND(BoundPods)
-#undef ZEFRA_GOLDEN_KIND
+  ext::Kinds::each([&]<class Kind> { add_kind<Kind>(out, "v1beta1"); });
+  api::Kinds::each([&]<class Kind> { add_kind<Kind>(out, "internal"); });
   return out;
 }
 
-std::string golden_path(const std::string& file) { return std::string(ZEFRA_GOLDEN_DIR) + "/" + file; }
+std::string golden_path(const std::string& file) {
+  return std::string(ZEFRA_GOLDEN_DIR) + "/" + file;
+}
 
 bool updating() {
   const char* update = std::getenv("ZEFRA_UPDATE_GOLDEN");
@@ -88,8 +72,9 @@ bool updating() {
 
 TEST(Golden, EveryKindOfBothVersionsInJsonAndYaml) {
   const std::vector<GoldenText> texts = golden_texts();
-  ASSERT_EQ(texts.size(), 40u * 4);
+  std::set<std::string> expected;
   for (const GoldenText& golden : texts) {
+    expected.insert(golden.file);
     ASSERT_TRUE(golden.text.ok()) << golden.file << ": " << golden.text.error().message;
     if (updating()) {
       std::ofstream out(golden_path(golden.file), std::ios::binary | std::ios::trunc);
@@ -103,6 +88,14 @@ TEST(Golden, EveryKindOfBothVersionsInJsonAndYaml) {
     want << in.rdbuf();
     EXPECT_EQ(*golden.text, want.str()) << golden.file;
   }
+  // A text of no kind, left behind by a kind renamed or removed, pins nothing: it goes too.
+  for (const char* version : {"v1beta1", "internal"}) {
+    for (const auto& file : std::filesystem::directory_iterator(golden_path(version))) {
+      const std::string name = std::string(version) + "/" + file.path().filename().string();
+      EXPECT_TRUE(expected.contains(name)) << name << " is the text of no kind";
+    }
+  }
+  EXPECT_FALSE(expected.empty());
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 // The conveniences for the library's users on real API objects: ensure() on records' optional
-// fields, encoding of const objects, and the YAML and indented JSON forms of an encoding.
+// fields, encoding and converting const objects, records printed with <<, and the YAML and
+// indented JSON forms of an encoding.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,51 @@ TEST_F(Library, ConstObjectsEncodeAsHandlesDoAndStayUntouched) {
             "type api.Pod is not registered and it will be impossible to Decode it, therefore "
             "Encode will refuse to encode it.");
   EXPECT_EQ(error_text(Scheme().EncodeToVersion(read_only, "v9")), "No version 'v9'");
+}
+
+TEST_F(Library, ConvertReadsAConstSourceAsItReadsAHandle) {
+  Pod source = web_pod();
+  source.TypeMeta.ResourceVersion = "12";
+  ensure(source.DesiredState.Manifest.Containers).front().Env = {{{.Name = "MODE", .Value = "on"}}};
+  const Pod& read_only = source;
+  const Pod before = source;
+
+  v1beta1::Pod from_const;
+  v1beta1::Pod from_handle;
+  Pod handled = source;
+  ASSERT_TRUE(Scheme().Convert(read_only, Object::ref(from_const)).ok());
+  ASSERT_TRUE(Scheme().Convert(Object::ref(handled), Object::ref(from_handle)).ok());
+  EXPECT_EQ(from_const, from_handle);
+  EXPECT_EQ(from_const.TypeMeta.ID, "web");
+  EXPECT_EQ(from_const.TypeMeta.ResourceVersion, 12u);
+  EXPECT_EQ(from_const.DesiredState.Manifest.Containers->front().Env->front().Key, "MODE");
+  EXPECT_EQ(source, before);
+
+  // And back, from a const v1beta1 record.
+  const v1beta1::Pod& external = from_const;
+  Pod back;
+  ASSERT_TRUE(Scheme().Convert(external, Object::ref(back)).ok());
+  EXPECT_EQ(back, before);
+
+  // Failures are those of a conversion through handles.
+  v1beta1::Service service;
+  struct Case {
+    const char* name;
+    Object out;
+  };
+  for (const Case& c : {Case{"no object", Object()}, Case{"another kind", Object::ref(service)}}) {
+    const std::string want = error_text(Scheme().Convert(Object::ref(handled), c.out));
+    ASSERT_NE(want, "<ok>") << c.name;
+    EXPECT_EQ(error_text(Scheme().Convert(read_only, c.out)), want) << c.name;
+  }
+}
+
+// What `os << value` writes.
+template <class T>
+std::string printed(const T& value) {
+  std::ostringstream os;
+  os << value;
+  return os.str();
 }
 
 // The member keys in the order a text names them: "key": in JSON, key: at a YAML line's start.
@@ -312,6 +359,53 @@ TEST_F(Library, PrintedFormsHoldTheEncodingsMembersInItsOrder) {
   // Into the internal version, which writes no apiVersion.
   EXPECT_EQ(json_keys(text_of(runtime::encode_indented_json(Scheme(), pod, ""))),
             json_keys(text_of(Scheme().EncodeToVersion(pod, ""))));
+}
+
+TEST_F(Library, RecordsOfBothVersionsPrintTheirOwnYAMLForm) {
+  // A record prints its members, in its version's keys, without an envelope and without the last
+  // line feed: the v1beta1 Pod is the encoding's YAML without "kind" and "apiVersion".
+  v1beta1::Pod external;
+  ASSERT_TRUE(Scheme().DecodeInto(kPodYAML, Object::ref(external)).ok());
+  std::string want = kPodYAML;
+  for (const char* envelope : {"kind: Pod\n", "apiVersion: v1beta1\n"}) {
+    ASSERT_NE(want.find(envelope), std::string::npos);
+    want.erase(want.find(envelope), std::string_view(envelope).size());
+  }
+  want.pop_back();
+  EXPECT_EQ(printed(external), want);
+
+  // The internal version's own members: a name where v1beta1 has an id, no key beside an
+  // environment variable's name.
+  Pod internal = web_pod();
+  Container& container = ensure(internal.DesiredState.Manifest.Containers).front();
+  container.Env = {{{.Name = "MODE", .Value = "on"}}};
+  EXPECT_EQ(printed(container),
+            "name: web\nimage: user/web:1\nports:\n- containerPort: 80\n  protocol: TCP\nenv:\n"
+            "- name: MODE\n  value: \"on\"\nimagePullPolicy: \"\"");
+  v1beta1::Pod converted;
+  ASSERT_TRUE(Scheme().Convert(internal, Object::ref(converted)).ok());
+  EXPECT_EQ(printed(converted.DesiredState.Manifest.Containers->front().Env->front()),
+            "name: MODE\nkey: MODE\nvalue: \"on\"");
+  EXPECT_EQ(printed(internal.TypeMeta), "name: web\ncreationTimestamp: null");
+  EXPECT_EQ(printed(converted.TypeMeta), "id: web\ncreationTimestamp: null");
+}
+
+// What the printers write decodes to the texts printed, whatever texts a map holds as keys and
+// values, the merge key "<<" and texts that read as other types among them. (The YAML writes an
+// absent list as an empty one, so only the labels are compared.)
+TEST_F(Library, PrintedFormsDecodeToTheObjectPrinted) {
+  const std::string data =
+      R"({"kind":"Pod","apiVersion":"v1beta1","labels":{"<<":"v","~":"<<","yes":"","a":"null"}})";
+  auto obj = Scheme().Decode(data);
+  ASSERT_TRUE(obj.ok()) << error_text(obj);
+  for (const auto& printed : {runtime::encode_yaml(Scheme(), *obj, "v1beta1"),
+                              runtime::encode_indented_json(Scheme(), *obj, "v1beta1")}) {
+    ASSERT_TRUE(printed.ok()) << error_text(printed);
+    auto back = Scheme().Decode(*printed);
+    ASSERT_TRUE(back.ok()) << error_text(back) << "\n" << *printed;
+    ASSERT_NE(back->as<Pod>(), nullptr);
+    EXPECT_EQ(back->as<Pod>()->Labels, obj->as<Pod>()->Labels) << *printed;
+  }
 }
 
 TEST_F(Library, PrintingFailsAsEncodingDoes) {

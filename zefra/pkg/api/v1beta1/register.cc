@@ -6,6 +6,7 @@
 
 #include "zefra/pkg/api/register.h"
 #include "zefra/pkg/api/v1beta1/conversion.h"
+#include "zefra/pkg/api/v1beta1/internal/kinds.h"
 #include "zefra/pkg/api/v1beta1/types.h"
 
 namespace zefra::api::v1beta1 {
@@ -29,10 +30,7 @@ void Register() {
     runtime::Scheme& scheme = api::Scheme();
     // Typed functions register without fail.
     (void)scheme.AddConversionFuncs(ConversionFuncs());
-    scheme.AddKnownTypes<Pod, PodList, ReplicationController, ReplicationControllerList, Service,
-                         ServiceList, v1beta1::Endpoints, EndpointsList, Minion, MinionList,
-                         Binding, v1beta1::Status, ServerOp, ServerOpList, Event, EventList,
-                         ContainerManifest, ContainerManifestList, BoundPod, BoundPods>("v1beta1");
+    Kinds::apply([&]<class... Kind> { scheme.AddKnownTypes<Kind...>("v1beta1"); });
   });
 }
 

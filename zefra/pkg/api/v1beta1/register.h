@@ -7,8 +7,8 @@
 
 namespace zefra::api::v1beta1 {
 
-// Binds the v1beta1 codec, then registers the eight conversion functions and the twenty
-// v1beta1 kinds in api::Scheme(). Runs once; later calls do nothing.
+// Binds the v1beta1 codec, then registers the eight conversion functions and every v1beta1
+// kind (the API_OBJECT entries of types.def) in api::Scheme(). Runs once; later calls do nothing.
 void Register();
 
 // The codec of the shared scheme for "v1beta1".

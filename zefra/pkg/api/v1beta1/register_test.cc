@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "zefra/pkg/api/internal/kinds.h"
 #include "zefra/pkg/api/register.h"
 #include "zefra/pkg/api/types.h"
+#include "zefra/pkg/api/v1beta1/internal/kinds.h"
 #include "zefra/pkg/api/v1beta1/types.h"
 
 namespace zefra::api::v1beta1 {
@@ -15,27 +19,14 @@ using runtime::Object;
 TEST(Register, KindsOfBothVersions) {
   Register();
   Register();
-  const std::vector<std::string> kinds = {"Pod",
-                                          "PodList",
-                                          "ReplicationController",
-                                          "ReplicationControllerList",
-                                          "Service",
-                                          "ServiceList",
-                                          "Endpoints",
-                                          "EndpointsList",
-                                          "Minion",
-                                          "MinionList",
-                                          "Binding",
-                                          "Status",
-                                          "ServerOp",
-                                          "ServerOpList",
-                                          "Event",
-                                          "EventList",
-                                          "ContainerManifest",
-                                          "ContainerManifestList",
-                                          "BoundPod",
-                                          "BoundPods"};
+  // Both versions have the same kinds, each version its own records.
+  std::set<std::string> internal_kinds;
+  api::Kinds::each([&]<class Kind> { internal_kinds.emplace(reflect::type_of<Kind>().name); });
+  std::set<std::string> v1beta1_kinds;
+  Kinds::each([&]<class Kind> { v1beta1_kinds.emplace(reflect::type_of<Kind>().name); });
+  EXPECT_EQ(internal_kinds, v1beta1_kinds);
   for (const std::string& version : {std::string(""), std::string("v1beta1")}) {
+    const std::set<std::string>& kinds = version.empty() ? internal_kinds : v1beta1_kinds;
     auto known = api::Scheme().KnownTypes(version);
     EXPECT_EQ(known.size(), kinds.size()) << version;
     for (const std::string& kind : kinds) {

@@ -5,13 +5,20 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
+#include <map>
 
+#include "zefra/base/json/json.h"
+#include "zefra/base/memory/testing.h"
 #include "zefra/base/reflect/values.h"
+#include "zefra/pkg/api/internal/kinds.h"
 #include "zefra/pkg/api/register.h"
+#include "zefra/pkg/api/testing/populate.h"
 #include "zefra/pkg/api/v1beta1/register.h"
 #include "zefra/pkg/api/v1beta1/testing_objects.h"
 #include "zefra/pkg/api/v1beta1/types.h"
+#include "zefra/pkg/runtime/print.h"
 
 namespace zefra::api::v1beta1 {
 namespace {
@@ -32,7 +39,8 @@ Object own(T value) {
   return Object::of(std::make_shared<T>(std::move(value)));
 }
 
-std::vector<std::pair<std::string, Object>> populated_kinds() {
+// Objects written by hand, for the kinds that have them: values a reader of the test recognises.
+std::map<std::string, Object> written_kinds() {
   api::ReplicationControllerList rcs;
   rcs.TypeMeta = t::meta("rcs", 0);
   rcs.Items = std::vector<api::ReplicationController>{t::replication_controller(1),
@@ -90,15 +98,25 @@ std::vector<std::pair<std::string, Object>> populated_kinds() {
   };
 }
 
+// Every internal kind, each with every field at every depth set, and the objects written by hand.
+std::vector<std::pair<std::string, Object>> populated_kinds() {
+  std::vector<std::pair<std::string, Object>> out;
+  std::map<std::string, Object> written = written_kinds();
+  api::Kinds::each([&]<class Kind> {
+    const std::string kind(reflect::type_of<Kind>().name);
+    out.emplace_back(kind, own(t::populated<Kind>({.convertible = true})));
+    if (auto it = written.find(kind); it != written.end()) out.emplace_back(kind, it->second);
+  });
+  return out;
+}
+
 class RoundTripTest : public ::testing::Test {
  protected:
   void SetUp() override { Register(); }
 };
 
 TEST_F(RoundTripTest, EveryKindConvertsThereAndBack) {
-  auto kinds = populated_kinds();
-  ASSERT_EQ(kinds.size(), 20u);
-  for (const auto& [kind, internal] : kinds) {
+  for (const auto& [kind, internal] : populated_kinds()) {
     EXPECT_EQ(api::Scheme().ObjectVersionAndKind(internal)->kind, kind);
     auto external = api::Scheme().New("v1beta1", kind);
     ASSERT_TRUE(external.ok()) << kind;
@@ -178,17 +196,18 @@ TEST_F(RoundTripTest, ContainerStateTimesReadBackFromTheirText) {
 
 // Any other text, or a scalar that is not text, fails as it always did.
 TEST_F(RoundTripTest, ContainerStateTimesRefuseOtherTexts) {
+  // Each value stands at the same place: line 1, column 99.
+  const std::string where =
+      "yaml: line 1, column 99, at currentState.info[a].state.running.startedAt: ";
   const std::pair<std::string, std::string> rows[] = {
-      {R"("2014-10-01")", "yaml: line 1: cannot unmarshal !!str `2014-10-01` into time.Time"},
-      {R"("2014-10-01 12:00:01Z")",
-       "yaml: line 1: cannot unmarshal !!str `2014-10-01 12:00:01Z` into time.Time"},
-      {R"("2014-10-01T12:00:01")",
-       "yaml: line 1: cannot unmarshal !!str `2014-10-01T12:00:01` into time.Time"},
-      {R"("yesterday")", "yaml: line 1: cannot unmarshal !!str `yesterday` into time.Time"},
-      {R"("")", "yaml: line 1: cannot unmarshal !!str `` into time.Time"},
-      {"1412164801", "yaml: line 1: cannot unmarshal !!int `1412164801` into time.Time"},
-      {"true", "yaml: line 1: cannot unmarshal !!bool `true` into time.Time"},
-      {"[]", "yaml: line 1: cannot unmarshal !!seq into time.Time"},
+      {R"("2014-10-01")", "cannot unmarshal !!str `2014-10-01` into time.Time"},
+      {R"("2014-10-01 12:00:01Z")", "cannot unmarshal !!str `2014-10-01 12:00:01Z` into time.Time"},
+      {R"("2014-10-01T12:00:01")", "cannot unmarshal !!str `2014-10-01T12:00:01` into time.Time"},
+      {R"("yesterday")", "cannot unmarshal !!str `yesterday` into time.Time"},
+      {R"("")", "cannot unmarshal !!str `` into time.Time"},
+      {"1412164801", "cannot unmarshal !!int `1412164801` into time.Time"},
+      {"true", "cannot unmarshal !!bool `true` into time.Time"},
+      {"[]", "cannot unmarshal !!seq into time.Time"},
   };
   for (const auto& [value, message] : rows) {
     const std::string input =
@@ -197,7 +216,7 @@ TEST_F(RoundTripTest, ContainerStateTimesRefuseOtherTexts) {
         value + "}}}}}}";
     auto decoded = Codec().Decode(input);
     ASSERT_FALSE(decoded.ok()) << input;
-    EXPECT_EQ(decoded.error().message, message) << input;
+    EXPECT_EQ(decoded.error().message, where + message) << input;
   }
 }
 
@@ -236,11 +255,62 @@ TEST_F(RoundTripTest, WhatIsWrittenReadsBackToTheSameBytes) {
   }
 }
 
+// EncodeToVersion converts and writes a list one element at a time; its text is the one that
+// converting the whole object, setting its envelope and writing it gives, whatever the list
+// holds: elements that differ, no elements, or no list at all.
+TEST_F(RoundTripTest, EncodingWritesWhatTheConvertedObjectWrites) {
+  api::PodList two_pods;
+  two_pods.Items.emplace(2);
+  two_pods.Items->at(0).TypeMeta.Name = "a";
+  two_pods.Items->at(0).TypeMeta.ResourceVersion = "7";
+  two_pods.Items->at(0).Labels = std::map<std::string, std::string>{{"app", "a"}};
+  two_pods.Items->at(1).TypeMeta.Name = "b";
+  api::PodList no_pods;
+  no_pods.Items.emplace();
+  api::ReplicationControllerList no_controllers;
+  no_controllers.Items.emplace();
+  api::EventList no_events;
+  no_events.Items.emplace();
+  api::BoundPods no_bound_pods;
+  no_bound_pods.Items.emplace();
+  struct Case {
+    std::string name;
+    Object obj;
+    std::string want;  // a part of the text
+  };
+  const Case cases[] = {
+      {"elements that differ", Object::ref(two_pods),
+       R"("items":[{"id":"a","creationTimestamp":null,"resourceVersion":7,)"},
+      {"the second element's own", Object::ref(two_pods),
+       R"(},{"id":"b","creationTimestamp":null,"desiredState":)"},
+      {"no pods, no list", own(api::PodList{}), R"("items":null})"},
+      {"no pods, empty list", Object::ref(no_pods), R"("items":[]})"},
+      {"empty list left out", Object::ref(no_controllers), R"("apiVersion":"v1beta1"})"},
+      {"empty list left out, events", Object::ref(no_events), R"("apiVersion":"v1beta1"})"},
+      {"empty list kept", Object::ref(no_bound_pods), R"("items":[]})"},
+  };
+  for (const Case& c : cases) {
+    auto data = api::Scheme().EncodeToVersion(c.obj, "v1beta1");
+    ASSERT_TRUE(data.ok()) << c.name << ": " << data.error().message;
+    EXPECT_NE(data->find(c.want), std::string::npos) << c.name << ": " << *data;
+
+    const std::string kind = api::Scheme().ObjectVersionAndKind(c.obj)->kind;
+    auto converted = api::Scheme().New("v1beta1", kind);
+    ASSERT_TRUE(converted.ok()) << c.name;
+    ASSERT_TRUE(api::Scheme().Convert(c.obj, *converted).ok()) << c.name;
+    ASSERT_TRUE(api::Scheme().raw().SetVersionAndKind("v1beta1", kind, converted->any()).ok());
+    auto whole = json::marshal(*converted->type(), record_of(*converted));
+    ASSERT_TRUE(whole.ok()) << c.name;
+    EXPECT_EQ(*data, *whole) << c.name;
+  }
+}
+
 // Runs `step` in a child process whose address space is limited to `limit` bytes; the child
 // prints what the step gave and exits 0. AddressSanitizer reserves far more address space than
 // any such limit, so those builds skip.
 #if defined(__SANITIZE_ADDRESS__)
-#define ZEFRA_SKIP_UNDER_ADDRESS_LIMIT() GTEST_SKIP() << "AddressSanitizer needs unlimited address space"
+#define ZEFRA_SKIP_UNDER_ADDRESS_LIMIT() \
+  GTEST_SKIP() << "AddressSanitizer needs unlimited address space"
 #else
 #define ZEFRA_SKIP_UNDER_ADDRESS_LIMIT() (void)0
 #endif
@@ -285,16 +355,19 @@ TEST_F(RoundTripTest, LargeDataIsHandledWithinAnAddressSpaceLimit) {
       },
       "40081388 bytes");
 
-  const std::string not_a_pod = "yaml: line 1: cannot unmarshal !!int `0` into v1beta1.Pod";
+  const std::string not_a_pod =
+      "yaml: line 1, column 51, at items\\[0\\]: cannot unmarshal !!int `0` into v1beta1.Pod";
   std::string zeros = R"({"kind":"PodList","apiVersion":"v1beta1","items":[0)";
   for (int i = 1; i < 5'000'000; ++i) zeros += ",0";
   zeros += "]}";
   std::string yaml_zeros = "kind: PodList\napiVersion: v1beta1\nitems:\n";
   for (int i = 0; i < 2'000'000; ++i) yaml_zeros += "- 0\n";
-  const std::string yaml_not_a_pod = "yaml: line 4: cannot unmarshal !!int `0` into v1beta1.Pod";
-  expect_within(1024 * kMiB, [&] { return shown(api::Scheme().Decode(zeros)); }, not_a_pod);
-  expect_within(1024 * kMiB, [&] { return shown(api::Scheme().Decode(yaml_zeros)); },
-                yaml_not_a_pod);
+  const std::string yaml_not_a_pod =
+      "yaml: line 4, column 3, at items\\[0\\]: cannot unmarshal !!int `0` into v1beta1.Pod";
+  expect_within(
+      1024 * kMiB, [&] { return shown(api::Scheme().Decode(zeros)); }, not_a_pod);
+  expect_within(
+      1024 * kMiB, [&] { return shown(api::Scheme().Decode(yaml_zeros)); }, yaml_not_a_pod);
   expect_within(
       1024 * kMiB,
       [&] {
@@ -313,6 +386,20 @@ TEST_F(RoundTripTest, LargeDataIsHandledWithinAnAddressSpaceLimit) {
       },
       "67109155 bytes");
 
+  // A list whose elements fill far more than the limit: decoding says so.
+  std::string empties = R"({"kind":"PodList","apiVersion":"v1beta1","items":[{})";
+  for (int i = 1; i < 5'500'000; ++i) empties += ",{}";
+  empties += "]}";
+  expect_within(
+      768 * kMiB, [&] { return shown(api::Scheme().Decode(empties)); }, "out of memory");
+  expect_within(
+      768 * kMiB,
+      [&] {
+        api::PodList list;
+        return shown(api::Scheme().DecodeInto(empties, Object::ref(list)));
+      },
+      "out of memory");
+
   // More than the limit holds: an error, not an exception.
   expect_within(
       256 * kMiB,
@@ -322,6 +409,43 @@ TEST_F(RoundTripTest, LargeDataIsHandledWithinAnAddressSpaceLimit) {
         return shown(api::Scheme().EncodeToVersion(Object::ref(pod), "v1beta1"));
       },
       "out of memory");
+}
+
+// The printers convert the object, then write a text several times its size: with room for the
+// conversion and not for the text, they give the error, as encoding does. The room is counted
+// from what the process holds once the object is made, so the limit falls in the same place
+// on every run.
+TEST_F(RoundTripTest, PrintersRunningOutOfMemoryGiveTheError) {
+  ZEFRA_SKIP_UNDER_ADDRESS_LIMIT();
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  // Each byte is written as four ("\x01") in YAML and six ("\u0001") in JSON.
+  const std::string controls(16 * kMiB, '\x01');
+  using Print = std::function<Result<std::string>(const Object&)>;
+  const std::pair<std::string, Print> printers[] = {
+      {"YAML",
+       [](const Object& obj) { return runtime::encode_yaml(api::Scheme(), obj, "v1beta1"); }},
+      {"indented JSON",
+       [](const Object& obj) {
+         return runtime::encode_indented_json(api::Scheme(), obj, "v1beta1");
+       }},
+      {"JSON", [](const Object& obj) { return api::Scheme().EncodeToVersion(obj, "v1beta1"); }},
+  };
+  for (const auto& [name, print] : printers) {
+    SCOPED_TRACE(name);
+    expect_within(
+        std::size_t{1} << 40,
+        [&] {
+          Pod pod;
+          pod.TypeMeta.Annotations.emplace().emplace("a", controls);
+          const Object obj = Object::ref(pod);
+          // Room for the converted copy and some to spare, not for the text.
+          const std::size_t limit = memory::address_space_in_use() + 40 * kMiB;
+          const rlimit address_space{limit, limit};
+          if (setrlimit(RLIMIT_AS, &address_space) != 0) return std::string("no limit");
+          return shown(print(obj));
+        },
+        "out of memory");
+  }
 }
 
 TEST_F(RoundTripTest, ExternalCopyIsInternal) {

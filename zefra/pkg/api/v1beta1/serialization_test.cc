@@ -11,8 +11,10 @@
 #include "zefra/base/json/json.h"
 #include "zefra/base/yaml/reader.h"
 #include "zefra/base/yaml/writer.h"
+#include "zefra/pkg/api/internal/kinds.h"
 #include "zefra/pkg/api/testing/populate.h"
 #include "zefra/pkg/api/types.h"
+#include "zefra/pkg/api/v1beta1/internal/kinds.h"
 #include "zefra/pkg/api/v1beta1/types.h"
 
 namespace zefra::api {
@@ -344,25 +346,12 @@ void expect_round_trip() {
   EXPECT_EQ(from_yaml, yaml_source) << name << "\n" << *yaml_text;
 }
 
-template <class... Kinds>
-void expect_round_trips() {
-  (expect_round_trip<Kinds>(), ...);
-}
-
 TEST(Serialization, EveryV1beta1KindSurvivesAWriteAndARead) {
-  expect_round_trips<ext::Pod, ext::PodList, ext::ReplicationController,
-                     ext::ReplicationControllerList, ext::Service, ext::ServiceList, ext::Endpoints,
-                     ext::EndpointsList, ext::Minion, ext::MinionList, ext::Binding, ext::Status,
-                     ext::ServerOp, ext::ServerOpList, ext::Event, ext::EventList,
-                     ext::ContainerManifest, ext::ContainerManifestList, ext::BoundPod,
-                     ext::BoundPods>();
+  ext::Kinds::each([]<class Kind> { expect_round_trip<Kind>(); });
 }
 
 TEST(Serialization, EveryInternalKindSurvivesAWriteAndARead) {
-  expect_round_trips<PodList, Pod, ReplicationControllerList, ReplicationController, ServiceList,
-                     Service, MinionList, Minion, Status, ServerOpList, ServerOp, Endpoints,
-                     EndpointsList, Binding, Event, EventList, ContainerManifest,
-                     ContainerManifestList, BoundPod, BoundPods>();
+  Kinds::each([]<class Kind> { expect_round_trip<Kind>(); });
 }
 
 // A port given by a name that looks like a number: the YAML writer quotes exactly the texts that

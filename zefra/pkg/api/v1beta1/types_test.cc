@@ -3,13 +3,29 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include "zefra/pkg/api/internal/kinds.h"
 #include "zefra/pkg/api/types.h"
+#include "zefra/pkg/api/v1beta1/internal/kinds.h"
+
+// The records both versions share, as their one entries file lists them, in each version.
+namespace zefra::api {
+namespace {
+#define ZEFRA_RECORDS "zefra/pkg/api/common_types.def"
+#define ZEFRA_ENTRIES CommonEntries
+#include "zefra/pkg/api/internal/expand_entries.h"
+}  // namespace
+}  // namespace zefra::api
 
 namespace zefra::api::v1beta1 {
 namespace {
+
+#define ZEFRA_RECORDS "zefra/pkg/api/common_types.def"
+#define ZEFRA_ENTRIES CommonEntries
+#include "zefra/pkg/api/internal/expand_entries.h"
 
 using Fields = std::vector<std::string>;
 
@@ -158,36 +174,45 @@ TEST(V1beta1Types, DisplayTextsAndFieldTypes) {
   EXPECT_TRUE(reflect::type_of<Pod>().fields[0].embedded);
 }
 
-// Descriptions of the twenty kinds, in the order they are registered.
-template <class... Kinds>
+// The descriptions of a list of types, in its order.
+template <class Types>
 std::vector<const reflect::Type*> types() {
-  return {&reflect::type_of<Kinds>()...};
+  std::vector<const reflect::Type*> out;
+  Types::each([&]<class T> { out.push_back(&reflect::type_of<T>()); });
+  return out;
 }
 
-TEST(V1beta1Types, ExactlyTheTwentyKindsAreApiObjects) {
-  const auto kinds =
-      types<Pod, PodList, ReplicationController, ReplicationControllerList, Service, ServiceList,
-            Endpoints, EndpointsList, Minion, MinionList, Binding, Status, ServerOp, ServerOpList,
-            Event, EventList, ContainerManifest, ContainerManifestList, BoundPod, BoundPods>();
+// A version's kinds are exactly its records that are API objects, each once; every kind but
+// ContainerManifest embeds the version's TypeMeta first.
+template <class Entries, class Kinds, class Meta>
+void expect_kinds_are_the_api_objects() {
+  const std::vector<const reflect::Type*> kinds = types<Kinds>();
+  const std::set<const reflect::Type*> kind_set(kinds.begin(), kinds.end());
+  EXPECT_EQ(kind_set.size(), kinds.size());
+  std::set<std::string_view> names;
+  for (const reflect::Type* t : types<AllRecordsOf<Entries>>()) {
+    EXPECT_EQ(t->api_object, kind_set.contains(t)) << t->display;
+    if (kind_set.contains(t)) names.insert(t->name);
+  }
+  EXPECT_EQ(names.size(), kinds.size());
+  for (std::string_view kind : {"Pod", "ContainerManifest", "MinionList", "BoundPods"}) {
+    EXPECT_TRUE(names.contains(kind)) << kind;
+  }
+  for (std::string_view part : {"Container", "TypeMeta", "PodState", "ObjectReference"}) {
+    EXPECT_FALSE(names.contains(part)) << part;
+  }
   for (const reflect::Type* t : kinds) {
-    EXPECT_TRUE(t->api_object) << t->display;
-    // Every kind but ContainerManifest embeds TypeMeta first.
     if (t->name == "ContainerManifest") continue;
     ASSERT_FALSE(t->fields.empty()) << t->display;
     EXPECT_EQ(t->fields[0].name, "TypeMeta") << t->display;
     EXPECT_TRUE(t->fields[0].embedded) << t->display;
-    EXPECT_EQ(&t->fields[0].type(), &reflect::type_of<TypeMeta>()) << t->display;
+    EXPECT_EQ(&t->fields[0].type(), &reflect::type_of<Meta>()) << t->display;
   }
-  const auto parts =
-      types<TypeMeta, PodState, ContainerStatus, ContainerState, ContainerStateWaiting,
-            ContainerStateRunning, ContainerStateTerminated, PodTemplate, PodSpec,
-            ReplicationControllerState, NodeResources, StatusDetails, StatusCause, ObjectReference,
-            Container, Port, EnvVar, VolumeMount, Volume, VolumeSource, HostDir, EmptyDir,
-            TolvPersistentDisk, RestartPolicy, RestartPolicyAlways, RestartPolicyOnFailure,
-            RestartPolicyNever, LivenessProbe, HTTPGetAction, TCPSocketAction, ExecAction, Handler,
-            Lifecycle>();
-  for (const reflect::Type* t : parts) EXPECT_FALSE(t->api_object) << t->display;
-  EXPECT_EQ(kinds.size() + parts.size(), 53u);
+}
+
+TEST(V1beta1Types, TheKindsAreExactlyTheApiObjects) {
+  expect_kinds_are_the_api_objects<Entries, Kinds, TypeMeta>();
+  expect_kinds_are_the_api_objects<api::Entries, api::Kinds, api::TypeMeta>();
 }
 
 // The internal record of the same name, and whether it is one of the four that differ.
@@ -198,6 +223,10 @@ struct Pair {
 template <class Internal, class External>
 Pair pair() {
   return {reflect::type_of<Internal>(), reflect::type_of<External>()};
+}
+template <class... Internal, class... External>
+std::vector<Pair> pairs(TypeList<Internal...>, TypeList<External...>) {
+  return {pair<Internal, External>()...};
 }
 
 // A field's type display with the version's package written as "V.", so the two versions'
@@ -213,64 +242,19 @@ std::string neutral(std::string display) {
 
 TEST(InternalTypes, MirrorV1beta1RecordForRecord) {
   namespace in = ::zefra::api;
-  const Pair same[] = {
-      pair<in::ContainerManifest, ContainerManifest>(),
-      pair<in::Container, Container>(),
-      pair<in::Port, Port>(),
-      pair<in::Volume, Volume>(),
-      pair<in::VolumeSource, VolumeSource>(),
-      pair<in::HostDir, HostDir>(),
-      pair<in::EmptyDir, EmptyDir>(),
-      pair<in::TolvPersistentDisk, TolvPersistentDisk>(),
-      pair<in::RestartPolicy, RestartPolicy>(),
-      pair<in::RestartPolicyAlways, RestartPolicyAlways>(),
-      pair<in::RestartPolicyOnFailure, RestartPolicyOnFailure>(),
-      pair<in::RestartPolicyNever, RestartPolicyNever>(),
-      pair<in::LivenessProbe, LivenessProbe>(),
-      pair<in::HTTPGetAction, HTTPGetAction>(),
-      pair<in::TCPSocketAction, TCPSocketAction>(),
-      pair<in::ExecAction, ExecAction>(),
-      pair<in::Handler, Handler>(),
-      pair<in::Lifecycle, Lifecycle>(),
-      pair<in::Pod, Pod>(),
-      pair<in::PodList, PodList>(),
-      pair<in::PodState, PodState>(),
-      pair<in::ContainerStatus, ContainerStatus>(),
-      pair<in::ContainerState, ContainerState>(),
-      pair<in::ContainerStateWaiting, ContainerStateWaiting>(),
-      pair<in::ContainerStateRunning, ContainerStateRunning>(),
-      pair<in::ContainerStateTerminated, ContainerStateTerminated>(),
-      pair<in::PodTemplate, PodTemplate>(),
-      pair<in::PodSpec, PodSpec>(),
-      pair<in::BoundPod, BoundPod>(),
-      pair<in::BoundPods, BoundPods>(),
-      pair<in::ContainerManifestList, ContainerManifestList>(),
-      pair<in::ReplicationController, ReplicationController>(),
-      pair<in::ReplicationControllerState, ReplicationControllerState>(),
-      pair<in::ReplicationControllerList, ReplicationControllerList>(),
-      pair<in::Service, Service>(),
-      pair<in::ServiceList, ServiceList>(),
-      pair<in::Endpoints, Endpoints>(),
-      pair<in::EndpointsList, EndpointsList>(),
-      pair<in::Minion, Minion>(),
-      pair<in::NodeResources, NodeResources>(),
-      pair<in::Binding, Binding>(),
-      pair<in::Status, Status>(),
-      pair<in::StatusDetails, StatusDetails>(),
-      pair<in::StatusCause, StatusCause>(),
-      pair<in::ServerOp, ServerOp>(),
-      pair<in::ServerOpList, ServerOpList>(),
-      pair<in::Event, Event>(),
-      pair<in::EventList, EventList>(),
-      pair<in::ObjectReference, ObjectReference>(),
-  };
+  // The shared entries, expanded in each version.
+  const std::vector<Pair> same =
+      pairs(AllRecordsOf<api::CommonEntries>{}, AllRecordsOf<CommonEntries>{});
   const Pair differing[] = {
       pair<in::TypeMeta, TypeMeta>(),
       pair<in::EnvVar, EnvVar>(),
       pair<in::VolumeMount, VolumeMount>(),
       pair<in::MinionList, MinionList>(),
   };
-  EXPECT_EQ(std::size(same) + std::size(differing), 53u);
+  // Every other record of each version is one of the four.
+  EXPECT_EQ(same.size() + std::size(differing), AllRecordsOf<Entries>::size);
+  EXPECT_EQ(same.size() + std::size(differing), AllRecordsOf<api::Entries>::size);
+  EXPECT_GT(same.size(), 0u);
   for (const Pair& p : same) {
     EXPECT_EQ(p.internal.display, "api." + std::string(p.external.name));
     EXPECT_EQ(p.internal.api_object, p.external.api_object) << p.internal.display;
