@@ -80,18 +80,23 @@ mkdir -p "$tmp/dirs/alpha" "$tmp/dirs/another"
 touch "$tmp/dirs/afile"
 
 # complete_line FOLDER LINE [SETTING]: COMPREPLY for LINE with PATH=FOLDER, one a line, sorted;
-# SETTING is run after the completion is sourced. A completion that has not returned after a
-# minute (twenty times what it may take) is stopped and fails the case.
+# SETTING is run after the completion is sourced. Listers that behave are given half a minute,
+# not 3 seconds, so that a loaded machine changes nothing; SETTING ":" keeps the 3 seconds, and
+# such a completion that has not returned after 20 seconds (after two minutes for the others)
+# is stopped and fails the case.
+generous=_zefra_listing_time=30000000
 complete_line() {
+  local guard=120
+  [ "${3:-}" = : ] && guard=20
   # shellcheck disable=SC2016 # expanded by the inner bash
-  PATH=$tmp/$1 timeout -k 5 60 "$BASH" --norc --noprofile -c '
+  PATH=$tmp/$1 timeout -k 5 "$guard" "$BASH" --norc --noprofile -c '
     source "$1" || exit 1
     eval "$3"
     COMP_LINE=$2
     COMP_POINT=${#2}
     _zefra || exit 1
     if [ "${#COMPREPLY[@]}" -gt 0 ]; then printf "%s\n" "${COMPREPLY[@]}"; fi' \
-    _ "$script" "$2" "${3:-}" 2>"$tmp/stderr" | LC_ALL=C sort
+    _ "$script" "$2" "${3:-$generous}" 2>"$tmp/stderr" | LC_ALL=C sort
   local status=${PIPESTATUS[0]}
   [ "$status" -eq 0 ] || echo "(the completion ended with status $status)" >>"$tmp/stderr"
 }
@@ -110,6 +115,19 @@ expect() {
   fi
   if [ -s "$tmp/stderr" ]; then
     echo "FAIL: [$folder] '$line': standard error: $(cat "$tmp/stderr")"
+    failures=$((failures + 1))
+  fi
+}
+
+# expect_with SETTING FOLDER LINE EXPECTED...: expect, with SETTING run before the completion.
+expect_with() {
+  local setting=$1 folder=$2 line=$3 got wanted
+  shift 3
+  got=$(complete_line "$folder" "$line" "$setting")
+  wanted=$(lines "$@")
+  if [ "$got" != "$wanted" ] || [ -s "$tmp/stderr" ]; then
+    echo "FAIL: [$folder, $setting] '$line': got"$'\n'"$got"$'\n'"wanted"$'\n'"$wanted"
+    cat "$tmp/stderr"
     failures=$((failures + 1))
   fi
 }
@@ -195,9 +213,9 @@ expect hostile 'zefra user/w' user/web:latest
 
 # However the lister behaves, the completion returns (within about 3 seconds) with what it was
 # given, and the lister is killed, and so is a child it left behind holding its output.
-expect stubborn 'zefra ' user/web:latest
-expect forking 'zefra ' user/web:latest
-expect escaping 'zefra ' user/web:latest
+expect_with : stubborn 'zefra ' user/web:latest
+expect_with : forking 'zefra ' user/web:latest
+expect_with : escaping 'zefra ' user/web:latest
 # ended PIDFILE: the process of PIDFILE is gone (or a zombie) within half a minute.
 ended() {
   local pid state i
@@ -216,26 +234,15 @@ for pidfile in stubborn.pid forking.pid; do
   fi
 done
 # A long listing is read as far as the first names: the lister never gets to its end.
-got=$(complete_line endless 'zefra ' | wc -l)
+got=$(complete_line endless 'zefra ' : | wc -l)
 if [ "$got" -gt 5000 ] || [ -e "$tmp/listed" ] || [ -s "$tmp/stderr" ]; then
   echo "FAIL: a million names: $got offered, $(test -e "$tmp/listed" && echo "all listed")"
   cat "$tmp/stderr"
   failures=$((failures + 1))
 fi
 # The number of names read is bounded: with a bound of 3, the first three of ten.
-expect_with() {
-  local setting=$1 folder=$2 line=$3 got wanted
-  shift 3
-  got=$(complete_line "$folder" "$line" "$setting")
-  wanted=$(lines "$@")
-  if [ "$got" != "$wanted" ] || [ -s "$tmp/stderr" ]; then
-    echo "FAIL: [$folder, $setting] '$line': got"$'\n'"$got"$'\n'"wanted"$'\n'"$wanted"
-    cat "$tmp/stderr"
-    failures=$((failures + 1))
-  fi
-}
-expect_with _zefra_most_names=3 ten 'zefra ' user/image1:latest user/image2:latest user/image3:latest
-expect_with _zefra_most_names=3 ten 'zefra user/image1' user/image1:latest
+expect_with "_zefra_most_names=3 $generous" ten 'zefra ' user/image1:latest user/image2:latest user/image3:latest
+expect_with "_zefra_most_names=3 $generous" ten 'zefra user/image1' user/image1:latest
 
 # In an interactive bash under tmux: what reaches zefra (a function that writes down its
 # arguments) when a word is completed with one Tab and the line entered at once; keys typed
@@ -246,7 +253,9 @@ interactive() {
   shift 2
   case_number=$((case_number + 1))
   local session=case$case_number done=$tmp/done.$case_number
-  printf '%s\n' 'PS1="ready\$ "' 'unset HISTFILE' "cd '$tmp/$folder'" "source '$script'" \
+  local setting=$generous
+  [ "$folder" = forking ] && setting=:
+  printf '%s\n' 'PS1="ready\$ "' 'unset HISTFILE' "cd '$tmp/$folder'" "source '$script'" "$setting" \
     "zefra() { printf '%s\\n' \"\$@\" >'$tmp/args.$case_number'; : >'$done'; }" >"$tmp/rc"
   tmux -S "$tmp/tmux.sock" new-session -d -s "$session" -x 200 -y 20 \
     env -i PATH="$tmp/$folder" HOME="$tmp" TERM=xterm "$BASH" --noprofile --rcfile "$tmp/rc" -i
