@@ -9,9 +9,16 @@
 //   list_driver json-reader FILE            the JSON reader filling the v1beta1 records (reference)
 //   list_driver encode PODS                 EncodeToVersion("v1beta1") of the list built in memory
 // A measurement prints one line: op, input bytes, user and system CPU seconds of the work, peak
-// resident kilobytes of the process, minor page faults during the work.
+// resident kilobytes of the process, minor page faults during the work, and the kilobytes the
+// work must hold at once: the most it holds in the heap once a step is done, the text read and
+// the results (for decode + encode: the text, the decoded list and the written text; for encode:
+// the list built before and the written text).
+// With HUGE_PAGES=off in the environment the process gets no huge pages, whatever it advises.
+#include <malloc.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -50,18 +57,29 @@ std::string read_file(const std::string& path) {
 
 double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
 
-// Runs the work and prints its CPU time, the process's peak resident size and the minor faults.
+// Bytes in use in the heap, small blocks and mapped ones.
+std::size_t heap_in_use() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+// What the process held in its heap before it read anything.
+const std::size_t heap_at_start = heap_in_use();
+
+// Runs the work, which calls `held()` wherever it holds what it must hold at once, and prints its
+// CPU time, the process's peak resident size, the minor faults and the most bytes held at those
+// points (the text read counted from the start).
 template <class Work>
 void measure(const char* op, std::size_t bytes, Work&& work) {
+  std::size_t held = 0;
   rusage before{};
   getrusage(RUSAGE_SELF, &before);
-  work();
+  work([&] { held = std::max(held, heap_in_use() - heap_at_start); });
   rusage after{};
   getrusage(RUSAGE_SELF, &after);
-  std::printf("%s %zu %.3f %.3f %ld %ld\n", op, bytes,
+  std::printf("%s %zu %.3f %.3f %ld %ld %zu\n", op, bytes,
               seconds(after.ru_utime) - seconds(before.ru_utime),
               seconds(after.ru_stime) - seconds(before.ru_stime), after.ru_maxrss,
-              after.ru_minflt - before.ru_minflt);
+              after.ru_minflt - before.ru_minflt, held / 1024);
 }
 
 template <class T>
@@ -87,32 +105,41 @@ void write_fixture(int pods, const std::string& format, const std::string& path)
 
 int main(int argc, char** argv) {
   const std::string op = argc > 1 ? argv[1] : "";
+  // The huge-page advice measured by its absence: the kernel then gives this process none.
+  if (const char* advice = std::getenv("HUGE_PAGES"); advice && std::string(advice) == "off") {
+    if (prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) != 0) die("cannot switch huge pages off");
+  }
   api::v1beta1::Register();
   if (op == "write" && argc == 5) {
     write_fixture(std::atoi(argv[2]), argv[3], argv[4]);
   } else if (op == "encode" && argc == 3) {
     auto list = std::make_shared<api::PodList>(zefra::bench::dense_pod_list(std::atoi(argv[2])));
     std::size_t written = 0;
-    measure("encode", 0, [&] {
-      written = value_or_die(api::Scheme().EncodeToVersion(Object::of(list), "v1beta1"), "encode")
-                    .size();
+    measure("encode", 0, [&](auto held) {
+      std::string out =
+          value_or_die(api::Scheme().EncodeToVersion(Object::of(list), "v1beta1"), "encode");
+      held();
+      written = out.size();
     });
     std::printf("written %zu\n", written);
   } else if ((op == "decode" || op == "both" || op == "both-release" || op == "json-reader") &&
              argc == 3) {
     std::string text = read_file(argv[2]);
     const std::size_t bytes = text.size();
-    measure(op.c_str(), bytes, [&] {
+    measure(op.c_str(), bytes, [&](auto held) {
       if (op == "json-reader") {
         zefra::api::v1beta1::PodList list;
         if (auto read = zefra::json::unmarshal(text, list); !read.ok()) die(read.error().message);
+        held();
         return;
       }
       Object obj = value_or_die(api::Scheme().Decode(text), "decode");
+      held();
       if (op == "both-release") std::string().swap(text);
       if (op == "both" || op == "both-release") {
         std::string out = value_or_die(api::Scheme().EncodeToVersion(obj, "v1beta1"), "encode");
         if (out.empty()) die("nothing written");
+        held();
       }
     });
   } else {

@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "zefra/base/json/json.h"
 #include "zefra/base/json/internal/members.h"
 #include "zefra/base/json/internal/scalars.h"
 #include "zefra/base/json/internal/syntax.h"
 #include "zefra/base/json/internal/text.h"
-#include "zefra/base/memory/internal/huge_pages.h"
+#include "zefra/base/json/json.h"
+#include "zefra/base/memory/internal/give_back.h"
 #include "zefra/base/reflect/any.h"
 #include "zefra/base/strconv/internal/base64.h"
 
@@ -64,10 +64,11 @@ bool supported_key(const Type& key) {
 // The output, written through a cursor, so that the many small pieces of JSON text cost a bounds
 // check each and nothing more. A short text is written straight into the string returned. A
 // longer one goes on into blocks, each twice as large as the one before, so their room grows with
-// what was written and never with a guess of what is to come; each is filled from start to end,
-// so a large one is advised for huge pages. The text is then gathered into one string of exactly
-// its size, each block released as soon as it is copied, so a large text has at most about one
-// and a half times its size resident, and only what is written.
+// what was written and never with a guess of what is to come. The text is then gathered into one
+// string of exactly its size, each large block given back to the system piece by piece as it is
+// copied, so that the text is held about once, never in both places, and only what is written is
+// ever resident. (Huge pages are not asked for: on a busy machine the kernel's work to find them
+// cost more than the page faults they save.)
 class Buffer {
  public:
   Buffer() {
@@ -112,11 +113,17 @@ class Buffer {
     for (const Block& b : blocks_) total += b.used;
     std::string whole;
     whole.reserve(total);
-    memory::advise_huge_pages(whole.data(), total);
     whole.append(text_);
     std::string().swap(text_);
     for (Block& b : blocks_) {
-      whole.append(b.data.get(), b.used);
+      const char* data = b.data.get();
+      const char* given = data;
+      for (std::size_t at = 0; at < b.used;) {
+        const std::size_t n = std::min(kGathered, b.used - at);
+        whole.append(data + at, n);
+        at += n;
+        if (b.size >= kGivenBack) given = memory::detail::give_back(given, data + at);
+      }
       b.data.reset();
     }
     blocks_.clear();
@@ -128,9 +135,15 @@ class Buffer {
   static constexpr std::size_t kBlock = 64 * 1024;  // the first block's size
   // A text longer than this is escaped piece by piece, each piece's worst case fitting a block.
   static constexpr std::size_t kPiece = (kBlock - 2) / 6;
+  // What is copied out of a block before the copied part is given back, and the least block
+  // given back so: a smaller one is only freed once copied, so that one reused by the next
+  // text is not touched again page by page.
+  static constexpr std::size_t kGathered = std::size_t{1} << 20;
+  static constexpr std::size_t kGivenBack = std::size_t{4} << 20;
 
   struct Block {
     std::unique_ptr<char[]> data;
+    std::size_t size;
     std::size_t used = 0;
   };
 
@@ -148,8 +161,7 @@ class Buffer {
       blocks_.back().used = written;
       size = 2 * static_cast<std::size_t>(end_ - base_);
     }
-    Block& b = blocks_.emplace_back(Block{std::make_unique_for_overwrite<char[]>(size), 0});
-    memory::advise_huge_pages(b.data.get(), size);
+    Block& b = blocks_.emplace_back(Block{std::make_unique_for_overwrite<char[]>(size), size, 0});
     start(b.data.get(), size);
   }
   // A piece longer than a block's first size, copied into the blocks as they come.
@@ -522,7 +534,7 @@ void Writer<W>::key(std::string_view key) {
 }
 
 template <Written W>
-VoidResult Writer<W>::value(const Type& type, const void* value) {
+VoidResult Writer<W>::value(const Type& type, Source value) {
   if (impl_->failed) return impl_->error;
   impl_->entry();
   if (impl_->encoder.value(type, value)) return {};

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "zefra/base/json/internal/syntax.h"
 #include "zefra/base/json/json.h"
 #include "zefra/base/json/sample_types.h"
-#include "zefra/base/json/internal/syntax.h"
 
 namespace zefra::json {
 namespace {
@@ -293,11 +295,9 @@ TEST(Marshal, LargeTextsOfPiecesOfEverySize) {
       {"and after other text", compact(List<std::string>({plain, controls})),
        "[\"" + plain + "\",\"" + escaped_controls + "\"]"},
       {"short pieces only", compact(List<std::string>(shorts)), "[" + shorts_text + "]"},
-      {"large pieces after short ones",
-       compact(with(shorts, {plain, quotes, "end"})),
+      {"large pieces after short ones", compact(with(shorts, {plain, quotes, "end"})),
        "[" + shorts_text + ",\"" + plain + "\",\"" + escaped_quotes + "\",\"end\"]"},
-      {"short pieces after large ones",
-       compact(with({plain, quotes}, shorts)),
+      {"short pieces after large ones", compact(with({plain, quotes}, shorts)),
        "[\"" + plain + "\",\"" + escaped_quotes + "\"," + shorts_text + "]"},
   });
 }
@@ -323,9 +323,8 @@ TEST(Marshal, ConsumingWritesTheSameTextAndReleasesListedRecords) {
   };
   const Node original = tree();
   const std::string want = compact(original);
-  ASSERT_EQ(want,
-            R"({"v":1,"kids":[{"v":2,"next":{"v":7,"kids":[{}]},"kids":[{},{"v":3}]},)"
-            R"({"next":{"v":7,"kids":[{}]}}]})");
+  ASSERT_EQ(want, R"({"v":1,"kids":[{"v":2,"next":{"v":7,"kids":[{}]},"kids":[{},{"v":3}]},)"
+                  R"({"next":{"v":7,"kids":[{}]}}]})");
   Node consumed = tree();
   Writer<Written::Released> writer;
   ASSERT_TRUE(writer.value(reflect::type_of<Node>(), &consumed).ok());
@@ -507,6 +506,34 @@ TEST(MarshalIndent, EqualsCompactTextLaidOut) {
     detail::append_laid_out(want, *flat, newlines, 0);
     EXPECT_EQ(show(marshal_indent(rich, prefix, indent)), want);
   }
+}
+
+// A text of many megabytes spans blocks larger than the pieces they are gathered in, some large
+// enough to be given back as they are gathered: it comes out whole and in order, compact and
+// laid out alike.
+TEST(Marshal, ALongTextIsGatheredWhole) {
+  std::vector<std::string> texts;
+  std::string want = "[";
+  for (int i = 0; i < 1700; ++i) {
+    std::string& text = texts.emplace_back(std::to_string(i) + ":");
+    while (text.size() < 6000) text += static_cast<char>('a' + (text.size() + i) % 26);
+    want += (i == 0 ? "\"" : ",\"") + text + "\"";
+  }
+  want += "]";
+  const reflect::List<std::string> list = texts;
+  auto compact = marshal(list);
+  ASSERT_TRUE(compact) << compact.error().message;
+  ASSERT_EQ(compact->size(), want.size());
+  EXPECT_TRUE(*compact == want);
+  auto laid_out = marshal_indent(list, "", "");
+  ASSERT_TRUE(laid_out) << laid_out.error().message;
+  std::string lines = want;
+  for (std::size_t at = 0; (at = lines.find("\",\"", at)) != std::string::npos; at += 3) {
+    lines.replace(at, 3, "\",\n\"");
+  }
+  lines.replace(0, 1, "[\n");
+  lines.replace(lines.size() - 1, 1, "\n]");
+  EXPECT_TRUE(*laid_out == lines);
 }
 
 TEST(CompactValue, ChecksCompactsAndEscapes) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "zefra/base/error/error.h"
@@ -53,8 +54,11 @@ class Writer {
   void end_array();
   // A member's key in the object being written; its value is written next.
   void key(std::string_view key);
+  // What value() writes from: a value it only reads, or, Released, one whose listed records it
+  // empties as it writes them.
+  using Source = std::conditional_t<W == Written::Released, void*, const void*>;
   // A described value: a member's value or an array's element.
-  VoidResult value(const reflect::Type& type, const void* value);
+  VoidResult value(const reflect::Type& type, Source value);
 
   // A member of a record as value() writes it, where it lies in one record value.
   struct Member {

@@ -19,10 +19,10 @@ TEST(HugePages, SpanIsTheWholeHugePagesInside) {
   };
   const Case cases[] = {
       {0, 0, 0, 0},
-      {64 * kMiB, kAdvisedFrom - 1, 0, 0},                 // too small, however aligned
-      {64 * kMiB, kAdvisedFrom, 64 * kMiB, 72 * kMiB},     // aligned both ends
+      {64 * kMiB, kAdvisedFrom - 1, 0, 0},                   // too small, however aligned
+      {64 * kMiB, kAdvisedFrom, 64 * kMiB, 72 * kMiB},       // aligned both ends
       {64 * kMiB + 16, kAdvisedFrom, 66 * kMiB, 72 * kMiB},  // the partial first page is left
-      {64 * kMiB + 16, 9 * kMiB, 66 * kMiB, 72 * kMiB},    // and the partial last one
+      {64 * kMiB + 16, 9 * kMiB, 66 * kMiB, 72 * kMiB},      // and the partial last one
       {63 * kMiB, 10 * kMiB, 64 * kMiB, 72 * kMiB},
       {2 * kMiB - 1, kAdvisedFrom, 2 * kMiB, 8 * kMiB},
   };

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "zefra/base/memory/internal/huge_pages.h"
 #include "zefra/base/reflect/any.h"
 
 namespace zefra::reflect {
@@ -22,17 +21,14 @@ void make_room(const Type& list, void* value, std::size_t told) {
   const std::size_t size = list.ops.size(value);
   if (size < list.ops.capacity(value)) return;
   std::size_t room = std::max<std::size_t>(size * (told > size ? 8 : 2), kLeastRoom);
-  if (told > size) room = std::min(room, told);
+  if (told > size && room > told / 2) room = told;
   if (size == 0) {
     list.ops.make_list(value, 0, room);
     return;
   }
-  // The elements move into room advised before it is first touched, as a list made to its
-  // length at once would be.
   const Type& element = list.elem();
   Local grown(list);
   list.ops.make_list(grown.get(), 1, room);
-  memory::advise_huge_pages(list.ops.at(grown.get(), 0), room * element.size);
   element.ops.move(list.ops.at(grown.get(), 0), list.ops.at(value, 0));
   for (std::size_t i = 1; i < size; ++i) {
     element.ops.move(list.ops.append(grown.get()), list.ops.at(value, i));

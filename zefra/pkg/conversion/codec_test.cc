@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
+#include <limits>
+#include <sstream>
 #include <string>
 
 #include "zefra/base/error/testing.h"
@@ -149,12 +153,11 @@ TEST_F(CodecTest, EncodeListsElementByElement) {
                   .ok());
   auto data = scheme.EncodeToVersion(ptr_to(list), "ext");
   ASSERT_TRUE(data.ok()) << data.error().message;
-  EXPECT_EQ(*data,
-            R"({"kind":"ItemList","id":"all","apiVersion":"ext","items":[)"
-            R"({"id":"item-0","resourceVersion":7,"main":{"number":0},"dir":{"path":""},)"
-            R"("count":0},)"
-            R"({"id":"item-1","main":{"number":0},"dir":{"path":""},"count":1},)"
-            R"({"id":"item-2","main":{"number":0},"dir":{"path":""},"count":2}]})");
+  EXPECT_EQ(*data, R"({"kind":"ItemList","id":"all","apiVersion":"ext","items":[)"
+                   R"({"id":"item-0","resourceVersion":7,"main":{"number":0},"dir":{"path":""},)"
+                   R"("count":0},)"
+                   R"({"id":"item-1","main":{"number":0},"dir":{"path":""},"count":1},)"
+                   R"({"id":"item-2","main":{"number":0},"dir":{"path":""},"count":2}]})");
   EXPECT_EQ(converted, (std::vector<std::string>{"item-0", "item-1", "item-2"}));
   EXPECT_EQ(list.Items->at(2).Meta.Name, "item-2");  // the caller's object is only read
 
@@ -290,6 +293,166 @@ TEST_F(CodecTest, DecodeConvertsListsAsTheyAreRead) {
                                      R"({"id":"a"},{"id":"b"},{"id":"c","count":"x"}]})")),
             "yaml: line 1, column 88, at items[2].count: cannot unmarshal !!str `x` into int");
   EXPECT_EQ(converted, (std::vector<std::string>{"a", "b"}));
+
+  // The elements after one that cannot be converted are read, and no longer converted, as the
+  // whole conversion stops at that element.
+  converted.clear();
+  EXPECT_EQ(error_text(scheme.Decode(R"({"apiVersion":"ext","kind":"ItemList","items":[)"
+                                     R"({"id":"a"},{"count":-1},{"id":"c"}]})")),
+            "count below zero");
+  EXPECT_EQ(converted, (std::vector<std::string>{"a"}));
+}
+
+// A record with two walked lists around a field converted on its own, and conversion functions
+// that fail on negative values: reading, converting and writing are interleaved, yet the error
+// reported is the one the three steps taken one after the other give, converting in walk order.
+class StepOrderTest : public CodecTest {
+ protected:
+  StepOrderTest() {
+    scheme.AddKnownTypes<internal::Gauge>("");
+    scheme.AddKnownTypes<ext::Gauge>("ext");
+    auto port = [](const auto* in, auto* out, Scope&) -> VoidResult {
+      if (in->Number < 0) return make_error("port " + std::to_string(in->Number));
+      out->Name = in->Name;
+      out->Number = in->Number;
+      out->Protocol = decltype(out->Protocol)(in->Protocol);
+      return {};
+    };
+    auto reading = [](const auto* in, auto* out, Scope&) -> VoidResult {
+      if (in->Value < 0) return make_error("reading below zero");
+      out->Value = in->Value;
+      return {};
+    };
+    EXPECT_TRUE(scheme
+                    .AddConversionFuncs({
+                        conversion_func([=](const internal::Port* in, ext::Port* out, Scope& s) {
+                          return port(in, out, s);
+                        }),
+                        conversion_func([=](const ext::Port* in, internal::Port* out, Scope& s) {
+                          return port(in, out, s);
+                        }),
+                        conversion_func([=](const internal::Reading* in, ext::Reading* out,
+                                            Scope& s) { return reading(in, out, s); }),
+                        conversion_func([=](const ext::Reading* in, internal::Reading* out,
+                                            Scope& s) { return reading(in, out, s); }),
+                    })
+                    .ok());
+  }
+  // Version and kind cannot be written into objects: the envelope step fails.
+  void break_envelope() {
+    scheme.MetaFactory =
+        std::make_shared<SimpleMetaFactory>("APIVersion", "Nope", std::vector<std::string>{});
+  }
+  static constexpr std::string_view kEnvelopeError = "couldn't find Nope field in ";
+};
+
+TEST_F(StepOrderTest, Encoding) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    std::string name;
+    std::vector<int> before;  // port numbers
+    double level;
+    std::vector<int> after;
+    bool broken_envelope;
+    std::string want;  // the text, or the error (the envelope's: its start)
+  };
+  const Case cases[] = {
+      {"no fault",
+       {1, 2},
+       0.5,
+       {3},
+       false,
+       R"({"kind":"Gauge","apiVersion":"ext","before":[{"number":1},{"number":2}],)"
+       R"("level":{"value":0.5},"after":[{"number":3}]})"},
+      {"an element", {1, -2, -3}, 0, {}, false, "port -2"},
+      {"the field after a failing list", {1, -2}, -1, {}, false, "port -2"},
+      {"the field before a failing list", {1}, -1, {-3}, false, "reading below zero"},
+      {"two failing lists", {-2}, 0, {-3}, false, "port -2"},
+      {"writing, then a failing list", {1}, nan, {-3}, false, "port -3"},
+      {"a failing list, then writing", {-2}, nan, {}, false, "port -2"},
+      {"writing alone", {1}, nan, {3}, false, "json: unsupported value: NaN"},
+      {"the envelope, and a failing list", {1}, 0, {4, -3}, true, "port -3"},
+      {"the envelope alone", {1}, 0, {3}, true, std::string(kEnvelopeError)},
+  };
+  for (const Case& c : cases) {
+    internal::Gauge gauge;
+    auto ports = [](const std::vector<int>& numbers) {
+      std::vector<internal::Port> out;
+      for (int n : numbers) out.push_back({"", n, ""});
+      return out;
+    };
+    gauge.Before = ports(c.before);
+    gauge.Level.Value = c.level;
+    gauge.After = ports(c.after);
+    if (c.broken_envelope) break_envelope();
+    auto data = scheme.EncodeToVersion(ptr_to(gauge), "ext");
+    if (c.broken_envelope)
+      scheme.MetaFactory = std::make_shared<SimpleMetaFactory>(DefaultMetaFactory());
+    const std::string got = data.ok() ? *data : data.error().message;
+    if (c.want == kEnvelopeError) {
+      EXPECT_TRUE(got.starts_with(c.want)) << c.name << ": " << got;
+    } else {
+      EXPECT_EQ(got, c.want) << c.name;
+    }
+  }
+}
+
+TEST_F(StepOrderTest, Decoding) {
+  struct Case {
+    std::string name;
+    std::string members;  // after "apiVersion" and "kind"
+    bool broken_envelope;
+    std::string want;  // the ports' numbers and the level, or the error (the envelope's: its start)
+  };
+  const Case cases[] = {
+      {"no fault", R"("before":[{"number":1}],"level":{"value":2},"after":[{"number":3}])", false,
+       "1 / 2 / 3"},
+      {"an element", R"("before":[{"number":1},{"number":-2},{"number":-3}])", false, "port -2"},
+      {"the field after a failing list", R"("before":[{"number":-2}],"level":{"value":-1})", false,
+       "port -2"},
+      {"the field before a failing list", R"("level":{"value":-1},"after":[{"number":-3}])", false,
+       "reading below zero"},
+      {"walk order, not the text's", R"("after":[{"number":-3}],"before":[{"number":-2}])", false,
+       "port -2"},
+      {"the field first in the text", R"("after":[{"number":-3}],"level":{"value":-1})", false,
+       "reading below zero"},
+      {"a failing list read again", R"("before":[{"number":-2}],"before":[{"number":5}])", false,
+       "5 / 0 /"},
+      {"a failing list, then null", R"("before":[{"number":-2}],"before":null)", false, "/ 0 /"},
+      {"null, then a failing list", R"("before":null,"before":[{"number":-2}])", false, "port -2"},
+      {"reading after a failing list", R"("before":[{"number":-2}],"level":{"value":"x"})", false,
+       "yaml: line 1, column 78, at level.value: cannot unmarshal !!str `x` into float64"},
+      {"the envelope, and a failing list", R"("before":[{"number":-2}])", true,
+       std::string(kEnvelopeError)},
+  };
+  for (const Case& c : cases) {
+    if (c.broken_envelope) break_envelope();
+    auto obj = scheme.Decode(R"({"apiVersion":"ext","kind":"Gauge",)" + c.members + "}");
+    if (c.broken_envelope)
+      scheme.MetaFactory = std::make_shared<SimpleMetaFactory>(DefaultMetaFactory());
+    std::string got;
+    if (!obj.ok()) {
+      got = obj.error().message;
+    } else {
+      const internal::Gauge& gauge = **obj->as<Ptr<internal::Gauge>>();
+      auto numbers = [](const reflect::List<internal::Port>& ports) {
+        std::string out;
+        for (const internal::Port& p : ports.value_or(std::vector<internal::Port>{})) {
+          out += std::to_string(p.Number) + " ";
+        }
+        return out;
+      };
+      std::ostringstream level;
+      level << gauge.Level.Value;
+      got = numbers(gauge.Before) + "/ " + level.str() + " / " + numbers(gauge.After);
+      while (got.ends_with(' ')) got.pop_back();
+    }
+    if (c.want == kEnvelopeError) {
+      EXPECT_TRUE(got.starts_with(c.want)) << c.name << ": " << got;
+    } else {
+      EXPECT_EQ(got, c.want) << c.name;
+    }
+  }
 }
 
 // Sanitizers keep freed memory aside, so the measurement means nothing there.
@@ -304,11 +467,36 @@ std::size_t status_kb(std::string_view field) {
   return 0;
 }
 
+// How `work` went in a child process, measured from a high-water mark reset just before it.
+enum class Growth { Within, Beyond, Failed, Unmeasured };
+Growth growth_of(std::size_t limit, const std::function<bool()>& work) {
+  const pid_t child = fork();
+  if (child < 0) return Growth::Unmeasured;
+  if (child == 0) {
+    // Without huge pages, whose use depends on what else the machine is doing, what is counted
+    // is what is touched.
+    if (prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) != 0) _exit(static_cast<int>(Growth::Unmeasured));
+    {
+      std::ofstream clear("/proc/self/clear_refs");
+      clear << "5";
+      clear.flush();
+      if (!clear) _exit(static_cast<int>(Growth::Unmeasured));
+    }
+    const std::size_t before = status_kb("VmRSS:");
+    if (!work()) _exit(static_cast<int>(Growth::Failed));
+    const std::size_t grown = (status_kb("VmHWM:") - before) * 1024;
+    _exit(static_cast<int>(grown < limit ? Growth::Within : Growth::Beyond));
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return Growth::Failed;
+  return static_cast<Growth>(WEXITSTATUS(status));
+}
+
 // A long list is converted as it is written, so that its elements never all exist in both
-// versions: encoding a list into another version takes about the text's own memory (once and a
-// half: the text is gathered from its blocks at the end), where converting it whole and then
-// writing it would take one more copy of its elements. Measured in
-// a child process, from a high-water mark reset just before encoding.
+// versions, and the text is gathered from its blocks as each part of them is given back:
+// encoding a list into another version takes about the text's own memory, where converting it
+// whole and then writing it would take one more copy of its elements, and gathering the text
+// while holding its blocks whole up to half the text again.
 TEST_F(CodecTest, EncodingALongListHoldsItsElementsOnce) {
   constexpr std::size_t kItems = 2000;
   internal::ItemList list;
@@ -317,27 +505,10 @@ TEST_F(CodecTest, EncodingALongListHoldsItsElementsOnce) {
     list.Items->at(i).Meta.Name = std::to_string(i) + std::string(16 * 1024, 'x');
   }
   const std::size_t names = kItems * 16 * 1024;
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // 1: the mark cannot be reset here; 2: encoding failed; 3: too much memory.
-    {
-      std::ofstream clear("/proc/self/clear_refs");
-      clear << "5";
-      clear.flush();
-      if (!clear) _exit(1);
-    }
-    const std::size_t before = status_kb("VmRSS:");
-    auto data = scheme.EncodeToVersion(ptr_to(list), "ext");
-    if (!data.ok()) _exit(2);
-    const std::size_t grown = (status_kb("VmHWM:") - before) * 1024;
-    _exit(grown < names * 2 ? 0 : 3);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 1) GTEST_SKIP() << "no /proc/self/clear_refs";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const Growth growth =
+      growth_of(names * 5 / 4, [&] { return scheme.EncodeToVersion(ptr_to(list), "ext").ok(); });
+  if (growth == Growth::Unmeasured) GTEST_SKIP() << "no /proc/self/clear_refs";
+  EXPECT_EQ(growth, Growth::Within);
 }
 #endif
 
@@ -387,6 +558,25 @@ TEST_F(CodecTest, DecodedListsHoldNoMoreRoomThanTheirElements) {
     EXPECT_EQ(list.Items->capacity(), n);
   }
 }
+
+#ifndef __SANITIZE_ADDRESS__
+// A long list grows as its elements are read, yet decoding it never holds much more than the
+// list's own final room: the room it grows from is small enough that both together fit in it.
+// Lengths across the steps of that growth, each list of megabytes, beside which the few hundred
+// kilobytes the process itself stirs up do not count.
+TEST_F(CodecTest, DecodingALongListPeaksAtItsOwnRoom) {
+  for (const std::size_t n : {12000u, 16000u, 20000u, 40000u, 100000u, 130000u}) {
+    std::string data = R"({"apiVersion":"ext","kind":"ItemList","items":[)";
+    for (std::size_t i = 0; i < n; ++i) data += i == 0 ? "{}" : ",{}";
+    data += "]}";
+    const std::size_t room = n * sizeof(internal::Item);
+    const Growth growth =
+        growth_of(room * 3 / 2 + (2 << 20), [&] { return scheme.Decode(data).ok(); });
+    if (growth == Growth::Unmeasured) GTEST_SKIP() << "no /proc/self/clear_refs";
+    EXPECT_EQ(growth, Growth::Within) << n;
+  }
+}
+#endif
 
 TEST_F(CodecTest, DecodeWithInternalVersionSet) {
   scheme.InternalVersion = "ext";

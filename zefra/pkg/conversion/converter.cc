@@ -10,10 +10,10 @@
 
 namespace zefra::conversion {
 
-using reflect::Any;
 using detail::Decision;
 using detail::RecordPlan;
 using detail::Step;
+using reflect::Any;
 using reflect::Kind;
 using reflect::Type;
 
@@ -104,8 +104,8 @@ struct Converter::Impl {
   void trace_walk(const Type& st, const Type& dt) const;
   VoidResult walk_record(const Decision& d, const void* sv, void* dv, Scope& scope,
                          Scope::TagFrame& tags, bool consume) const;
-  VoidResult convert_field(const Decision& d, std::size_t i, const void* sv, void* dv,
-                           Scope& scope, std::string_view& src_tag, std::string_view& dest_tag,
+  VoidResult convert_field(const Decision& d, std::size_t i, const void* sv, void* dv, Scope& scope,
+                           std::string_view& src_tag, std::string_view& dest_tag,
                            bool consume) const;
   VoidResult walk_list(const Decision& d, const void* sv, void* dv, Scope& scope,
                        bool consume) const;
@@ -220,8 +220,7 @@ bool RecordSteps::walks_elements(std::size_t i) const {
   // A list that the walk reads twice (inside an embedded record as well) is converted whole.
   if (!m.src || !m.dest || !record_->reads_once(flags_)) return false;
   const Converter::Impl& impl = *converter_->impl_;
-  const Decision& d =
-      impl.decisions.follow(record_->links(flags_)[i], *m.src->type, *m.dest->type);
+  const Decision& d = impl.decisions.follow(record_->links(flags_)[i], *m.src->type, *m.dest->type);
   // Lists whose names differ fail in the walk; elements converted whole are as fast kept.
   if (d.step != Step::List || (!d.names_match && !flags_.IsSet(SkipTypeNameCheck))) return false;
   return !impl.decisions.inner_of(d).writes_whole(flags_);
@@ -327,7 +326,8 @@ void Converter::Impl::write_whole(const Decision& d, const void* sv, void* dv, b
 }
 
 // Kept out of line, so that the walks' frames stay small.
-[[gnu::noinline, gnu::cold]] Error Converter::Impl::names_differ(const Type& st, const Type& dt) const {
+[[gnu::noinline, gnu::cold]] Error Converter::Impl::names_differ(const Type& st,
+                                                                 const Type& dt) const {
   return make_error("Can't convert " + st.display + " to " + dt.display +
                     " because type names don't match (" + std::string(name_func(st)) + ", " +
                     std::string(name_func(dt)) + ").");
@@ -350,7 +350,7 @@ VoidResult Converter::Impl::convert_decided(const Decision& d, const void* sv, v
   if (d.step == Step::Call) {
     if (owner.Debug != nullptr) {
       owner.Debug->Logf("Calling custom conversion of '%s' to '%s'", st.display.c_str(),
-                  dt.display.c_str());
+                        dt.display.c_str());
     }
     return d.fn->call(sv, dv, scope);
   }
@@ -394,8 +394,8 @@ inline bool Converter::Impl::try_whole(const Decision& d, const void* sv, void* 
   return false;
 }
 
-VoidResult Converter::Impl::walk_pointer(const Decision& d, const void* sv, void* dv,
-                                         Scope& scope, bool consume) const {
+VoidResult Converter::Impl::walk_pointer(const Decision& d, const void* sv, void* dv, Scope& scope,
+                                         bool consume) const {
   const void* pointee = d.st->ops.deref(sv);
   if (pointee == nullptr) {
     d.dt->ops.set_null(dv);
@@ -492,9 +492,9 @@ VoidResult Converter::Impl::walk_record(const Decision& d, const void* sv, void*
 }
 
 // One field of a record walk, the tags of the field being converted kept in the walk's slots.
-[[gnu::always_inline]] inline VoidResult Converter::Impl::convert_field(const Decision& d, std::size_t i, const void* sv,
-                                          void* dv, Scope& scope, std::string_view& src_tag,
-                                          std::string_view& dest_tag, bool consume) const {
+[[gnu::always_inline]] inline VoidResult Converter::Impl::convert_field(
+    const Decision& d, std::size_t i, const void* sv, void* dv, Scope& scope,
+    std::string_view& src_tag, std::string_view& dest_tag, bool consume) const {
   const FieldMatchingFlags flags = scope.flags_;
   const RecordPlan::Match& m = d.matches(flags)[i];
   const void* src_at = m.src ? m.src->in(*d.st, sv, false) : nullptr;

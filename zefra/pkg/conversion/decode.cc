@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "zefra/base/yaml/reader.h"
-#include "zefra/pkg/conversion/internal/codec.h"
+#include "zefra/pkg/conversion/internal/streamed_conversion.h"
 #include "zefra/pkg/conversion/scheme.h"
 
 namespace zefra::conversion {

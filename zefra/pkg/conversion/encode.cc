@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // Encoding an object into serialized data of a chosen version.
 #include "zefra/base/json/json.h"
-#include "zefra/pkg/conversion/internal/codec.h"
+#include "zefra/pkg/conversion/internal/streamed_conversion.h"
 #include "zefra/pkg/conversion/scheme.h"
 
 namespace zefra::conversion {

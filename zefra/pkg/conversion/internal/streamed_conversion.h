@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-// Where the reader, the converter and the writer meet (internal to the object scheme, not
+// Conversions streamed through the reader and the writer (internal to the object scheme, not
 // installed): a decoded object converted as it is read, and an object converted as it is
 // written, so that a long list's elements are converted one at a time and never exist all at
 // once in both versions. Errors are those of reading, then converting, then writing, each in its
