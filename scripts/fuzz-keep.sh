@@ -14,7 +14,7 @@ name=$1
 shift
 [ -f "$build/build.ninja" ] || { echo "no fuzz build in $build: run scripts/fuzz.sh first" >&2; exit 1; }
 cmake --build "$build" -j2 --target "$name" >/dev/null
-binary=$build/$(find "$build" -name "$name" -type f -perm -u+x -printf '%P\n' | head -n1)
+binary=$build/$(find "$build" -name "$name" -type f -perm -u+x -printf '%P\n' -quit)
 seeds=$root/fuzz/corpus/$name
 mkdir -p "$seeds"
 status=0

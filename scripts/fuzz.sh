@@ -41,7 +41,7 @@ run_one() {
   local seeds=()
   [ -d "$root/fuzz/corpus/$name" ] && seeds+=("$root/fuzz/corpus/$name")
   # The first folder receives what the run finds; the seed folder is only read.
-  nice -n 19 "$build/$(find "$build" -name "$name" -type f -perm -u+x -printf '%P\n' | head -n1)" \
+  nice -n 19 "$build/$(find "$build" -name "$name" -type f -perm -u+x -printf '%P\n' -quit)" \
     "${args[@]}" "$corpus" "${seeds[@]}" >"$log" 2>&1 || true
 }
 

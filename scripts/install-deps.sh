@@ -22,7 +22,7 @@ for purpose in "$@"; do
     build) packages+=("${build[@]}") ;;
     package) packages+=("${build[@]}" "${package[@]}") ;;
     test) packages+=("${build[@]}" "${package[@]}" "${engine[@]}" docker.io libgtest-dev openssl
-      clang libclang-rt-14-dev groff-base pkgconf) ;;
+      clang libclang-rt-14-dev groff-base pkgconf tmux) ;;
     bench) packages+=("${build[@]}" "${engine[@]}" libbenchmark-dev nlohmann-json3-dev
       libyaml-cpp-dev hyperfine valgrind) ;;
     demo) packages+=("${build[@]}" "${engine[@]}") ;;
@@ -32,7 +32,8 @@ done
 
 missing=()
 for p in $(printf '%s\n' "${packages[@]}" | sort -u); do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ $status == *"install ok installed"* ]] || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get update -qq

@@ -41,8 +41,8 @@ trap 'rm -rf "$dir"' EXIT
 # The least-CPU line of RUNS runs of one measurement.
 best_of() {
   local i
-  for ((i = 0; i < runs; i++)); do "$driver" "$@" | head -n 1; done |
-    awk '{ print $3 + $4, $0 }' | sort -n | head -n 1 | cut -d' ' -f2-
+  for ((i = 0; i < runs; i++)); do "$driver" "$@" | sed -n 1p; done |
+    awk '{ print $3 + $4, $0 }' | sort -n | sed -n 1p | cut -d' ' -f2-
 }
 
 printf '| %-6s | %-4s | %-11s | %-5s | %9s | %8s | %6s | %8s | %9s | %6s | %9s | %9s | %6s |\n' \

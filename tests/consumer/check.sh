@@ -54,7 +54,7 @@ fail() {
 # program must load libzefra.so (shared) or must not (static).
 expect_output() {
   local program=$1 linked=$2 output
-  if LD_LIBRARY_PATH=$prefix/$ZEFRA_LIBDIR ldd "$program" | grep -q 'libzefra\.so'; then
+  if loads_libzefra "$program"; then
     [ "$linked" = shared ] || fail "$program loads libzefra.so"
   else
     [ "$linked" = static ] || fail "$program does not load libzefra.so"
@@ -104,7 +104,8 @@ is_excerpt() {
     }' "$1" "$2"
 }
 
-# Whether program $1 loads libzefra.so; ldd's list is read whole, not through a pipe.
+# Whether program $1 loads libzefra.so; ldd's list is read whole, not through a pipe: a grep -q
+# that stops at its first match could end ldd with SIGPIPE, which pipefail reports as no match.
 loads_libzefra() {
   local libraries
   libraries=$(LD_LIBRARY_PATH=$prefix/$ZEFRA_LIBDIR ldd "$1") || fail "ldd $1 failed"
@@ -400,7 +401,8 @@ CASES
       "$development ./usr/$ZEFRA_LIBDIR/libzefra.a"; do
       read -r package path <<<"$member"
       dpkg-deb --fsys-tarfile "$package" | tar -xO "$path" >"$work/deb/member"
-      if readelf -S -W "$work/deb/member" | grep -q ' \.comment '; then
+      sections=$(readelf -S -W "$work/deb/member") || fail "readelf cannot read $path"
+      if grep -q ' \.comment ' <<<"$sections"; then
         fail "$path in $(basename "$package") has a .comment section"
       fi
     done

@@ -19,6 +19,7 @@
 #     user/web       EXPOSE 80; also tagged localhost:5000/team/web:1.2
 #     user/nine      nine tcp/udp/sctp ports given out of order
 #     user/range     EXPOSE 8000-8003 (the engine expands the range)
+#     user/ports     EXPOSE 8000-8002/tcp 53/udp 80, as podman's user/ports (see engine.sh)
 #     user/upper     EXPOSE 53/UDP (the engine lower-cases the protocol)
 #   loaded from a hand-made `docker save` archive, records the builder never writes:
 #     user/noconfig  "config": null
@@ -106,6 +107,7 @@ make_images() {
   build_image user/nine \
     "EXPOSE 9000/udp 53/sctp 8080 443/tcp 53/udp 80/sctp 7/tcp 123/udp 10000/sctp"
   build_image user/range "EXPOSE 8000-8003"
+  build_image user/ports "EXPOSE 8000-8002/tcp 53/udp 80"
   build_image user/upper "EXPOSE 53/UDP"
   client tag user/web localhost:5000/team/web:1.2
   write_archive "$dir/archive.tar"

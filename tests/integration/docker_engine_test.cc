@@ -220,6 +220,12 @@ const ExpectedContainer kUpper = {"upper", "user/upper", {port("upper", 53, "udp
 const ExpectedContainer kTagged = {
     "web:1.2", "localhost:5000/team/web:1.2", {port("web:1.2", 80, "tcp")}};
 
+const ExpectedContainer kPorts = {
+    "ports",
+    "user/ports",
+    {port("ports", 53, "udp"), port("ports", 80, "tcp"), port("ports", 8000, "tcp"),
+     port("ports", 8001, "tcp"), port("ports", 8002, "tcp")}};
+
 // The cases podman can make the same image for (engine.sh makes them under the same names).
 std::vector<Case> shared_cases() {
   return {
@@ -228,6 +234,9 @@ std::vector<Case> shared_cases() {
       // The engine lower-cases the protocol of EXPOSE 53/UDP.
       {"upper-case protocol", {"user/upper"}, "upper-pod", {kUpper}, true},
       {"registry-style tag", {"localhost:5000/team/web:1.2"}, "web:1.2-pod", {kTagged}, true},
+      // EXPOSE 8000-8002/tcp 53/udp 80: Docker records one key per port of the range, podman
+      // the one key "8000-8002/tcp"; both read as the same ports.
+      {"a port range", {"user/ports"}, "ports-pod", {kPorts}, true},
       {"several references with -id",
        {"-id=stack", "user/web", "user/plain", "localhost:5000/team/web:1.2", "user/upper"},
        "stack-pod",
@@ -293,6 +302,45 @@ TEST_F(DockerEngine, PodmanGivesTheSameBytes) {
     GTEST_SKIP() << "no podman engine; run this test through with_engine.sh as well";
   }
   expect_manifests(shared_cases(), {{"podman unix", podman_unix}, {"podman tcp", podman_tcp}});
+}
+
+// The image of one Containerfile with a port range: each engine records it its own way, and the
+// manifests are the same bytes, in both forms and over both transports.
+TEST_F(DockerEngine, PortRangeGivesTheSameManifestOnBothEngines) {
+  const std::string podman_unix = env("ZEFRA_TEST_UNIX_ENDPOINT");
+  const std::string podman_tcp = env("ZEFRA_TEST_TCP_ENDPOINT");
+  if (podman_unix.empty() || podman_tcp.empty()) {
+    GTEST_SKIP() << "no podman engine; run this test through with_engine.sh as well";
+  }
+  // The exposed-port keys as each engine reports them.
+  const auto record = [](const std::string& unix_endpoint) {
+    ChildExit exit = run_child(
+        {{"/usr/bin/curl", "--silent", "--fail", "--unix-socket",
+          unix_endpoint.substr(std::string("unix://").size()), "http://d/images/user/ports/json"},
+         {}});
+    EXPECT_EQ(exit.status, 0) << exit.err;
+    return exit.out;
+  };
+  const std::string podman_record = record(podman_unix);
+  EXPECT_NE(podman_record.find(R"("8000-8002/tcp":{})"), std::string::npos) << podman_record;
+  const std::string docker_record = record(unix_);
+  EXPECT_NE(docker_record.find(R"("8001/tcp":{})"), std::string::npos) << docker_record;
+  EXPECT_EQ(docker_record.find(R"("8000-8002/tcp":{})"), std::string::npos) << docker_record;
+
+  for (const char* format : {"-json", "-yaml"}) {
+    SCOPED_TRACE(format);
+    ChildExit docker = zefra(unix_, {format, "user/ports"});
+    EXPECT_EQ(docker.status, 0) << docker.err;
+    EXPECT_EQ(docker.out, std::string(format) == "-json" ? json_manifest("ports-pod", {kPorts})
+                                                         : yaml_manifest("ports-pod", {kPorts}));
+    for (const std::string& podman : {podman_unix, podman_tcp}) {
+      SCOPED_TRACE(podman);
+      ChildExit exit = zefra(podman, {format, "user/ports"});
+      EXPECT_EQ(exit.status, 0);
+      EXPECT_EQ(exit.err, "");
+      EXPECT_EQ(exit.out, docker.out);
+    }
+  }
 }
 
 TEST_F(DockerEngine, EngineErrorsAreOneFatalLine) {

@@ -11,7 +11,9 @@
 # Images: user/web (80/tcp), user/dns (80/tcp, 53/udp), user/plain (no ports),
 # user/redis:2.8 (6379/tcp); and the images the Docker Engine tests make the same way
 # (docker_engine.sh) where podman can: user/upper (EXPOSE 53/UDP) and localhost:5000/team/web:1.2
-# (user/web's ports). (podman's EXPOSE takes neither sctp nor a port range.)
+# (user/web's ports), and user/ports, built from a Containerfile with EXPOSE 8000-8002/tcp 53/udp
+# 80 (podman keeps the range as one key "8000-8002/tcp", where Docker records one key per port).
+# (podman's import --change takes neither sctp nor a port range.)
 # Everything lives under DIR; nothing touches the host's own storage.
 set -euo pipefail
 
@@ -65,6 +67,10 @@ start() {
 
   echo "zefra test image" >"$dir/rootfs/README"
   tar -C "$dir/rootfs" -cf "$dir/rootfs.tar" .
+  mkdir -p "$dir/ports"
+  cp "$dir/rootfs/README" "$dir/ports/README"
+  printf '%s\n' "FROM scratch" "COPY README /" "EXPOSE 8000-8002/tcp 53/udp 80" \
+    >"$dir/ports/Containerfile"
   # Chained with &&: a failed import must stop the start (inside `{ } ||`, set -e does not).
   {
     (podman_here import --change 'EXPOSE 80/tcp' "$dir/rootfs.tar" user/web) &&
@@ -72,7 +78,8 @@ start() {
       (podman_here import "$dir/rootfs.tar" user/plain) &&
       (podman_here import --change 'EXPOSE 6379/tcp' "$dir/rootfs.tar" user/redis:2.8) &&
       (podman_here import --change 'EXPOSE 53/UDP' "$dir/rootfs.tar" user/upper) &&
-      (podman_here tag user/web localhost:5000/team/web:1.2)
+      (podman_here tag user/web localhost:5000/team/web:1.2) &&
+      (podman_here build -q -t user/ports "$dir/ports")
   } >"$dir/import.log" 2>&1 || {
     cat "$dir/import.log" >&2
     exit 1

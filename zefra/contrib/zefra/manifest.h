@@ -20,10 +20,13 @@ using ExposedPorts = std::set<std::string, std::less<>>;
 std::string parseDockerImage(std::string_view imageName);
 
 // One container for an image reference: named after the base name, with one port entry per
-// exposed port. A port's protocol is the key's protocol text with every letter in its simple
-// Unicode upper case ("é" gives "É"; "ß" has none and stays); bytes that are not valid UTF-8
-// stay as they are. Fails with "failed to parse port %q: %v" when a port text is not a decimal
-// integer of 64 bits.
+// exposed port. A port text that is a range of ports ("8000-8002": two unsigned decimal numbers
+// of at most 65535 around one "-", the first not above the second) stands for each port of it,
+// as if the key had been reported once per port ("8000/tcp", "8001/tcp", "8002/tcp"); a port
+// that a range and another key both name is listed once. A port's protocol is the key's protocol
+// text with every letter in its simple Unicode upper case ("é" gives "É"; "ß" has none and stays);
+// bytes that are not valid UTF-8 stay as they are. Fails with "failed to parse port %q: %v" when a
+// port text is neither a range nor a decimal integer of 64 bits.
 Result<api::v1beta1::Container> assemble_container(std::string_view imageName,
                                                    std::string_view baseName,
                                                    const ExposedPorts& ports);

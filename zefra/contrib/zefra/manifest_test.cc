@@ -64,19 +64,19 @@ TEST(AssembleContainer, ProtocolLettersOfEveryScriptAreUpperCased) {
       {"tcp-\u00e9\u00ff", "TCP-\u00c9\u0178"},  // ÿ leaves Latin-1 for Ÿ
       {"\u00df", "\u00df"},                      // ß: no one-letter upper case
       {"stra\u00dfe", "STRA\u00dfE"},
-      {"\u0149", "\u0149"},                      // ŉ: none either
-      {"\u01c6", "\u01c4"},                      // ǆ to Ǆ, not the title case ǅ
-      {"\u01c6\u00e9", "\u01c4\u00c9"},          // ǆé: the same on a host without locale files
-      {"\u0131", "I"},                            // dotless ı: two bytes become one
-      {"\u017f", "S"},                            // long s
-      {"\u2c65", "\u023a"},                      // ⱥ: three bytes become two
+      {"\u0149", "\u0149"},              // ŉ: none either
+      {"\u01c6", "\u01c4"},              // ǆ to Ǆ, not the title case ǅ
+      {"\u01c6\u00e9", "\u01c4\u00c9"},  // ǆé: the same on a host without locale files
+      {"\u0131", "I"},                   // dotless ı: two bytes become one
+      {"\u017f", "S"},                   // long s
+      {"\u2c65", "\u023a"},              // ⱥ: three bytes become two
       {"\u03c3\u03c2\u03b1", "\u03a3\u03a3\u0391"},  // Greek, final sigma included
-      {"\u00b5", "\u039c"},                      // micro sign to Greek capital mu
-      {"\u044f\u0436", "\u042f\u0416"},        // Cyrillic
-      {"\u0561", "\u0531"},                      // Armenian
-      {"\U00010428", "\U00010400"},              // Deseret, four bytes
-      {"\u0645\u4e2d", "\u0645\u4e2d"},        // letters without case stay
-      {"\u2168", "\u2168"},                      // capital Roman numeral nine stays
+      {"\u00b5", "\u039c"},                          // micro sign to Greek capital mu
+      {"\u044f\u0436", "\u042f\u0416"},              // Cyrillic
+      {"\u0561", "\u0531"},                          // Armenian
+      {"\U00010428", "\U00010400"},                  // Deseret, four bytes
+      {"\u0645\u4e2d", "\u0645\u4e2d"},              // letters without case stay
+      {"\u2168", "\u2168"},                          // capital Roman numeral nine stays
       {"udp6+1", "UDP6+1"},
   };
   for (auto [protocol, upper] : rows) {
@@ -93,12 +93,12 @@ TEST(AssembleContainer, ProtocolBytesThatAreNotUtf8StayAsTheyAre) {
   const std::pair<std::string, std::string> rows[] = {
       {"\xff"s, "\xff"s},
       {"tcp\xfe\u00e9"s, "TCP\xfe\u00c9"s},
-      {"\xc3"s, "\xc3"s},                             // cut short at the end
-      {"\xc3t"s, "\xc3T"s},                           // cut short before a letter
-      {"\xc3\xa9\xa9"s, "\xc3\x89\xa9"s},         // a stray continuation byte
-      {"\xc0\xa1"s, "\xc0\xa1"s},                   // overlong "!"
-      {"\xed\xa0\x80" "a"s, "\xed\xa0\x80" "A"s},       // a surrogate
-      {"\xf4\x90\x80\x80"s, "\xf4\x90\x80\x80"s},  // above U+10FFFF
+      {"\xc3"s, "\xc3"s},                                  // cut short at the end
+      {"\xc3t"s, "\xc3T"s},                                // cut short before a letter
+      {"\xc3\xa9\xa9"s, "\xc3\x89\xa9"s},                  // a stray continuation byte
+      {"\xc0\xa1"s, "\xc0\xa1"s},                          // overlong "!"
+      {"\xed\xa0\x80\x61"s, "\xed\xa0\x80\x41"s},          // a surrogate, then "a"
+      {"\xf4\x90\x80\x80"s, "\xf4\x90\x80\x80"s},          // above U+10FFFF
       {"\xf8\x88\x80\x80\x80"s, "\xf8\x88\x80\x80\x80"s},  // five-byte form
       {"a\0b"s, "A\0B"s},
   };
@@ -141,6 +141,97 @@ TEST(AssembleContainer, PortTextThatIsNoNumberFails) {
     auto container = assemble_container("user/web", "web", ExposedPorts{"80/tcp", key});
     ASSERT_FALSE(container) << key;
     EXPECT_EQ(container.error().message, message);
+  }
+}
+
+// Every field of each port entry, in order.
+std::vector<std::string> port_entries(const ExposedPorts& keys) {
+  auto container = assemble_container("user/web", "web", keys);
+  EXPECT_TRUE(container) << container.error().message;
+  std::vector<std::string> entries;
+  if (!container || !container->Ports) return entries;
+  for (const auto& port : *container->Ports) {
+    entries.push_back(port.Name + " " + std::to_string(port.ContainerPort) + " " + port.Protocol +
+                      " " + std::to_string(port.HostPort) + " [" + port.HostIP + "]");
+  }
+  return entries;
+}
+
+// podman keeps EXPOSE 8000-8002/tcp as one key; it reads as the keys Docker would have recorded.
+TEST(AssembleContainer, PortRangeStandsForEachOfItsPorts) {
+  const struct {
+    ExposedPorts range;
+    ExposedPorts single;
+    std::vector<std::string> names;
+  } rows[] = {
+      {{"8000-8002/tcp"},
+       {"8000/tcp", "8001/tcp", "8002/tcp"},
+       {"web-tcp-8000", "web-tcp-8001", "web-tcp-8002"}},
+      {{"53-53/udp"}, {"53/udp"}, {"web-udp-53"}},
+      {{"8000-8001"}, {"8000", "8001"}, {"web-tcp-8000", "web-tcp-8001"}},
+      {{"0-1/tcp"}, {"0/tcp", "1/tcp"}, {"web-tcp-0", "web-tcp-1"}},
+      {{"65534-65535/sctp"}, {"65534/sctp", "65535/sctp"}, {"web-sctp-65534", "web-sctp-65535"}},
+      // The numbers as the engine writes them: without leading zeros.
+      {{"0009-010/tcp"}, {"9/tcp", "10/tcp"}, {"web-tcp-9", "web-tcp-10"}},
+      {{"8000-8001/TCP/extra"},
+       {"8000/TCP/extra", "8001/TCP/extra"},
+       {"web-TCP-8000", "web-TCP-8001"}},
+      {{"7-8/"}, {"7/", "8/"}, {"web--7", "web--8"}},
+      // A port that a range and a key of its own (or two ranges) both name is one port.
+      {{"8001/tcp", "8000-8002/tcp", "8002-8003/tcp", "8001/udp"},
+       {"8000/tcp", "8001/tcp", "8002/tcp", "8003/tcp", "8001/udp"},
+       {"web-tcp-8000", "web-tcp-8001", "web-udp-8001", "web-tcp-8002", "web-tcp-8003"}},
+      // Ranges and single keys in one order: by number, then protocol, then the key.
+      {{"9000/udp", "80-81/udp", "79-80/tcp", "80/tcp/x"},
+       {"9000/udp", "80/udp", "81/udp", "79/tcp", "80/tcp", "80/tcp/x"},
+       {"web-tcp-79", "web-tcp-80", "web-tcp-80", "web-udp-80", "web-udp-81", "web-udp-9000"}},
+  };
+  for (const auto& row : rows) {
+    const std::vector<std::string> entries = port_entries(row.range);
+    EXPECT_EQ(entries, port_entries(row.single)) << *row.range.begin();
+    std::vector<std::string> names;
+    for (const std::string& entry : entries) names.push_back(entry.substr(0, entry.find(' ')));
+    EXPECT_EQ(names, row.names) << *row.range.begin();
+  }
+}
+
+TEST(AssembleContainer, WholePortRangeGivesEveryPort) {
+  const std::vector<std::string> entries = port_entries({"0-65535/udp"});
+  ASSERT_EQ(entries.size(), 65536u);
+  EXPECT_EQ(entries.front(), "web-udp-0 0 UDP 0 []");
+  EXPECT_EQ(entries[8080], "web-udp-8080 8080 UDP 0 []");
+  EXPECT_EQ(entries.back(), "web-udp-65535 65535 UDP 0 []");
+}
+
+// What is not a range keeps the single port's reading: a number, or the port message.
+TEST(AssembleContainer, PortTextThatIsNoRangeIsOnePort) {
+  EXPECT_EQ(port_entries({"-1/tcp"}), (std::vector<std::string>{"web-tcp--1 -1 TCP 0 []"}));
+  EXPECT_EQ(port_entries({"-0/tcp"}), (std::vector<std::string>{"web-tcp--0 0 TCP 0 []"}));
+  const std::pair<std::string, std::string_view> rows[] = {
+      {"8000-", "invalid syntax"},
+      {"-8000-8002", "invalid syntax"},
+      {"9-8", "invalid syntax"},
+      {"1-70000", "invalid syntax"},
+      {"65535-65536", "invalid syntax"},
+      {"+1-5", "invalid syntax"},
+      {"1-+5", "invalid syntax"},
+      {"1--5", "invalid syntax"},
+      {"1-2-3", "invalid syntax"},
+      {"1 -5", "invalid syntax"},
+      {"1- 5", "invalid syntax"},
+      {"-", "invalid syntax"},
+      {"0x10-0x20", "invalid syntax"},
+      {"web", "invalid syntax"},
+      {"8000\u20138002", "invalid syntax"},  // an en dash
+      // The integer parser stops where the number outgrows 64 bits.
+      {"99999999999999999999-1", "value out of range"},
+  };
+  for (const auto& [text, ending] : rows) {
+    auto container = assemble_container("user/web", "web", ExposedPorts{text + "/tcp"});
+    ASSERT_FALSE(container) << text;
+    EXPECT_EQ(container.error().message, "failed to parse port " + strconv::quote(text) +
+                                             ": strconv.ParseInt: parsing " + strconv::quote(text) +
+                                             ": " + std::string(ending));
   }
 }
 
