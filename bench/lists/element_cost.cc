@@ -14,6 +14,7 @@
 
 #include "bench/lists/pod_list_fixture.h"
 #include "zefra/base/json/json.h"
+#include "zefra/base/reflect/ensure.h"
 #include "zefra/pkg/api/register.h"
 #include "zefra/pkg/api/v1beta1/register.h"
 #include "zefra/pkg/api/v1beta1/types.h"
@@ -82,6 +83,18 @@ constexpr std::string_view kContainer =
     R"(8080,"protocol":"TCP"}],"env":[{"name":"MODE","value":"prod"}],)"
     R"("imagePullPolicy":"PullIfNotPresent"})";
 
+// A typical BoundPod: the container above in its pod's containers, written from the record so
+// that its keys are the record's own.
+std::string typical_bound_pod() {
+  v1beta1::BoundPod pod;
+  pod.TypeMeta.ID = "web-1";
+  auto& container = zefra::ensure(pod.Spec.Containers).emplace_back();
+  if (!zefra::json::unmarshal(kContainer, container).ok()) std::exit(1);
+  auto text = zefra::json::marshal(pod);
+  if (!text.ok()) std::exit(1);
+  return *text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,8 +110,7 @@ int main(int argc, char** argv) {
               "---------------------------|----------|----------|----------|----------|----------"
               "|----------|---------");
   row<api::PodList, v1beta1::PodList>("PodList", typical_pod(), n);
-  row<api::BoundPods, v1beta1::BoundPods>(
-      "BoundPods", R"({"id":"web-1","spec":{"containers":[)" + container + R"(]}})", n);
+  row<api::BoundPods, v1beta1::BoundPods>("BoundPods", typical_bound_pod(), n);
   row<api::ContainerManifestList, v1beta1::ContainerManifestList>("ContainerManifestList", manifest,
                                                                   n);
   row<api::ReplicationControllerList, v1beta1::ReplicationControllerList>(

@@ -38,8 +38,8 @@
 // An error in the text names where it was met: its line, its column (1-based, counted in
 // characters, an escape as the characters it is written with) and, below the root, the path of
 // the node being read, keys joined by dots and list indexes and map keys in brackets:
-//   yaml: line 1, column 71, at spec.containers[0].ports[0].containerPort: cannot unmarshal !!str
-//   `80` into int
+//   yaml: line 1, column 181, at desiredState.manifest.containers[0].ports[0].containerPort:
+//   cannot unmarshal !!str `80` into int
 //   yaml: line 3, column 5: did not find expected key
 // Keys longer than 40 bytes are cut, and a path of more than 16 steps shows its first and last 8.
 #pragma once
