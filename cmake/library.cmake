@@ -141,6 +141,8 @@ foreach(namespace IN LISTS ZEFRA_EXPORTED_NAMESPACES)
   zefra_patterns_beside(zefra_name_patterns "${start}" ${hidden})
 endforeach()
 list(APPEND zefra_name_patterns "5zefra[1-9][A-Z]*" "5zefra[1-9][0-9][A-Z]*")
+# The one function directly in zefra:: that a header's inline code calls (Result's value()).
+list(APPEND zefra_name_patterns "5zefra20append_terminal_line*")
 set(ZEFRA_EXPORT_PATTERNS "")
 foreach(kind IN LISTS zefra_symbol_kinds)
   foreach(pattern IN LISTS zefra_name_patterns)

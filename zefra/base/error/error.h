@@ -14,8 +14,6 @@
 #include <utility>
 #include <variant>
 
-#include "zefra/base/error/terminal_safe.h"
-
 namespace zefra {
 
 struct Error {
@@ -30,6 +28,18 @@ struct Error {
 inline std::ostream& operator<<(std::ostream& os, const Error& error) {
   return os << error.message;
 }
+
+// A message shown to a person as one line that cannot drive a terminal: messages often carry
+// text that someone else chose (an engine's error body, a name read from data), so whatever
+// they hold, the line stays one line and its bytes are shown, never obeyed.
+//
+// Appends `message` as one line followed by a line feed. The message's own final line feed ends
+// the line; every other line feed is written \n, a carriage return \r, other control bytes but
+// tab, DEL and bytes that are not valid UTF-8 \xNN (lower-case hex), and the C1 controls U+0080
+// to U+009F \u00NN. Everything else is kept as it stands, backslashes included: an engine's JSON
+// error body stays readable as the engine wrote it, and a backslash drives no terminal (so a
+// literal "\n" in a body reads like an escaped line feed; the line stays one line either way).
+void append_terminal_line(std::string& out, std::string_view message);
 
 template <class T>
 class Result;

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "zefra/base/error/terminal_safe.h"
+#include "zefra/base/error/error.h"
 #include "zefra/base/io/write_all.h"
 
 namespace zefra::log {

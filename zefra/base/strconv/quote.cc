@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "zefra/base/error/terminal_safe.h"
+#include "zefra/base/error/internal/utf8.h"
 #include "zefra/base/strconv/internal/strconv.h"
 #include "zefra/base/strconv/internal/utf8.h"
 

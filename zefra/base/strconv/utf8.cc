@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "zefra/base/strconv/internal/utf8.h"
 
-#include "zefra/base/error/terminal_safe.h"
+#include "zefra/base/error/internal/utf8.h"
 
 namespace zefra::strconv {
 
