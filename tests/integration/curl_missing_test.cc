@@ -3,8 +3,8 @@
 // plain TCP endpoints are unaffected. Run with LD_LIBRARY_PATH pointing at a broken libcurl.so.4.
 #include <gtest/gtest.h>
 
-#include "zefra/contrib/zefra/engine/client.h"
 #include "tests/integration/fake_engine.h"
+#include "zefra/contrib/zefra/engine/client.h"
 
 namespace zefra::testing {
 namespace {
@@ -19,6 +19,10 @@ TEST(CurlMissing, HttpsEndpointsSayWhatIsMissing) {
   auto record = client->fetch_image_record("user/web");
   ASSERT_FALSE(record.ok());
   EXPECT_TRUE(record.error().message.starts_with(kMissing)) << record.error().message;
+  // The loader's own reason follows, naming the file it could not load.
+  EXPECT_NE(record.error().message.find("broken-libcurl/libcurl.so.4", kMissing.size()),
+            std::string::npos)
+      << record.error().message;
   // Asked again, the same answer: nothing half-initialised stays behind.
   auto again = client->fetch_image_record("user/web");
   ASSERT_FALSE(again.ok());
