@@ -7,9 +7,9 @@
 // system's roots.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -17,8 +17,8 @@
 
 #include <fcntl.h>
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -26,8 +26,8 @@
 #include <thread>
 #include <vector>
 
-#include "zefra/contrib/zefra/engine/client.h"
 #include "tests/integration/fake_engine.h"
+#include "zefra/contrib/zefra/engine/client.h"
 
 extern char** environ;
 
@@ -122,8 +122,8 @@ class SelfSignedServer {
   SelfSignedServer() : dir_("zefra-tls") {
     const std::string& d = dir_.path();
     if (shell("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
-              "-subj /CN=127.0.0.1 -days 1 -keyout " + d + "/key.pem -out " + d +
-              "/cert.pem 2>/dev/null")) {
+              "-subj /CN=127.0.0.1 -days 1 -keyout " +
+              d + "/key.pem -out " + d + "/cert.pem 2>/dev/null")) {
       server_ = std::make_unique<TlsServer>(d + "/cert.pem", d + "/key.pem");
     }
   }
@@ -185,11 +185,13 @@ class PrivateCa {
     }
     const std::string validity =
         expired ? " -startdate 20200101000000Z -enddate 20201231000000Z" : " -days 1";
-    bool made = shell("openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
-                      "-subj '/CN=" + common_name + "' -keyout " + prefix + ".key -out " +
-                      prefix + ".csr 2>/dev/null") &&
-                shell("openssl ca -batch -notext -config " + dir() + "/ca.cnf -in " + prefix +
-                      ".csr -out " + prefix + ".pem" + validity + extensions + " 2>/dev/null");
+    bool made =
+        shell(
+            "openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
+            "-subj '/CN=" +
+            common_name + "' -keyout " + prefix + ".key -out " + prefix + ".csr 2>/dev/null") &&
+        shell("openssl ca -batch -notext -config " + dir() + "/ca.cnf -in " + prefix +
+              ".csr -out " + prefix + ".pem" + validity + extensions + " 2>/dev/null");
     return made ? prefix : std::string();
   }
 
@@ -202,12 +204,15 @@ class PrivateCa {
 struct Fetched {
   bool skipped = false;  // no private mount namespace could be made here
   bool ok = false;
-  std::string text;  // the record, the error, or why the child could not run
+  std::string text;                  // the record, the error, or why the child could not run
+  std::vector<std::string> earlier;  // the records or errors of the references before the last
 };
 
-Fetched fetch_trusting(const std::string& roots, const std::string& url) {
+// Fetches the references in turn with one client, trusting only the roots in `roots`.
+Fetched fetch_trusting(const std::string& roots, const std::string& url,
+                       const std::vector<std::string>& references = {"user/web"}) {
   int result[2];
-  if (::pipe(result) != 0) return {true, false, "pipe"};
+  if (::pipe(result) != 0) return {true, false, "pipe", {}};
   pid_t pid = ::fork();
   if (pid == 0) {
     ::close(result[0]);
@@ -224,8 +229,15 @@ Fetched fetch_trusting(const std::string& roots, const std::string& url) {
     }
     auto client = engine::Client::create(url);
     if (!client.ok()) reply('e', client.error().message);
-    auto record = client->fetch_image_record("user/web");
-    reply(record.ok() ? 'o' : 'e', record.ok() ? *record : record.error().message);
+    std::string earlier;  // each earlier result and a NUL
+    for (std::size_t i = 0; i + 1 < references.size(); ++i) {
+      auto record = client->fetch_image_record(references[i]);
+      earlier += (record.ok() ? *record : record.error().message) + '\0';
+    }
+    auto record = client->fetch_image_record(references.back());
+    const std::string last = record.ok() ? *record : record.error().message;
+    [[maybe_unused]] auto n = ::write(result[1], earlier.data(), earlier.size());
+    reply(record.ok() ? 'o' : 'e', last);
   }
   ::close(result[1]);
   std::string message;
@@ -233,8 +245,16 @@ Fetched fetch_trusting(const std::string& roots, const std::string& url) {
   for (ssize_t n; (n = ::read(result[0], buffer, sizeof buffer)) > 0;) message.append(buffer, n);
   ::close(result[0]);
   ::waitpid(pid, nullptr, 0);
-  if (message.empty()) return {false, false, "the child reported nothing"};
-  return {message[0] == 's', message[0] == 'o', message.substr(1)};
+  Fetched fetched;
+  for (std::size_t nul; (nul = message.find('\0')) != std::string::npos;) {
+    fetched.earlier.push_back(message.substr(0, nul));
+    message.erase(0, nul + 1);
+  }
+  if (message.empty()) return {false, false, "the child reported nothing", {}};
+  fetched.skipped = message[0] == 's';
+  fetched.ok = message[0] == 'o';
+  fetched.text = message.substr(1);
+  return fetched;
 }
 
 TEST(Tls, CertificatesFromATrustedAuthority) {
@@ -245,7 +265,7 @@ TEST(Tls, CertificatesFromATrustedAuthority) {
     std::string common_name;
     std::string alt_names;
     bool expired;
-    std::string host;  // the endpoint's host
+    std::string host;   // the endpoint's host
     std::string error;  // what the error text holds; empty when the request must succeed
   };
   const Case cases[] = {
@@ -313,6 +333,30 @@ TEST(Tls, RedirectsCrossBetweenPlainAndTls) {
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].target, "/images/user/web/json");
   EXPECT_EQ(requests[1].target, "/images/back/json");
+}
+
+// What the TLS client learnt of one answer does not stay for the next: after a final 101, an
+// engine that closes without a word is an empty reply, not another 101.
+TEST(Tls, EachAnswerIsReadAfresh) {
+  PrivateCa ca;
+  ASSERT_TRUE(ca.ok()) << "openssl could not make the test authority";
+  const std::string prefix = ca.issue("afresh", "zefra engine", "IP:127.0.0.1", false);
+  ASSERT_FALSE(prefix.empty()) << "openssl could not issue the certificate";
+  const std::string pages = ca.dir() + "/pages";
+  ASSERT_TRUE(shell("mkdir -p " + pages + "/images/switching " + pages + "/images/silent"));
+  std::ofstream(pages + "/images/switching/json") << "HTTP/1.1 101 Switching Protocols\r\n\r\n";
+  std::ofstream(pages + "/images/silent/json");  // nothing at all
+  TlsServer server(prefix + ".pem", prefix + ".key", pages);
+  ASSERT_TRUE(server.running()) << "openssl s_server did not start";
+
+  Fetched got =
+      fetch_trusting(ca.dir() + "/roots", "https://127.0.0.1:" + std::to_string(server.port()),
+                     {"switching", "silent"});
+  if (got.skipped) GTEST_SKIP() << got.text;
+  ASSERT_EQ(got.earlier.size(), 1u);
+  EXPECT_EQ(got.earlier[0], "API error (101): ");
+  EXPECT_FALSE(got.ok);
+  EXPECT_NE(got.text.find("Empty reply from server"), std::string::npos) << got.text;
 }
 
 }  // namespace
