@@ -213,15 +213,15 @@ constexpr bool kSanitized = false;
 #endif
 
 // Address space for the child. The command itself runs in under 16 MB.
-// kSmall cannot hold the two large bodies below; kTight holds the 60 MB text but leaves too
-// little to decode it, so that one fails in the JSON reader rather than in the transport. A body
-// that grows by doubling peaks near 100 MB while it is received (how far past 96 MB depends on
-// how the bytes arrive), and decoding needs a copy on top of the 64 MB it ends in. Plain TCP
-// maps nothing more than the Unix socket does, so both transports get the same room.
+// kSmall cannot hold the two large bodies below: they fail in the transport. kRoomForTheBody
+// holds the 16 MB record of empty texts twice over (receiving it peaks near 48 MB, since the
+// body grows by doubling), while decoding it needs more than 384 MB: each three-byte `""`
+// becomes a string of 32 bytes in a list that grows by doubling. That one fails in the reader,
+// by a wide margin on both sides, however the bytes arrive.
 constexpr rlim_t kSmall = 192ull << 20;
-constexpr rlim_t kTight = 120ull << 20;
+constexpr rlim_t kRoomForTheBody = 128ull << 20;
 
-enum class Body { kEndlessChunks, kAnnounced200MB, kText60MB };
+enum class Body { kEndlessChunks, kAnnounced200MB, kManyEmptyTexts };
 
 FakeScript hostile(Body body) {
   return [body](FakeConnection& c, const FakeRequest&) {
@@ -240,14 +240,19 @@ FakeScript hostile(Body body) {
         }
         break;
       }
-      case Body::kText60MB: {
-        // A record whose one text is 60 MB: the transport holds it, the reader needs a copy.
-        const size_t size = 60;
-        c.send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string((size << 20) + 9) +
-               "\r\n\r\n{\"Id\":\"");
-        for (size_t i = 0; i < size && c.send(mb); ++i) {
+      case Body::kManyEmptyTexts: {
+        // {"Config":{"Env":["","",...]}}: 16 MB of text, five and a half million strings.
+        const std::string head = "{\"Config\":{\"Env\":[\"\"";
+        const std::string tail = "]}}";
+        std::string block;
+        for (int i = 0; i < (1 << 18); ++i) block += ",\"\"";  // 768 KiB of `,""`
+        const int blocks = 21;
+        c.send("HTTP/1.1 200 OK\r\nContent-Length: " +
+               std::to_string(head.size() + blocks * block.size() + tail.size()) + "\r\n\r\n" +
+               head);
+        for (int i = 0; i < blocks && c.send(block); ++i) {
         }
-        c.send("\"}");
+        c.send(tail);
         break;
       }
     }
@@ -270,10 +275,10 @@ TEST_F(CommandFaults, OutOfMemoryIsOneFatalLine) {
   const Case cases[] = {
       {Transport::kUnix, Body::kEndlessChunks, kSmall, "-json", "out of memory"},
       {Transport::kUnix, Body::kAnnounced200MB, kSmall, "-yaml", "out of memory"},
-      {Transport::kUnix, Body::kText60MB, kTight, "-json", "out of memory"},
+      {Transport::kUnix, Body::kManyEmptyTexts, kRoomForTheBody, "-json", "out of memory"},
       {Transport::kTcp, Body::kEndlessChunks, kSmall, "-yaml", tcp_context + "out of memory"},
       {Transport::kTcp, Body::kAnnounced200MB, kSmall, "-json", tcp_context + "out of memory"},
-      {Transport::kTcp, Body::kText60MB, kTight, "-yaml", "out of memory"},
+      {Transport::kTcp, Body::kManyEmptyTexts, kRoomForTheBody, "-yaml", "out of memory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.form) + (c.transport == Transport::kUnix ? " unix " : " tcp ") +
