@@ -83,13 +83,13 @@ constexpr std::string_view kContainer =
     R"(8080,"protocol":"TCP"}],"env":[{"name":"MODE","value":"prod"}],)"
     R"("imagePullPolicy":"PullIfNotPresent"})";
 
-// A typical BoundPod: the container above in its pod's containers, written from the record so
-// that its keys are the record's own.
+// A typical BoundPod: the container above in its pod's containers, read into the record and
+// written from it, so that its keys and their order are the record's own.
 std::string typical_bound_pod() {
+  const std::string given =
+      R"({"id":"web-1","spec":{"containers":[)" + std::string(kContainer) + "]}}";
   v1beta1::BoundPod pod;
-  pod.TypeMeta.ID = "web-1";
-  auto& container = zefra::ensure(pod.Spec.Containers).emplace_back();
-  if (!zefra::json::unmarshal(kContainer, container).ok()) std::exit(1);
+  if (!zefra::json::unmarshal(given, pod).ok()) std::exit(1);
   auto text = zefra::json::marshal(pod);
   if (!text.ok()) std::exit(1);
   return *text;
