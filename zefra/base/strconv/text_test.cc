@@ -31,6 +31,9 @@ TEST(Utf8, DecodesShortestFormsAndReplacesEverythingElseByteByByte) {
       {"\xe0\x80\xaf", U"\uFFFD\uFFFD\uFFFD"},            // overlong
       {"\xed\xa0\x80", U"\uFFFD\uFFFD\uFFFD"},            // surrogate
       {"\xf4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
+      {"\xf5\x80\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},  // a lead byte past U+10FFFF
+      {"\xc1\xbf", U"\uFFFD\uFFFD"},                      // overlong, the last such lead
+      {"\xfe\xff", U"\uFFFD\uFFFD"},                      // bytes UTF-8 never holds
       {"\xe2\x98", U"\uFFFD\uFFFD"},                      // truncated
       {"\xe2\x98x", U"\uFFFD\uFFFDx"},                    // truncated, then ASCII
       {"\x80z", U"\uFFFDz"},                              // stray continuation byte
