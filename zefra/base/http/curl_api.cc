@@ -24,22 +24,15 @@ Result<const CurlApi*> load() {
         (why != nullptr ? why : "unknown error"));
   }
   CurlApi api{};
-  CURLcode (*global_init)(long) = nullptr;
-  const char* missing = nullptr;
-  if (!lookup(library, "curl_global_init", global_init))
-    missing = "curl_global_init";
-  else if (!lookup(library, "curl_easy_init", api.easy_init))
-    missing = "curl_easy_init";
-  else if (!lookup(library, "curl_easy_setopt", api.easy_setopt))
-    missing = "curl_easy_setopt";
-  else if (!lookup(library, "curl_easy_perform", api.easy_perform))
-    missing = "curl_easy_perform";
-  else if (!lookup(library, "curl_easy_getinfo", api.easy_getinfo))
-    missing = "curl_easy_getinfo";
-  else if (!lookup(library, "curl_easy_strerror", api.easy_strerror))
-    missing = "curl_easy_strerror";
-  else if (!lookup(library, "curl_easy_cleanup", api.easy_cleanup))
-    missing = "curl_easy_cleanup";
+  decltype(&::curl_global_init) global_init = nullptr;
+  const char* missing = nullptr;  // the first function the library lacks
+  auto need = [&](const char* name, auto& slot) {
+    if (missing == nullptr && !lookup(library, name, slot)) missing = name;
+  };
+  need("curl_global_init", global_init);
+#define ZEFRA_LOOK_UP(name) need("curl_" #name, api.name);
+  ZEFRA_CURL_FUNCTIONS(ZEFRA_LOOK_UP)
+#undef ZEFRA_LOOK_UP
   if (missing != nullptr) {
     return make_error(std::string(kLibrary) + " has no function " + missing);
   }

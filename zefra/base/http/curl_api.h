@@ -9,14 +9,20 @@
 
 namespace zefra::http {
 
-// The few libcurl functions the TCP client calls, looked up in libcurl.so.4.
+// The few libcurl functions the TCP client calls, each named once: the member `easy_init` is
+// libcurl's curl_easy_init, looked up in libcurl.so.4 and typed as libcurl declares it.
+#define ZEFRA_CURL_FUNCTIONS(X) \
+  X(easy_init)                  \
+  X(easy_setopt)                \
+  X(easy_perform)               \
+  X(easy_getinfo)               \
+  X(easy_strerror)              \
+  X(easy_cleanup)
+
 struct CurlApi {
-  CURL* (*easy_init)();
-  CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
-  CURLcode (*easy_perform)(CURL*);
-  CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...);
-  const char* (*easy_strerror)(CURLcode);
-  void (*easy_cleanup)(CURL*);
+#define ZEFRA_CURL_MEMBER(name) decltype(&::curl_##name) name;
+  ZEFRA_CURL_FUNCTIONS(ZEFRA_CURL_MEMBER)
+#undef ZEFRA_CURL_MEMBER
 };
 
 // Loads libcurl.so.4 once per process and initialises it; the library stays loaded until exit.
