@@ -12,6 +12,7 @@
 
 #include "tests/integration/child_process.h"
 #include "tests/integration/fake_engine.h"
+#include "zefra/base/memory/testing.h"
 
 namespace zefra::testing {
 namespace {
@@ -72,8 +73,8 @@ class CommandFaults : public ::testing::Test {
   if (!std::regex_search(text, match, kStamp, std::regex_constants::match_continuous) ||
       text.find('\n') != text.size() - 1 ||
       !std::regex_match(text.substr(match.length()), std::regex(pattern + "\n"))) {
-    return ::testing::AssertionFailure() << "not one fatal line matching " << pattern << ": "
-                                         << text;
+    return ::testing::AssertionFailure()
+           << "not one fatal line matching " << pattern << ": " << text;
   }
   return ::testing::AssertionSuccess();
 }
@@ -85,7 +86,8 @@ TEST_F(CommandFaults, BrokenStandardOutputIsNotReported) {
       return true;
     });
     for (const char* form : {"-json", "-yaml"}) {
-      SCOPED_TRACE(std::string(form) + (transport == Transport::kUnix ? " over unix" : " over tcp"));
+      SCOPED_TRACE(std::string(form) +
+                   (transport == Transport::kUnix ? " over unix" : " over tcp"));
       Exit exit = run_zefra({{form, "user/web"}, fake->endpoint(), 0, true});
       EXPECT_EQ(exit.status, 0);
       EXPECT_EQ(exit.err, "");
@@ -141,7 +143,8 @@ TEST_F(CommandFaults, LargeManifestReachesASlowNonBlockingReaderWhole) {
       return true;
     });
     for (const char* form : {"-json", "-yaml"}) {
-      SCOPED_TRACE(std::string(form) + (transport == Transport::kUnix ? " over unix" : " over tcp"));
+      SCOPED_TRACE(std::string(form) +
+                   (transport == Transport::kUnix ? " over unix" : " over tcp"));
       Launch launch{{form, "user/web"}, fake->endpoint()};
       launch.nonblocking_stdout = true;
       Exit exit = run_zefra(launch);
@@ -200,18 +203,6 @@ TEST_F(CommandFaults, FailedWriteOfTheManifestIsOneFatalLine) {
   }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;  // the sanitizers reserve far more address space than any limit
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // Address space for the child. The command itself runs in under 16 MB.
 // kSmall cannot hold the two large bodies below: they fail in the transport. kRoomForTheBody
 // holds the 16 MB record of empty texts twice over (receiving it peaks near 48 MB, since the
@@ -263,7 +254,8 @@ FakeScript hostile(Body body) {
 // Running out of memory ends the run like every other fault: one fatal line naming the inspection
 // and the cause, status 1, nothing on standard output; over both transports, for both forms.
 TEST_F(CommandFaults, OutOfMemoryIsOneFatalLine) {
-  if (kSanitized) GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
+  if (!memory::kAddressSpaceLimitsApply)
+    GTEST_SKIP() << "AddressSanitizer needs unlimited address space";
   struct Case {
     Transport transport;
     Body body;

@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "tests/integration/fake_engine.h"
+#include "zefra/base/memory/testing.h"
 #include "zefra/contrib/zefra/engine/client.h"
 
 extern char** environ;
@@ -148,6 +150,15 @@ TEST(Tls, UntrustedCertificateFailsTheRequest) {
   EXPECT_NE(message.find("certificate"), std::string::npos) << message;
 }
 
+// An https endpoint where nothing listens is worded as a refused plain one is.
+TEST(Tls, RefusedConnectionIsAnEngineNotListening) {
+  auto client = engine::Client::create("https://127.0.0.1:" + std::to_string(free_loopback_port()));
+  ASSERT_TRUE(client.ok());
+  auto record = client->fetch_image_record("user/web");
+  ASSERT_FALSE(record.ok());
+  EXPECT_EQ(record.error().message, "cannot connect to Docker endpoint");
+}
+
 // A certificate authority made for the test, and the certificates it issues.
 class PrivateCa {
  public:
@@ -208,9 +219,11 @@ struct Fetched {
   std::vector<std::string> earlier;  // the records or errors of the references before the last
 };
 
-// Fetches the references in turn with one client, trusting only the roots in `roots`.
+// Fetches the references in turn with one client, trusting only the roots in `roots`. With
+// `room`, the last fetch runs with that much address space beyond what the child holds then.
 Fetched fetch_trusting(const std::string& roots, const std::string& url,
-                       const std::vector<std::string>& references = {"user/web"}) {
+                       const std::vector<std::string>& references = {"user/web"},
+                       std::size_t room = 0) {
   int result[2];
   if (::pipe(result) != 0) return {true, false, "pipe", {}};
   pid_t pid = ::fork();
@@ -233,6 +246,11 @@ Fetched fetch_trusting(const std::string& roots, const std::string& url,
     for (std::size_t i = 0; i + 1 < references.size(); ++i) {
       auto record = client->fetch_image_record(references[i]);
       earlier += (record.ok() ? *record : record.error().message) + '\0';
+    }
+    if (room != 0) {
+      const rlim_t limit = memory::address_space_in_use() + room;
+      const rlimit address_space{limit, limit};
+      if (::setrlimit(RLIMIT_AS, &address_space) != 0) reply('s', "cannot limit address space");
     }
     auto record = client->fetch_image_record(references.back());
     const std::string last = record.ok() ? *record : record.error().message;
@@ -335,8 +353,9 @@ TEST(Tls, RedirectsCrossBetweenPlainAndTls) {
   EXPECT_EQ(requests[1].target, "/images/back/json");
 }
 
-// What the TLS client learnt of one answer does not stay for the next: after a final 101, an
-// engine that closes without a word is an empty reply, not another 101.
+// What the TLS client learnt of one answer or header block does not stay for the next: after a
+// final 101, an engine that closes without a word is an empty reply, not another 101; and a
+// Location in an interim block does not make the final redirect that lacks one a followed one.
 TEST(Tls, EachAnswerIsReadAfresh) {
   PrivateCa ca;
   ASSERT_TRUE(ca.ok()) << "openssl could not make the test authority";
@@ -346,17 +365,53 @@ TEST(Tls, EachAnswerIsReadAfresh) {
   ASSERT_TRUE(shell("mkdir -p " + pages + "/images/switching " + pages + "/images/silent"));
   std::ofstream(pages + "/images/switching/json") << "HTTP/1.1 101 Switching Protocols\r\n\r\n";
   std::ofstream(pages + "/images/silent/json");  // nothing at all
+  ASSERT_TRUE(shell("mkdir -p " + pages + "/images/hinted"));
+  std::ofstream(pages + "/images/hinted/json")
+      << "HTTP/1.1 103 Early Hints\r\nLocation: /images/silent/json\r\n\r\n"
+         "HTTP/1.1 302 Found\r\nContent-Length: 8\r\n\r\n\"placed\"";
   TlsServer server(prefix + ".pem", prefix + ".key", pages);
   ASSERT_TRUE(server.running()) << "openssl s_server did not start";
 
   Fetched got =
       fetch_trusting(ca.dir() + "/roots", "https://127.0.0.1:" + std::to_string(server.port()),
-                     {"switching", "silent"});
+                     {"switching", "hinted", "silent"});
   if (got.skipped) GTEST_SKIP() << got.text;
-  ASSERT_EQ(got.earlier.size(), 1u);
+  ASSERT_EQ(got.earlier.size(), 2u);
   EXPECT_EQ(got.earlier[0], "API error (101): ");
+  EXPECT_EQ(got.earlier[1], "\"placed\"");  // a redirect not followed answers with its body
   EXPECT_FALSE(got.ok);
   EXPECT_NE(got.text.find("Empty reply from server"), std::string::npos) << got.text;
+}
+
+// A body larger than the memory left fails the fetch as running out of memory, over TLS as over
+// plain TCP: 192 MB of record where 64 MB remain once libcurl is loaded and its connection made.
+TEST(Tls, BodyLargerThanTheMemoryLeftIsOutOfMemory) {
+  if (!memory::kAddressSpaceLimitsApply)
+    GTEST_SKIP() << "AddressSanitizer needs unlimited address space";
+  PrivateCa ca;
+  ASSERT_TRUE(ca.ok()) << "openssl could not make the test authority";
+  const std::string prefix = ca.issue("large", "zefra engine", "IP:127.0.0.1", false);
+  ASSERT_FALSE(prefix.empty()) << "openssl could not issue the certificate";
+  const std::string pages = ca.dir() + "/pages";
+  ASSERT_TRUE(shell("mkdir -p " + pages + "/images/small " + pages + "/images/large"));
+  std::ofstream(pages + "/images/small/json") << "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}";
+  {
+    constexpr std::size_t kMiB = std::size_t{1} << 20, kSize = 192 * kMiB;
+    std::ofstream large(pages + "/images/large/json");
+    large << "HTTP/1.1 200 OK\r\nContent-Length: " << kSize << "\r\n\r\n";
+    const std::string mib(kMiB, 'a');
+    for (std::size_t written = 0; written < kSize; written += kMiB) large << mib;
+  }
+  TlsServer server(prefix + ".pem", prefix + ".key", pages);
+  ASSERT_TRUE(server.running()) << "openssl s_server did not start";
+
+  const std::string url = "https://127.0.0.1:" + std::to_string(server.port());
+  Fetched got = fetch_trusting(ca.dir() + "/roots", url, {"small", "large"}, 64 << 20);
+  if (got.skipped) GTEST_SKIP() << got.text;
+  ASSERT_EQ(got.earlier.size(), 1u);
+  EXPECT_EQ(got.earlier[0], "{}");
+  EXPECT_FALSE(got.ok);
+  EXPECT_EQ(got.text, "Get \"" + url + "/images/large/json\": out of memory");
 }
 
 }  // namespace

@@ -9,6 +9,20 @@
 
 namespace zefra::memory {
 
+// Whether an address-space limit means here what it means in a release: AddressSanitizer
+// reserves far more address space than any such limit, so tests that set one skip under it.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSpaceLimitsApply = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSpaceLimitsApply = false;
+#else
+inline constexpr bool kAddressSpaceLimitsApply = true;
+#endif
+#else
+inline constexpr bool kAddressSpaceLimitsApply = true;
+#endif
+
 // The bytes of address space the process holds now (VmSize); 0 where that cannot be read.
 inline std::size_t address_space_in_use() {
   std::ifstream status("/proc/self/status");

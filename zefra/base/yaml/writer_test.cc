@@ -290,9 +290,9 @@ TEST(YamlWriter, DynamicValues) {
 // room is counted from what the process holds once the text is made, so the limit falls in the
 // same place on every run.
 TEST(YamlWriter, RunningOutOfMemoryIsAnError) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer needs unlimited address space";
-#endif
+  if (!memory::kAddressSpaceLimitsApply) {
+    GTEST_SKIP() << "AddressSanitizer needs unlimited address space";
+  }
   constexpr std::size_t kMiB = std::size_t{1} << 20;
   auto run = [] {
     const reflect::Map<std::string, std::string> holder =

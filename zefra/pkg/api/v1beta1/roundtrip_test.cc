@@ -306,14 +306,7 @@ TEST_F(RoundTripTest, EncodingWritesWhatTheConvertedObjectWrites) {
 }
 
 // Runs `step` in a child process whose address space is limited to `limit` bytes; the child
-// prints what the step gave and exits 0. AddressSanitizer reserves far more address space than
-// any such limit, so those builds skip.
-#if defined(__SANITIZE_ADDRESS__)
-#define ZEFRA_SKIP_UNDER_ADDRESS_LIMIT() \
-  GTEST_SKIP() << "AddressSanitizer needs unlimited address space"
-#else
-#define ZEFRA_SKIP_UNDER_ADDRESS_LIMIT() (void)0
-#endif
+// prints what the step gave and exits 0.
 [[noreturn]] void run_limited(std::size_t limit, const std::function<std::string()>& step) {
   rlimit address_space;
   address_space.rlim_cur = address_space.rlim_max = limit;
@@ -339,7 +332,9 @@ std::string shown(const VoidResult& r) { return r ? "decoded" : r.error().messag
 // entries gives the error its first entry earns, and a long text is escaped in pieces. Where the
 // memory runs out, the call says so as an error.
 TEST_F(RoundTripTest, LargeDataIsHandledWithinAnAddressSpaceLimit) {
-  ZEFRA_SKIP_UNDER_ADDRESS_LIMIT();
+  if (!memory::kAddressSpaceLimitsApply) {
+    GTEST_SKIP() << "AddressSanitizer needs unlimited address space";
+  }
   constexpr std::size_t kMiB = std::size_t{1} << 20;
   expect_within(
       1024 * kMiB,
@@ -416,7 +411,9 @@ TEST_F(RoundTripTest, LargeDataIsHandledWithinAnAddressSpaceLimit) {
 // from what the process holds once the object is made, so the limit falls in the same place
 // on every run.
 TEST_F(RoundTripTest, PrintersRunningOutOfMemoryGiveTheError) {
-  ZEFRA_SKIP_UNDER_ADDRESS_LIMIT();
+  if (!memory::kAddressSpaceLimitsApply) {
+    GTEST_SKIP() << "AddressSanitizer needs unlimited address space";
+  }
   constexpr std::size_t kMiB = std::size_t{1} << 20;
   // Each byte is written as four ("\x01") in YAML and six ("\u0001") in JSON.
   const std::string controls(16 * kMiB, '\x01');
