@@ -49,6 +49,10 @@ TEST(PlainTcp, RequestHeadIsTheOneCurlSent) {
       {"tcp://us%20er:p%40ss@127.0.0.1:" + port,
        "GET /images/user/web/json HTTP/1.1\r\nHost: 127.0.0.1:" + port +
            "\r\nAuthorization: Basic dXMgZXI6cEBzcw==\r\n" + agent_line() + "Accept: */*\r\n"},
+      // A user without a password has an empty one: "user:".
+      {"tcp://user@127.0.0.1:" + port,
+       "GET /images/user/web/json HTTP/1.1\r\nHost: 127.0.0.1:" + port +
+           "\r\nAuthorization: Basic dXNlcjo=\r\n" + agent_line() + "Accept: */*\r\n"},
   };
   for (const auto& c : cases) {
     auto record = Client::create(c.endpoint)->fetch_image_record("user/web");
@@ -124,8 +128,8 @@ TEST(PlainTcp, ResponsesThatEndTheirConnectionAreNotReused) {
   }
 }
 
-// An engine may drop a kept connection at any time: closed after an answer, or closed on the
-// next request without answering it. Either way the request goes again, once, on a new
+// An engine may drop a kept connection at any time: closed after an answer, or closed or reset on
+// the next request without answering it. Either way the request goes again, once, on a new
 // connection; on a new connection the same silence is an error (see fake_engine_test).
 TEST(PlainTcp, KeptConnectionDroppedByTheEngineIsReplaced) {
   struct Case {
@@ -144,6 +148,15 @@ TEST(PlainTcp, KeptConnectionDroppedByTheEngineIsReplaced) {
          c.send(FakeEngine::response(200, "{\"n\":" + std::to_string(r.index) + "}"));
          return true;
        }},
+      {"reset on the next request",
+       [](FakeConnection& c, const FakeRequest& r) {
+         if (r.index == 1) {
+           c.reset();
+           return false;
+         }
+         c.send(FakeEngine::response(200, "{\"n\":" + std::to_string(r.index) + "}"));
+         return true;
+       }},
   };
   for (const auto& c : cases) {
     auto fake = FakeEngine::on_tcp(c.script);
@@ -158,24 +171,36 @@ TEST(PlainTcp, KeptConnectionDroppedByTheEngineIsReplaced) {
   }
 }
 
-// Once part of the answer has arrived, the request is not sent again: the cut answer is the error.
+// Once part of the answer has arrived, the request is not sent again: the cut answer is the error,
+// whether the engine closes the connection or resets it.
 TEST(PlainTcp, KeptConnectionCutMidAnswerIsAnError) {
-  auto fake = FakeEngine::on_tcp([](FakeConnection& c, const FakeRequest& r) {
-    if (r.index == 0) {
-      c.send(FakeEngine::response(200, "{}"));
-      return true;
-    }
-    c.send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n{}");
-    return false;
-  });
-  auto client = Client::create(fake->endpoint());
-  ASSERT_TRUE(client->fetch_image_record("user/web").ok());
-  auto cut = client->fetch_image_record("user/web");
-  ASSERT_FALSE(cut.ok());
-  EXPECT_EQ(cut.error().message, "Get \"http://127.0.0.1:" + std::to_string(fake->port()) +
-                                     "/images/user/web/json\": transfer closed with 8 bytes "
-                                     "remaining to read");
-  EXPECT_EQ(fake->requests().size(), 2u);
+  struct Case {
+    bool reset;
+    std::string cause;
+  };
+  const Case cases[] = {
+      {false, "transfer closed with 8 bytes remaining to read"},
+      {true, "Recv failure: Connection reset by peer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cause);
+    auto fake = FakeEngine::on_tcp([&c](FakeConnection& conn, const FakeRequest& r) {
+      if (r.index == 0) {
+        conn.send(FakeEngine::response(200, "{}"));
+        return true;
+      }
+      conn.send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n{}");
+      if (c.reset) conn.reset();
+      return false;
+    });
+    auto client = Client::create(fake->endpoint());
+    ASSERT_TRUE(client->fetch_image_record("user/web").ok());
+    auto cut = client->fetch_image_record("user/web");
+    ASSERT_FALSE(cut.ok());
+    EXPECT_EQ(cut.error().message, "Get \"http://127.0.0.1:" + std::to_string(fake->port()) +
+                                       "/images/user/web/json\": " + c.cause);
+    EXPECT_EQ(fake->requests().size(), 2u);
+  }
 }
 
 // Bytes an engine sends on a kept connection without being asked are no answer to the next
