@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "zefra/base/http/request_error.h"
+#include "zefra/base/io/errno_text.h"
 #include "zefra/base/http/response_reader.h"
 #include "zefra/base/http/stream_exchange.h"
 #include "zefra/base/http/tcp_dial.h"
@@ -57,9 +58,9 @@ bool still_open(int fd) {
 std::string failure_cause(const StreamOutcome& outcome, const ResponseReader& reader) {
   switch (outcome.kind) {
     case StreamOutcome::Kind::kWriteFailed:
-      return "Send failure: " + system_error_text(outcome.error_number);
+      return "Send failure: " + io::errno_description(outcome.error_number);
     case StreamOutcome::Kind::kReadFailed:
-      return "Recv failure: " + system_error_text(outcome.error_number);
+      return "Recv failure: " + io::errno_description(outcome.error_number);
     case StreamOutcome::Kind::kComplete:
     case StreamOutcome::Kind::kFramingFailed:
       break;

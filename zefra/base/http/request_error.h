@@ -11,8 +11,4 @@ namespace zefra::http {
 // The error for a GET of `url` that failed for `cause`; `code` is the system error behind it.
 Error request_error(std::string_view url, std::string_view cause, int code = 0);
 
-// The C library's own text for an error number ("Connection reset by peer"), as the causes of
-// TCP failures show it.
-std::string system_error_text(int error_number);
-
 }  // namespace zefra::http

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "zefra/base/http/request_error.h"
+#include "zefra/base/io/errno_text.h"
 #include "zefra/base/strconv/internal/ascii.h"
 
 namespace zefra::http {
@@ -99,7 +99,7 @@ Error connect_error(std::string_view host, std::string_view port, const Attempts
     return refused;
   }
   Error error = make_error("Failed to connect to " + std::string(host) + " port " +
-                           std::string(port) + ": " + system_error_text(attempts.last_error));
+                           std::string(port) + ": " + io::errno_description(attempts.last_error));
   error.code = attempts.last_error;
   return error;
 }

@@ -17,5 +17,11 @@ TEST(ErrnoText, MatchesTheLowerCaseSystemTexts) {
   EXPECT_EQ(errno_text(99999), "errno 99999");
 }
 
+TEST(ErrnoText, DescriptionsKeepTheSystemsCapital) {
+  EXPECT_EQ(errno_description(ECONNRESET), "Connection reset by peer");
+  EXPECT_EQ(errno_description(ETIMEDOUT), "Connection timed out");
+  EXPECT_EQ(errno_description(99999), "errno 99999");
+}
+
 }  // namespace
 }  // namespace zefra::io
