@@ -53,6 +53,10 @@ TEST(PlainTcp, RequestHeadIsTheOneCurlSent) {
       {"tcp://user@127.0.0.1:" + port,
        "GET /images/user/web/json HTTP/1.1\r\nHost: 127.0.0.1:" + port +
            "\r\nAuthorization: Basic dXNlcjo=\r\n" + agent_line() + "Accept: */*\r\n"},
+      // Leading zeros name the same port, and the Host header names it as a number.
+      {"tcp://127.0.0.1:000" + port,
+       "GET /images/user/web/json HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\n" +
+           agent_line() + "Accept: */*\r\n"},
   };
   for (const auto& c : cases) {
     auto record = Client::create(c.endpoint)->fetch_image_record("user/web");
@@ -82,6 +86,11 @@ TEST(PlainTcp, ProxyGetsTheAbsoluteFormAndItsCredentials) {
        "GET http://engine.invalid:2375/images/user/web/json HTTP/1.1\r\n"
        "Host: engine.invalid:2375\r\nProxy-Authorization: Basic YTpiOmNAZA==\r\n" +
            head_rest},
+      // A proxy user without a password has an empty one: "user:".
+      {"http://user@127.0.0.1:" + port,
+       "GET http://engine.invalid:2375/images/user/web/json HTTP/1.1\r\n"
+       "Host: engine.invalid:2375\r\nProxy-Authorization: Basic dXNlcjo=\r\n" +
+           head_rest},
   };
   for (const auto& c : cases) {
     auto client =
@@ -93,11 +102,12 @@ TEST(PlainTcp, ProxyGetsTheAbsoluteFormAndItsCredentials) {
     }
   }
   auto requests = proxy->requests();
-  ASSERT_EQ(requests.size(), 4u);
+  ASSERT_EQ(requests.size(), 2 * std::size(cases));
   for (size_t i = 0; i < requests.size(); ++i) {
     EXPECT_EQ(requests[i].head, cases[i / 2].head) << cases[i / 2].proxy;
   }
-  EXPECT_EQ(proxy->connections(), 2) << "one kept connection to the proxy per client";
+  EXPECT_EQ(proxy->connections(), static_cast<int>(std::size(cases)))
+      << "one kept connection to the proxy per client";
 }
 
 // A response that ends its connection, by its headers or by closing, is never followed by

@@ -33,9 +33,7 @@ std::string request_text(const UrlTarget& target, const HttpProxy* proxy,
     append_basic(request, "Proxy-Authorization", proxy->credentials);
   }
   if (!target.userinfo.empty()) {
-    std::string credentials = percent_decode(target.userinfo);
-    if (credentials.find(':') == std::string::npos) credentials += ':';
-    append_basic(request, "Authorization", credentials);
+    append_basic(request, "Authorization", basic_credentials(target.userinfo));
   }
   request.append("User-Agent: ").append(user_agent).append("\r\nAccept: */*\r\n");
   if (proxy != nullptr) request.append("Proxy-Connection: Keep-Alive\r\n");

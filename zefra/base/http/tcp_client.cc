@@ -25,7 +25,7 @@ std::optional<HttpProxy> http_proxy(const std::string& proxy) {
   auto target = url_target(proxy.find("://") == std::string::npos ? "http://" + proxy : proxy);
   if (!target || target->scheme != "http") return std::nullopt;
   return HttpProxy{target->host, target->port_given ? target->port : "1080",
-                   percent_decode(target->userinfo)};
+                   target->userinfo.empty() ? "" : basic_credentials(target->userinfo)};
 }
 
 }  // namespace

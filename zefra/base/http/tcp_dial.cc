@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "zefra/base/http/url_parts.h"
 #include "zefra/base/io/errno_text.h"
 #include "zefra/base/strconv/internal/ascii.h"
 
@@ -29,17 +30,6 @@ struct AddressList {
     if (head != nullptr) ::freeaddrinfo(head);
   }
 };
-
-std::optional<uint16_t> port_number(std::string_view port) {
-  if (port.empty() || port.size() > 5) return std::nullopt;
-  unsigned value = 0;
-  for (char c : port) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<unsigned>(c - '0');
-  }
-  if (value < 1 || value > 65535) return std::nullopt;
-  return static_cast<uint16_t>(value);
-}
 
 // "localhost", "LOCALHOST.", "api.localhost": names that mean this machine by definition.
 bool is_localhost(std::string_view host) {

@@ -43,18 +43,15 @@ bool has_scheme(std::string_view reference) {
 bool needs_escape(unsigned char c) { return c <= 0x20 || c >= 0x7f; }
 
 std::string escape_raw_bytes(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
     const auto u = static_cast<unsigned char>(c);
-    if (!needs_escape(u)) {
+    if (needs_escape(u)) {
+      append_percent_escape(out, u);
+    } else {
       out += c;
-      continue;
     }
-    out += '%';
-    out += kHex[u >> 4];
-    out += kHex[u & 15];
   }
   return out;
 }
@@ -89,6 +86,9 @@ std::optional<UrlTarget> url_target(std::string_view url) {
   const std::string_view default_port = target.scheme == "https" ? "443" : "80";
   target.port_given = !port.empty();
   target.port = std::string(port.empty() ? default_port : port);
+  // A port with leading zeros is the same port; a port that is no number is left for the dial
+  // to refuse.
+  if (auto number = port_number(port)) target.port = std::to_string(*number);
   // The zone names an interface of this machine; the server has no use for it.
   target.host_header =
       bracketed ? "[" + std::string(host.substr(0, host.find('%'))) + "]" : std::string(host);
@@ -150,6 +150,33 @@ std::string percent_decode(std::string_view text) {
     out += text[i];
   }
   return out;
+}
+
+void append_percent_escape(std::string& out, unsigned char c) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  out += '%';
+  out += kHex[c >> 4];
+  out += kHex[c & 15];
+}
+
+std::optional<std::uint16_t> port_number(std::string_view digits) {
+  while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+  if (digits.empty() || digits.size() > 5) return std::nullopt;
+  unsigned value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (value < 1 || value > 65535) return std::nullopt;
+  return static_cast<std::uint16_t>(value);
+}
+
+std::string basic_credentials(std::string_view userinfo) {
+  const size_t colon = userinfo.find(':');
+  std::string credentials = percent_decode(userinfo.substr(0, colon));
+  credentials += ':';
+  if (colon != std::string_view::npos) credentials += percent_decode(userinfo.substr(colon + 1));
+  return credentials;
 }
 
 std::string redact_password(std::string_view url) {

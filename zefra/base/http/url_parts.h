@@ -4,6 +4,7 @@
 // show a URL in an error without its password.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,7 +15,7 @@ struct UrlTarget {
   std::string scheme;       // lower case
   std::string userinfo;     // as written (still %-escaped), "" when absent
   std::string host;         // without IPv6 brackets; an IPv6 zone as written ("%25eth0")
-  std::string port;         // as written, or the scheme's default ("80", "443")
+  std::string port;         // as written but without leading zeros, or the scheme's default
   bool port_given = false;  // the URL names its port
   // What the Host header carries: the host as written (IPv6 in brackets, without its zone) and
   // ":port" unless the port is the scheme's default.
@@ -39,6 +40,17 @@ std::string_view trim_header_value(std::string_view value);
 
 // Decodes the %XX escapes of a URL part; a "%" that starts no valid escape stays as it is.
 std::string percent_decode(std::string_view text);
+
+// Appends the escape "%XX" of the byte `c`, in upper-case hex.
+void append_percent_escape(std::string& out, unsigned char c);
+
+// The port that the decimal `digits` name, leading zeros allowed ("002375" is 2375); nothing for
+// an empty text, anything but digits, 0, or a number past 65535.
+std::optional<std::uint16_t> port_number(std::string_view digits);
+
+// The "user:password" that Basic authorization carries for a URL's userinfo as written: each
+// part decoded, and an empty password where the userinfo names none ("user" gives "user:").
+std::string basic_credentials(std::string_view userinfo);
 
 // The URL with the password of its userinfo replaced by "***", as error texts show it: a secret
 // written into DOCKER_HOST must not end up in logs.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace zefra::http {
@@ -20,6 +21,10 @@ TEST(UrlTarget, ReadsSchemeHostAndEffectivePort) {
       {"http://a@b@engine#f", "http", "engine", "80"},
       {"http://[::1]:2375/", "http", "::1", "2375"},
       {"http://[fe80::1%25eth0]/", "http", "fe80::1%25eth0", "80"},
+      // Leading zeros name the same port; what is no port is left for the dial to refuse.
+      {"http://engine:002375/", "http", "engine", "2375"},
+      {"http://[::1]:0080/", "http", "::1", "80"},
+      {"http://engine:2x/", "http", "engine", "2x"},
   };
   for (const auto& c : cases) {
     auto target = url_target(c.url);
@@ -49,6 +54,8 @@ TEST(UrlTarget, ReadsWhatTheRequestHeadCarries) {
       {"http://us%20er:p%40ss@engine:1/x", "us%20er:p%40ss", "engine:1", "/x", true},
       {"http://[::1]:2375/x", "", "[::1]:2375", "/x", true},
       {"http://[fe80::1%25eth0]/", "", "[fe80::1]", "/", false},
+      {"http://engine:02375/", "", "engine:2375", "/", true},
+      {"http://engine:0080/", "", "engine", "/", true},
   };
   for (const auto& c : cases) {
     auto target = url_target(c.url);
@@ -92,6 +99,46 @@ TEST(PercentDecode, DecodesValidEscapesOnly) {
   EXPECT_EQ(percent_decode("%4"), "%4");
   EXPECT_EQ(percent_decode("%zz%2"), "%zz%2");
   EXPECT_EQ(percent_decode("a%2"), "a%2");
+}
+
+TEST(PortNumber, ReadsDecimalPortsWithOrWithoutLeadingZeros) {
+  struct Case {
+    std::string digits;
+    std::optional<std::uint16_t> port;
+  };
+  const Case cases[] = {
+      {"2375", 2375},
+      {"1", 1},
+      {"65535", 65535},
+      {"0002375", 2375},
+      {"00001", 1},
+      {"0", std::nullopt},
+      {"000", std::nullopt},
+      {"65536", std::nullopt},
+      {"", std::nullopt},
+      {"99999", std::nullopt},
+      {"123456", std::nullopt},
+      {"-1", std::nullopt},
+      {"+80", std::nullopt},
+      {"8 0", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(port_number(c.digits), c.port) << c.digits;
+}
+
+TEST(BasicCredentials, DecodesEachPartAndGivesAnEmptyPasswordWhereNoneIsNamed) {
+  struct Case {
+    std::string userinfo, credentials;
+  };
+  const Case cases[] = {
+      {"user:secret", "user:secret"},
+      {"user", "user:"},
+      {"user:", "user:"},
+      {"us%20er:p%40ss", "us er:p@ss"},
+      {"a%3Ab", "a:b:"},  // an escaped colon belongs to the user
+      {"u:p:q", "u:p:q"},
+      {":pw", ":pw"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(basic_credentials(c.userinfo), c.credentials) << c.userinfo;
 }
 
 TEST(RedactPassword, HidesOnlyThePassword) {

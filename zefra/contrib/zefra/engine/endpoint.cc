@@ -4,6 +4,7 @@
 #include <cctype>
 #include <optional>
 
+#include "zefra/base/http/url_parts.h"
 #include "zefra/base/strconv/internal/ascii.h"
 #include "zefra/base/strconv/internal/strconv.h"
 
@@ -43,13 +44,6 @@ std::optional<std::string> unescape(std::string_view text) {
   return out;
 }
 
-void append_escaped(std::string& out, unsigned char c) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  out += '%';
-  out += kHex[c >> 4];
-  out += kHex[c & 15];
-}
-
 // Re-encodes a decoded userinfo part so that the URL handed on has exactly one reading.
 std::string escape_userinfo_part(std::string_view decoded) {
   std::string out;
@@ -57,7 +51,7 @@ std::string escape_userinfo_part(std::string_view decoded) {
     if (is_unreserved(c) || is_sub_delim(c)) {
       out += c;
     } else {
-      append_escaped(out, static_cast<unsigned char>(c));
+      http::append_percent_escape(out, static_cast<unsigned char>(c));
     }
   }
   return out;
@@ -71,7 +65,7 @@ std::string escape_path(std::string_view raw) {
     if (is_unreserved(c) || is_sub_delim(c) || c == ':' || c == '@' || c == '/' || c == '%') {
       out += c;
     } else {
-      append_escaped(out, static_cast<unsigned char>(c));
+      http::append_percent_escape(out, static_cast<unsigned char>(c));
     }
   }
   return out;
@@ -155,14 +149,6 @@ std::optional<Authority> parse_authority(std::string_view text) {
   return a;
 }
 
-bool valid_port_number(std::string_view digits) {
-  while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
-  if (digits.empty() || digits.size() > 5) return false;
-  int value = 0;
-  for (char c : digits) value = value * 10 + (c - '0');
-  return value >= 1 && value <= 65535;
-}
-
 std::string userinfo_text(std::string_view raw) {
   size_t colon = raw.find(':');
   std::string out = escape_userinfo_part(*unescape(raw.substr(0, colon)));
@@ -240,7 +226,7 @@ Result<Endpoint> parse_endpoint(std::string_view text) {
   if (!authority->bracketed && authority->host.find(':') != std::string_view::npos) {
     return invalid();
   }
-  if (authority->port && !valid_port_number(*authority->port)) return invalid();
+  if (authority->port && !http::port_number(*authority->port)) return invalid();
 
   std::string_view host = authority->host;
   endpoint.host = std::string(authority->bracketed ? host.substr(1, host.size() - 2) : host);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "zefra/contrib/zefra/engine/request_path.h"
 
+#include "zefra/base/http/url_parts.h"
+
 namespace zefra::engine {
 namespace {
 
@@ -23,15 +25,12 @@ VoidResult check_reference(std::string_view reference) {
 }
 
 std::string image_record_path(std::string_view reference) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string path = "/images/";
   path.reserve(path.size() + reference.size() + 5);
   for (char c : reference) {
     auto u = static_cast<unsigned char>(c);
     if (needs_escape(u)) {
-      path += '%';
-      path += kHex[u >> 4];
-      path += kHex[u & 15];
+      http::append_percent_escape(path, u);
     } else {
       path += c;
     }
