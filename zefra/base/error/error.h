@@ -49,11 +49,18 @@ namespace detail {
 // Taking the value of a failed result, or the error of a successful one, is a programming error:
 // the program stops, naming the failure's own message so that it is not lost. The message is
 // written whole, as one line that cannot drive a terminal: it may hold any byte that data held.
+// The failure is often running out of memory; where there is no room left for that line, the
+// program still stops here, saying so, and never throws instead.
 [[noreturn]] inline void result_misused(std::string_view what, std::string_view message) {
-  std::string line(what);
-  line += ": ";
-  append_terminal_line(line, message);
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  try {
+    std::string line(what);
+    line += ": ";
+    append_terminal_line(line, message);
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  } catch (...) {
+    std::fwrite(what.data(), 1, what.size(), stderr);
+    std::fputs(": (no memory left to show the message)\n", stderr);
+  }
   std::fflush(stderr);
   std::abort();
 }

@@ -2,6 +2,7 @@
 #include "zefra/base/error/error.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <functional>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "zefra/base/error/internal/out_of_memory.h"
 #include "zefra/base/error/testing.h"
+#include "zefra/base/memory/testing.h"
 
 namespace zefra {
 namespace {
@@ -22,7 +24,8 @@ Result<int> parse_digit(const std::string& text) {
 
 TEST(Result, ValueOfAFailedResultStopsWithTheErrorsMessage) {
   const Result<int> failed = make_error("Unregistered type: v1beta1.Pod");
-  EXPECT_DEATH((void)failed.value(), "value\\(\\) of a failed Result: Unregistered type: v1beta1\\.Pod");
+  EXPECT_DEATH((void)failed.value(),
+               "value\\(\\) of a failed Result: Unregistered type: v1beta1\\.Pod");
   EXPECT_DEATH((void)*failed, "failed Result: Unregistered type");
   Result<std::string> text = make_error("no such image");
   EXPECT_DEATH((void)text->size(), "failed Result: no such image");
@@ -34,6 +37,28 @@ TEST(Result, ValueOfAFailedResultStopsWithTheErrorsMessage) {
                "failed Result: a\\\\x00b\\\\x1b\\[31mc\\\\rd\\\\ne\\\\xff\\\\u009b\n$");
   const Result<int> fine = 3;
   EXPECT_DEATH((void)fine.error(), "error\\(\\) of a successful Result");
+}
+
+// With no room left to write the message out, the program still stops with the misuse named,
+// rather than throwing where a caller might take the exception for running out of memory.
+TEST(Result, ValueOfAFailedResultStopsWhenThereIsNoRoomForTheMessage) {
+  if (!memory::kAddressSpaceLimitsApply) {
+    GTEST_SKIP() << "AddressSanitizer needs unlimited address space";
+  }
+  auto misuse = [] {
+    const Result<int> failed = make_error(std::string(std::size_t{64} << 20, 'x'));
+    const rlim_t limit = memory::address_space_in_use() + (std::size_t{16} << 20);
+    const rlimit address_space{limit, limit};
+    if (::setrlimit(RLIMIT_AS, &address_space) != 0) std::_Exit(2);
+    try {
+      (void)failed.value();
+    } catch (...) {
+      std::fputs("an exception left value()\n", stderr);
+      std::_Exit(3);
+    }
+  };
+  EXPECT_DEATH(misuse(),
+               "^value\\(\\) of a failed Result: \\(no memory left to show the message\\)\n$");
 }
 
 TEST(Result, ValueOr) {
@@ -61,8 +86,8 @@ TEST(Result, AndThenAndTransform) {
     std::string text;
     std::string want;  // the value as text, or the error's message
   };
-  for (const Case& c : std::vector<Case>{
-           {"2", "4"}, {"5", "too large: 5"}, {"z", "not a digit: z"}}) {
+  for (const Case& c :
+       std::vector<Case>{{"2", "4"}, {"5", "too large: 5"}, {"z", "not a digit: z"}}) {
     Result<std::string> got =
         parse_digit(c.text).and_then(twice).transform([](int v) { return std::to_string(v); });
     EXPECT_EQ(got.ok() ? *got : got.error().message, c.want) << c.text;
