@@ -68,15 +68,19 @@ std::optional<PortRange> port_range(std::string_view port) {
   return PortRange{static_cast<std::int64_t>(*first), static_cast<std::int64_t>(*last)};
 }
 
-// Appends the entries of one reported key: one, or one per port of its range.
-VoidResult add_port_keys(std::string_view key, std::vector<PortKey>& keys) {
+// A reported range, and the text after its port ("/tcp") that each of its ports' keys shares.
+struct RangeKey {
+  std::string_view after_port;
+  std::string_view protocol;
+  PortRange range;
+};
+
+// Reads one reported key: a single port becomes its entry, a range is kept for later.
+VoidResult add_port_key(std::string_view key, std::vector<PortKey>& keys,
+                        std::vector<RangeKey>& ranges) {
   const SplitKey split = split_port_key(key);
-  const std::string_view after_port = key.substr(split.port.size());
   if (std::optional<PortRange> range = port_range(split.port)) {
-    for (std::int64_t number = range->first; number <= range->last; ++number) {
-      std::string port = std::to_string(number);
-      keys.push_back({port + std::string(after_port), port.size(), split.protocol, number});
-    }
+    ranges.push_back({key.substr(split.port.size()), split.protocol, *range});
     return {};
   }
   auto number = strconv::parse_int(split.port);
@@ -86,6 +90,25 @@ VoidResult add_port_keys(std::string_view key, std::vector<PortKey>& keys) {
   }
   keys.push_back({std::string(key), split.port.size(), split.protocol, *number});
   return {};
+}
+
+// Appends one entry per port that the ranges cover, each port once: ranges that share the text
+// after the port are taken in order and their overlaps skipped, so the work follows the ports
+// named, not the sum of the ranges' sizes.
+void add_range_ports(std::vector<RangeKey>& ranges, std::vector<PortKey>& keys) {
+  std::sort(ranges.begin(), ranges.end(), [](const RangeKey& a, const RangeKey& b) {
+    return std::tie(a.after_port, a.range.first) < std::tie(b.after_port, b.range.first);
+  });
+  std::int64_t next = 0;  // the lowest port of this text after the port not yet added
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    const RangeKey& r = ranges[i];
+    if (i == 0 || r.after_port != ranges[i - 1].after_port) next = 0;
+    for (std::int64_t number = std::max(r.range.first, next); number <= r.range.last; ++number) {
+      std::string port = std::to_string(number);
+      keys.push_back({port + std::string(r.after_port), port.size(), r.protocol, number});
+    }
+    next = std::max(next, r.range.last + 1);
+  }
 }
 
 }  // namespace
@@ -99,7 +122,9 @@ Result<v1beta1::Container> assemble_container(std::string_view imageName, std::s
   // Room for the keys read; a range's ports are added as they are made.
   std::vector<PortKey> keys;
   keys.reserve(ports.size());
-  for (const std::string& key : ports) ZEFRA_TRY(add_port_keys(key, keys));
+  std::vector<RangeKey> ranges;
+  for (const std::string& key : ports) ZEFRA_TRY(add_port_key(key, keys, ranges));
+  add_range_ports(ranges, keys);
   // The same image gives the same bytes on every run: ports in numeric order, then by protocol,
   // then by the whole key ("80/udp" before "8080/tcp" before "9000/tcp").
   const auto order = [](const PortKey& a, const PortKey& b) {

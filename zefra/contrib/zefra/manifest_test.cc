@@ -2,7 +2,9 @@
 #include "zefra/contrib/zefra/manifest.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include "zefra/base/memory/testing.h"
 #include "zefra/base/strconv/internal/strconv.h"
 
 namespace zefra::cmd {
@@ -181,6 +183,18 @@ TEST(AssembleContainer, PortRangeStandsForEachOfItsPorts) {
       {{"8001/tcp", "8000-8002/tcp", "8002-8003/tcp", "8001/udp"},
        {"8000/tcp", "8001/tcp", "8002/tcp", "8003/tcp", "8001/udp"},
        {"web-tcp-8000", "web-tcp-8001", "web-udp-8001", "web-tcp-8002", "web-tcp-8003"}},
+      // Ranges inside, touching and overlapping others, given in any order, each port once;
+      // the same numbers after another text are other ports.
+      {{"8010-8012/tcp", "8000-8020/tcp", "8021-8021/tcp", "8005-8006/tcp", "8020-8022/tcp/x"},
+       {"8000/tcp", "8001/tcp",   "8002/tcp",   "8003/tcp",  "8004/tcp", "8005/tcp", "8006/tcp",
+        "8007/tcp", "8008/tcp",   "8009/tcp",   "8010/tcp",  "8011/tcp", "8012/tcp", "8013/tcp",
+        "8014/tcp", "8015/tcp",   "8016/tcp",   "8017/tcp",  "8018/tcp", "8019/tcp", "8020/tcp",
+        "8021/tcp", "8020/tcp/x", "8021/tcp/x", "8022/tcp/x"},
+       {"web-tcp-8000", "web-tcp-8001", "web-tcp-8002", "web-tcp-8003", "web-tcp-8004",
+        "web-tcp-8005", "web-tcp-8006", "web-tcp-8007", "web-tcp-8008", "web-tcp-8009",
+        "web-tcp-8010", "web-tcp-8011", "web-tcp-8012", "web-tcp-8013", "web-tcp-8014",
+        "web-tcp-8015", "web-tcp-8016", "web-tcp-8017", "web-tcp-8018", "web-tcp-8019",
+        "web-tcp-8020", "web-tcp-8020", "web-tcp-8021", "web-tcp-8021", "web-tcp-8022"}},
       // Ranges and single keys in one order: by number, then protocol, then the key.
       {{"9000/udp", "80-81/udp", "79-80/tcp", "80/tcp/x"},
        {"9000/udp", "80/udp", "81/udp", "79/tcp", "80/tcp", "80/tcp/x"},
@@ -201,6 +215,27 @@ TEST(AssembleContainer, WholePortRangeGivesEveryPort) {
   EXPECT_EQ(entries.front(), "web-udp-0 0 UDP 0 []");
   EXPECT_EQ(entries[8080], "web-udp-8080 8080 UDP 0 []");
   EXPECT_EQ(entries.back(), "web-udp-65535 65535 UDP 0 []");
+}
+
+// Ranges that overlap cost what the ports they name cost, not the sum of their sizes: a record
+// of a thousand ranges over nearly every port (a few kilobytes of keys) makes its 65,536 entries
+// in far less room than sixty million would take.
+TEST(AssembleContainer, OverlappingRangesCostTheirPortsOnly) {
+  if (!memory::kAddressSpaceLimitsApply) {
+    GTEST_SKIP() << "AddressSanitizer needs unlimited address space";
+  }
+  ExposedPorts keys;
+  for (int first = 0; first < 1000; ++first) keys.insert(std::to_string(first) + "-65535/tcp");
+  auto assemble = [&keys] {
+    const rlim_t limit = memory::address_space_in_use() + (std::size_t{256} << 20);
+    const rlimit address_space{limit, limit};
+    if (::setrlimit(RLIMIT_AS, &address_space) != 0) std::_Exit(2);
+    auto container = assemble_container("user/web", "web", keys);
+    std::fprintf(stderr, "%zu entries\n",
+                 container && container->Ports ? container->Ports->size() : 0);
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(assemble(), ::testing::ExitedWithCode(0), "^65536 entries\n$");
 }
 
 // What is not a range keeps the single port's reading: a number, or the port message.
