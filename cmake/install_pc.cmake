@@ -7,7 +7,7 @@
 #   ZEFRA_PC_STAGING       a folder of the build tree, where the file is written before it is
 #                          installed (in a folder of its own for each destination, so that
 #                          installs into two places at once do not meet)
-#   ZEFRA_PC_DESTINATION   the folder of zefra.pc, relative to the prefix
+#   ZEFRA_PC_DESTINATION   the folder of zefra.pc, relative to the prefix or absolute
 #   ZEFRA_PC_INCLUDEDIR    CMAKE_INSTALL_INCLUDEDIR and CMAKE_INSTALL_LIBDIR, relative to the
 #   ZEFRA_PC_LIBDIR        prefix or absolute
 #   PROJECT_VERSION, PROJECT_DESCRIPTION
@@ -38,5 +38,11 @@ zefra_pc_folder(ZEFRA_PC_LIBDIR)
 string(MD5 destination "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 set(staged "${ZEFRA_PC_STAGING}/${destination}/zefra.pc")
 configure_file("${ZEFRA_PC_TEMPLATE}" "${staged}" @ONLY)
-file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/${ZEFRA_PC_DESTINATION}" TYPE FILE
-  FILES "${staged}")
+# An absolute destination (CMAKE_INSTALL_LIBDIR given absolute) stands as it is, as install()
+# takes it.
+if(IS_ABSOLUTE "${ZEFRA_PC_DESTINATION}")
+  set(folder "${ZEFRA_PC_DESTINATION}")
+else()
+  set(folder "${CMAKE_INSTALL_PREFIX}/${ZEFRA_PC_DESTINATION}")
+endif()
+file(INSTALL DESTINATION "${folder}" TYPE FILE FILES "${staged}")

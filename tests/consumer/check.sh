@@ -224,6 +224,16 @@ case ${1:-} in
       pkg-config --cflags --libs zefra)
     got=${words[*]}
     [ "$got" = "-std=c++20 -lzefra" ] || fail "zefra.pc of a package under /usr: $got"
+    # A library folder configured as an absolute path is where the file goes and what it names.
+    absolute=$work/pkg-config-line/absolute
+    cmake -DCMAKE_INSTALL_PREFIX="$absolute/prefix" \
+      -DZEFRA_PC_TEMPLATE="$source_dir/cmake/zefra.pc.in" -DZEFRA_PC_STAGING="$absolute/staging" \
+      -DZEFRA_PC_DESTINATION="$absolute/lib/pkgconfig" -DZEFRA_PC_INCLUDEDIR=include \
+      -DZEFRA_PC_LIBDIR="$absolute/lib" -DPROJECT_VERSION=0.1.0 -DPROJECT_DESCRIPTION=zefra \
+      -P "$source_dir/cmake/install_pc.cmake" >/dev/null
+    got=$(PKG_CONFIG_PATH=$absolute/lib/pkgconfig pkg-config --variable=libdir zefra 2>&1) || true
+    [ "$got" = "$absolute/lib" ] ||
+      fail "zefra.pc for a library folder configured as $absolute/lib: $got"
     compilers=(g++)
     if command -v clang++ >/dev/null; then
       compilers+=(clang++)
