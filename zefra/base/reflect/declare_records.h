@@ -20,7 +20,7 @@
   ZEFRA_DETAIL_DECLARE_DESCRIPTION(Name)     \
   bool operator==(const Name&, const Name&); \
   void PrintTo(const Name&, std::ostream*);
-#define API_OBJECT(Name, ...) RECORD(Name)
+#define API_OBJECT(Name) RECORD(Name)
 #define END_RECORD(Name)
 #define FIELD(Member, key, ...)
 #define FIELD_TAG(Member, tag, ...)
@@ -46,7 +46,7 @@ struct zefra_field_types;
 #define RECORD(Name) \
   template <>        \
   struct zefra_field_types<Name> {
-#define API_OBJECT(Name, ...) RECORD(Name)
+#define API_OBJECT(Name) RECORD(Name)
 #define END_RECORD(Name) \
   }                      \
   ;
@@ -64,8 +64,8 @@ struct zefra_field_types;
 #define RECORD(Name) \
   struct Name {      \
     using zefra_types = zefra_field_types<Name>;
-#define API_OBJECT(Name, ...) \
-  RECORD(Name)                \
+#define API_OBJECT(Name) \
+  RECORD(Name)           \
   void IsAnAPIObject() {}
 #define END_RECORD(Name) \
   }                      \

@@ -26,7 +26,7 @@
     using Self [[maybe_unused]] = Name;                                                            \
     static const ::zefra::reflect::Type type =                                                 \
         ::zefra::reflect::make_record<Name>(ZEFRA_RECORDS_PACKAGE, #Name, {
-#define API_OBJECT(Name, ...) RECORD(Name)
+#define API_OBJECT(Name) RECORD(Name)
 #define END_RECORD(Name)                                               \
   });                                                                  \
   return type;                                                         \

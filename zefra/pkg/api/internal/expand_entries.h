@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // Expands the entries file named by ZEFRA_RECORDS (a quoted include path) into the EntryList type
-// named by ZEFRA_ENTRIES: one Entry per record, in the order of the entries, kinds marked with
-// their registration places (kind_list.h). Included inside the records' namespace, after their
+// named by ZEFRA_ENTRIES: one Entry per record, in the order of the entries, kinds marked
+// (kind_list.h). Included inside the records' namespace, after their
 // header; undefines both macros. No include guard: once per entries file.
 
 #ifndef ZEFRA_RECORDS
@@ -12,8 +12,7 @@
 #endif
 
 #define RECORD(Name) +::zefra::api::entry<Name, false>()
-#define API_OBJECT(Name, internal_place, v1beta1_place) \
-  +::zefra::api::entry<Name, true, internal_place, v1beta1_place>()
+#define API_OBJECT(Name) +::zefra::api::entry<Name, true>()
 #define END_RECORD(Name)
 #define FIELD(Member, key, ...)
 #define FIELD_TAG(Member, tag, ...)

@@ -12,6 +12,6 @@ namespace zefra::api {
 #define ZEFRA_ENTRIES Entries
 #include "zefra/pkg/api/internal/expand_entries.h"
 
-using Kinds = KindsOf<Entries, Version::kInternal>;
+using Kinds = KindsOf<Entries>;
 
 }  // namespace zefra::api

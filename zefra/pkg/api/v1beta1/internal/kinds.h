@@ -12,6 +12,6 @@ namespace zefra::api::v1beta1 {
 #define ZEFRA_ENTRIES Entries
 #include "zefra/pkg/api/internal/expand_entries.h"
 
-using Kinds = KindsOf<Entries, Version::kV1beta1>;
+using Kinds = KindsOf<Entries>;
 
 }  // namespace zefra::api::v1beta1
