@@ -205,10 +205,10 @@ TEST_F(CommandFaults, FailedWriteOfTheManifestIsOneFatalLine) {
 
 // Address space for the child. The command itself runs in under 16 MB.
 // kSmall cannot hold the two large bodies below: they fail in the transport. kRoomForTheBody
-// holds the 16 MB record of empty texts twice over (receiving it peaks near 48 MB, since the
-// body grows by doubling), while decoding it needs more than 384 MB: each three-byte `""`
-// becomes a string of 32 bytes in a list that grows by doubling. That one fails in the reader,
-// by a wide margin on both sides, however the bytes arrive.
+// holds the receiving of the 16 MB record of empty texts more than twice over (the command
+// receives it in under 56 MB), while decoding it does not fit in three times that room (it
+// fails in 384 MB and succeeds in 512: each three-byte `""` becomes a string of at least 32
+// bytes). That one fails in the reader, by a wide margin on both sides, however the bytes arrive.
 constexpr rlim_t kSmall = 192ull << 20;
 constexpr rlim_t kRoomForTheBody = 128ull << 20;
 
