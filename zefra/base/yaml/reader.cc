@@ -100,7 +100,7 @@ class MemberSet {
 // mapping names itself.
 inline bool is_merge_key(const Event& ev) {
   if (ev.type != EventType::Scalar) return false;
-  if (ev.tag.empty()) return ev.plain && ev.value == "<<";
+  if (ev.tag.empty()) return ev.plain && ev.value == kMergeKey;
   return ev.tag == "tag:yaml.org,2002:merge";
 }
 
@@ -613,11 +613,13 @@ std::string shown_path(const std::vector<std::string>& steps) {
   return path;
 }
 
+// How a message that names its line begins.
+constexpr std::string_view kLine = "yaml: line ";
+
 // "yaml: line N: what" becomes "yaml: line N, column C, at PATH: what", leaving out what is not
 // known. Messages that name no line (a record type's defect, too much aliasing, a byte the text
 // may not hold) stay as they are.
 Error with_position(Error error, std::size_t column, std::string_view path) {
-  constexpr std::string_view kLine = "yaml: line ";
   std::string& message = error.message;
   if (!message.starts_with(kLine)) return error;
   std::size_t end = kLine.size();
@@ -649,6 +651,12 @@ VoidResult Decoder::at_map_key(VoidResult failed, const Type& key_type, void* ke
 }
 
 Error Decoder::located(Error error, std::vector<std::string> outer) {
+  // Only a message that names its line is told where; the column may take reading the text
+  // again, so a message that will not show it does not ask for it.
+  if (!error.message.starts_with(kLine)) {
+    steps_.clear();
+    return error;
+  }
   std::vector<std::string> path = std::move(outer);
   path.insert(path.end(), std::make_move_iterator(steps_.rbegin()),
               std::make_move_iterator(steps_.rend()));
