@@ -60,10 +60,6 @@ void append_escaped_rune(std::string& out, char32_t rune) {
 
 }  // namespace
 
-void append_hex(std::string& out, std::uint32_t value, int digits) {
-  zefra::detail::append_lower_hex(out, value, digits);
-}
-
 bool is_print(char32_t rune) {
   const auto* it =
       std::upper_bound(std::begin(kPrintable), std::end(kPrintable), rune,

@@ -1,13 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "zefra/base/strconv/internal/utf8.h"
 
-#include "zefra/base/error/internal/utf8.h"
-
 namespace zefra::strconv {
-
-int utf8_length(const unsigned char* p, const unsigned char* end) {
-  return zefra::detail::utf8_length(p, end);
-}
 
 char32_t decode_rune(std::string_view text, std::size_t& pos) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data()) + pos;

@@ -8,12 +8,15 @@
 #include <string_view>
 
 #include "zefra/base/error/error.h"
+#include "zefra/base/error/internal/utf8.h"
 
 namespace zefra::strconv {
 
 // Appends `value` as `digits` lower-case hex digits (leading zeros kept), the form of every
 // \x, \u and \U escape.
-void append_hex(std::string& out, std::uint32_t value, int digits);
+inline void append_hex(std::string& out, std::uint32_t value, int digits) {
+  zefra::detail::append_lower_hex(out, value, digits);
+}
 
 // The value of one hex digit of either case, or -1.
 constexpr int hex_digit(unsigned char c) {

@@ -7,14 +7,16 @@
 #include <string>
 #include <string_view>
 
+#include "zefra/base/error/internal/utf8.h"
+
 namespace zefra::strconv {
 
 // Stands for what cannot be decoded.
 inline constexpr char32_t kReplacementRune = 0xFFFD;
 
 // Length of the valid sequence at p (1 to 4), or 0 when p does not start one within [p, end).
-// p < end.
-int utf8_length(const unsigned char* p, const unsigned char* end);
+// p < end. The same function the one-line form of messages uses, inline for the readers' loops.
+using zefra::detail::utf8_length;
 
 // Decodes the code point at `pos` and advances `pos` past it. A byte that does not start a
 // valid sequence yields kReplacementRune and advances by one byte. pos < text.size().
