@@ -50,21 +50,28 @@ fail() {
   exit 1
 }
 
+# Runs program $1 of the installed tree, which must load libzefra.so ($2 shared) or must not ($2
+# static), and compares what it prints with file $3; $4 names it in failures. The tree is off the
+# loader's path: the shared library is found by LD_LIBRARY_PATH.
+expect_run() {
+  local program=$1 linked=$2 expected=$3 label=$4 output
+  if loads_libzefra "$program"; then
+    [ "$linked" = shared ] || fail "$label loads libzefra.so"
+  else
+    [ "$linked" = static ] || fail "$label does not load libzefra.so"
+  fi
+  output=$(LD_LIBRARY_PATH=$prefix/$ZEFRA_LIBDIR "$program") || fail "$label exited with status $?"
+  if [ "$output" != "$(cat "$expected")" ]; then
+    diff <(echo "$output") "$expected" >&2 || true
+    fail "$label printed something else than ${expected#"$source_dir"/}"
+  fi
+}
+
 # Runs a consumer program and compares its output with expected.json; `linked` says whether the
 # program must load libzefra.so (shared) or must not (static).
 expect_output() {
-  local program=$1 linked=$2 output
-  if loads_libzefra "$program"; then
-    [ "$linked" = shared ] || fail "$program loads libzefra.so"
-  else
-    [ "$linked" = static ] || fail "$program does not load libzefra.so"
-  fi
-  output=$(LD_LIBRARY_PATH=$prefix/$ZEFRA_LIBDIR "$program") || fail "$program exited with status $?"
-  if [ "$output" != "$(cat "$here/expected.json")" ]; then
-    diff <(echo "$output") "$here/expected.json" >&2 || true
-    fail "$program printed something else than expected.json"
-  fi
-  echo "$program ($linked) printed expected.json"
+  expect_run "$1" "$2" "$here/expected.json" "$1"
+  echo "$1 ($2) printed expected.json"
 }
 
 # Splits a Markdown text into its fenced code blocks: block N goes to DIR/N, and DIR/index gets
@@ -115,21 +122,10 @@ loads_libzefra() {
 # Builds nothing: runs each example program of folder $1, which must load libzefra.so ($2
 # shared) or must not ($2 static), and compares its output with tests/consumer/examples/NAME.out.
 expect_example_outputs() {
-  local bin=$1 linked=$2 expected name output
+  local bin=$1 linked=$2 expected name
   for expected in "$here"/examples/*.out; do
     name=$(basename "$expected" .out)
-    if loads_libzefra "$bin/$name"; then
-      [ "$linked" = shared ] || fail "example $name ($linked) loads libzefra.so"
-    else
-      [ "$linked" = static ] || fail "example $name ($linked) does not load libzefra.so"
-    fi
-    # An installed tree off the loader's path: the shared library is found by LD_LIBRARY_PATH.
-    output=$(LD_LIBRARY_PATH=$prefix/$ZEFRA_LIBDIR "$bin/$name") ||
-      fail "example $name ($linked) exited with status $?"
-    if [ "$output" != "$(cat "$expected")" ]; then
-      diff <(echo "$output") "$expected" >&2 || true
-      fail "example $name ($linked) printed something else than tests/consumer/examples/$name.out"
-    fi
+    expect_run "$bin/$name" "$linked" "$expected" "example $name ($linked)"
   done
   echo "$(find "$here/examples" -name '*.out' | wc -l) examples ($linked) printed their expected output"
 }
@@ -240,7 +236,6 @@ case ${1:-} in
     else
       echo "SKIPPED clang: clang++ is not installed"
     fi
-    expected=$(cat "$here/examples/pod.out")
     for compiler in "${compilers[@]}"; do
       for linked in shared static; do
         dir=$work/pkg-config-line/$compiler-$linked
@@ -250,13 +245,7 @@ case ${1:-} in
         [ "$linked" = shared ] || line=$static_line
         (cd "$dir" && eval "${compiler}${line#g++}") >"$dir.log" 2>&1 ||
           { cat "$dir.log"; fail "$compiler: ${compiler}${line#g++}"; }
-        if loads_libzefra "$dir/a.out"; then
-          [ "$linked" = shared ] || fail "$compiler: the static line's program loads libzefra.so"
-        else
-          [ "$linked" = static ] || fail "$compiler: the shared line's program does not load libzefra.so"
-        fi
-        output=$(LD_LIBRARY_PATH=$prefix/$ZEFRA_LIBDIR "$dir/a.out") || fail "$compiler ($linked): a.out exited with status $?"
-        [ "$output" = "$expected" ] || fail "$compiler ($linked): pod.cc printed something else than examples/pod.out"
+        expect_run "$dir/a.out" "$linked" "$here/examples/pod.out" "$compiler ($linked): pod.cc"
         echo "$compiler ($linked): ${compiler}${line#g++}"
       done
     done
