@@ -329,19 +329,21 @@ TEST(Tls, RedirectsCrossBetweenPlainAndTls) {
   const std::string pages = ca.dir() + "/pages";
   ASSERT_TRUE(shell("mkdir -p " + pages + "/images/tls"));
 
-  std::string tls_origin;  // known once the TLS server listens
-  auto plain = FakeEngine::on_tcp([&tls_origin](FakeConnection& c, const FakeRequest& r) {
+  TlsServer server(prefix + ".pem", prefix + ".key", pages);
+  ASSERT_TRUE(server.running()) << "openssl s_server did not start";
+  const std::string tls_origin = "https://127.0.0.1:" + std::to_string(server.port());
+  // The fake engine's thread gets its own copy of the origin, fixed before that thread starts.
+  auto plain = FakeEngine::on_tcp([tls_origin](FakeConnection& c, const FakeRequest& r) {
     c.send(r.target == "/images/back/json"
                ? FakeEngine::response(200, "{\"via\":\"plain\"}")
                : FakeEngine::response(302, "", "Location: " + tls_origin + "/images/tls/json\r\n"));
     return true;
   });
+  // s_server -HTTP reads a page when its request arrives, so the page naming the plain engine's
+  // port can be written once that engine listens.
   std::ofstream(pages + "/images/tls/json")
       << "HTTP/1.0 302 Found\r\nLocation: http://127.0.0.1:" << plain->port()
       << "/images/back/json\r\nContent-Length: 0\r\n\r\n";
-  TlsServer server(prefix + ".pem", prefix + ".key", pages);
-  ASSERT_TRUE(server.running()) << "openssl s_server did not start";
-  tls_origin = "https://127.0.0.1:" + std::to_string(server.port());
 
   Fetched got = fetch_trusting(ca.dir() + "/roots", plain->endpoint());
   if (got.skipped) GTEST_SKIP() << got.text;
