@@ -46,7 +46,7 @@ struct TcpClient::State {
       ZEFRA_ASSIGN_OR_RETURN(auto created, CurlClient::create(user_agent));
       curl.emplace(std::move(created));
     }
-    return curl->get(url, proxy);
+    return curl->get(url, target, proxy);
   }
 };
 
