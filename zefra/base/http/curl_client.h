@@ -34,8 +34,8 @@ class CurlClient {
   //  - `Get "<url>": response header too large` when libcurl gave up on a header line longer
   //    than it accepts without naming the cause itself;
   //  - otherwise `Get "<url>": <cause>`, the URL without its password.
-  // Every status that is not followed as a redirect is returned as a Response, a final 101
-  // included (with an empty body).
+  // Every status is returned as a Response, redirects included (none is followed here), and a
+  // final 101 too (with an empty body).
   Result<Response> get(const std::string& url, const UrlTarget& target, const std::string& proxy);
 
  private:
