@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/integration/environment_lookup.h"
 #include "tests/integration/fake_engine.h"
 #include "zefra/base/memory/testing.h"
 #include "zefra/contrib/zefra/engine/client.h"
@@ -148,6 +149,23 @@ TEST(Tls, UntrustedCertificateFailsTheRequest) {
   const std::string& message = record.error().message;
   EXPECT_TRUE(message.starts_with("Get \"" + url + "/images/user/web/json\": ")) << message;
   EXPECT_NE(message.find("certificate"), std::string::npos) << message;
+}
+
+// A proxy that is not an http one is libcurl's to speak, for plain http requests too: through an
+// https proxy the request fails on the proxy's untrusted certificate.
+TEST(Tls, HttpsProxyIsReachedThroughTls) {
+  SelfSignedServer proxy;
+  ASSERT_TRUE(proxy.running()) << "openssl s_server did not start";
+  auto client = engine::Client::create(
+      "tcp://engine.invalid:2375",
+      environment({{"HTTP_PROXY", "https://127.0.0.1:" + std::to_string(proxy.port())}}));
+  ASSERT_TRUE(client.ok());
+  auto record = client->fetch_image_record("user/web");
+  ASSERT_FALSE(record.ok());
+  const std::string& message = record.error().message;
+  EXPECT_TRUE(message.starts_with("Get \"http://engine.invalid:2375/images/user/web/json\": "))
+      << message;
+  EXPECT_NE(message.find("SSL certificate problem"), std::string::npos) << message;
 }
 
 // An https endpoint where nothing listens is worded as a refused plain one is.
