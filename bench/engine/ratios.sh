@@ -70,8 +70,10 @@ measure() {
   cpu() {
     local label=$1
     shift
-    local a b r p10 p90
-    read -r a b r p10 p90 < <("$pairs" "$runs" "$@")
+    local a b r p10 p90 out
+    # Captured first: a failing meter inside a process substitution would escape set -e.
+    out=$("$pairs" "$runs" "$@")
+    read -r a b r p10 p90 <<<"$out"
     echo "| $name | CPU ms: $label | $a | $b | $r ($p10-$p90) |" >>"$report"
   }
   cpu "zefra TCP / zefra Unix" DOCKER_HOST="$tcp" "$zefra" -json user/web -- \

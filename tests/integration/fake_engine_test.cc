@@ -10,6 +10,7 @@
 #include <map>
 
 #include "zefra/contrib/zefra/engine/client.h"
+#include "tests/integration/environment_lookup.h"
 #include "tests/integration/fake_engine.h"
 
 namespace zefra::testing {
@@ -400,14 +401,6 @@ TEST(TcpTransport, RefusedConnectionCarriesItsCause) {
 
 // Proxy choice is ours: remote hosts go through HTTP_PROXY, loopback never does. The variables
 // come from the environment the client is given, never from the process's.
-http::EnvironmentLookup environment(std::map<std::string, std::string> variables) {
-  return [variables = std::move(variables)](std::string_view name) -> std::optional<std::string> {
-    auto it = variables.find(std::string(name));
-    if (it == variables.end()) return std::nullopt;
-    return it->second;
-  };
-}
-
 TEST(ProxyEnvironment, RemoteHostGoesThroughTheProxy) {
   auto proxy = FakeEngine::on_tcp([](FakeConnection& c, const FakeRequest&) {
     c.send(FakeEngine::response(200, "{\"via\":\"proxy\"}"));

@@ -7,6 +7,7 @@
 #include <future>
 #include <map>
 
+#include "tests/integration/environment_lookup.h"
 #include "tests/integration/fake_engine.h"
 #include "zefra/contrib/zefra/engine/client.h"
 
@@ -16,14 +17,6 @@ namespace {
 using engine::Client;
 
 std::string agent_line() { return "User-Agent: " + std::string(engine::user_agent()) + "\r\n"; }
-
-http::EnvironmentLookup environment(std::map<std::string, std::string> variables) {
-  return [variables = std::move(variables)](std::string_view name) -> std::optional<std::string> {
-    auto it = variables.find(std::string(name));
-    if (it == variables.end()) return std::nullopt;
-    return it->second;
-  };
-}
 
 FakeScript answering(std::string body) {
   return [body = std::move(body)](FakeConnection& c, const FakeRequest&) {

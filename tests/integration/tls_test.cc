@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/integration/environment_lookup.h"
 #include "tests/integration/fake_engine.h"
 #include "zefra/base/memory/testing.h"
 #include "zefra/contrib/zefra/engine/client.h"
@@ -148,6 +149,23 @@ TEST(Tls, UntrustedCertificateFailsTheRequest) {
   const std::string& message = record.error().message;
   EXPECT_TRUE(message.starts_with("Get \"" + url + "/images/user/web/json\": ")) << message;
   EXPECT_NE(message.find("certificate"), std::string::npos) << message;
+}
+
+// A proxy that is not an http one is libcurl's to speak, for plain http requests too: through an
+// https proxy the request fails on the proxy's untrusted certificate.
+TEST(Tls, HttpsProxyIsReachedThroughTls) {
+  SelfSignedServer proxy;
+  ASSERT_TRUE(proxy.running()) << "openssl s_server did not start";
+  auto client = engine::Client::create(
+      "tcp://engine.invalid:2375",
+      environment({{"HTTP_PROXY", "https://127.0.0.1:" + std::to_string(proxy.port())}}));
+  ASSERT_TRUE(client.ok());
+  auto record = client->fetch_image_record("user/web");
+  ASSERT_FALSE(record.ok());
+  const std::string& message = record.error().message;
+  EXPECT_TRUE(message.starts_with("Get \"http://engine.invalid:2375/images/user/web/json\": "))
+      << message;
+  EXPECT_NE(message.find("SSL certificate problem"), std::string::npos) << message;
 }
 
 // An https endpoint where nothing listens is worded as a refused plain one is.
@@ -319,31 +337,46 @@ TEST(Tls, CertificatesFromATrustedAuthority) {
   }
 }
 
+// A TLS server for 127.0.0.1 with a certificate from the private authority, answering each
+// request with the file its path names in `pages_dir()`. s_server -HTTP reads a page when its
+// request arrives, so a test writes its pages after the server started.
+class TlsPages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ca_.ok()) << "openssl could not make the test authority";
+    const std::string prefix = ca_.issue("server", "zefra engine", "IP:127.0.0.1", false);
+    ASSERT_FALSE(prefix.empty()) << "openssl could not issue the certificate";
+    ASSERT_TRUE(shell("mkdir -p " + pages_dir()));
+    server_ = std::make_unique<TlsServer>(prefix + ".pem", prefix + ".key", pages_dir());
+    ASSERT_TRUE(server_->running()) << "openssl s_server did not start";
+  }
+
+  std::string pages_dir() const { return ca_.dir() + "/pages"; }
+  std::string roots() const { return ca_.dir() + "/roots"; }
+  std::string origin() const { return "https://127.0.0.1:" + std::to_string(server_->port()); }
+
+ private:
+  PrivateCa ca_;
+  std::unique_ptr<TlsServer> server_;  // stopped before the authority's folder goes
+};
+
 // Redirects cross between the transports: plain http hands an https hop to the TLS client, and
 // an https answer sends the next hop back to plain http.
-TEST(Tls, RedirectsCrossBetweenPlainAndTls) {
-  PrivateCa ca;
-  ASSERT_TRUE(ca.ok()) << "openssl could not make the test authority";
-  const std::string prefix = ca.issue("redirecting", "zefra engine", "IP:127.0.0.1", false);
-  ASSERT_FALSE(prefix.empty()) << "openssl could not issue the certificate";
-  const std::string pages = ca.dir() + "/pages";
-  ASSERT_TRUE(shell("mkdir -p " + pages + "/images/tls"));
-
-  std::string tls_origin;  // known once the TLS server listens
-  auto plain = FakeEngine::on_tcp([&tls_origin](FakeConnection& c, const FakeRequest& r) {
+TEST_F(TlsPages, RedirectsCrossBetweenPlainAndTls) {
+  ASSERT_TRUE(shell("mkdir -p " + pages_dir() + "/images/tls"));
+  // The fake engine's thread gets its own copy of the origin, fixed before that thread starts.
+  auto plain = FakeEngine::on_tcp([tls_origin = origin()](FakeConnection& c, const FakeRequest& r) {
     c.send(r.target == "/images/back/json"
                ? FakeEngine::response(200, "{\"via\":\"plain\"}")
                : FakeEngine::response(302, "", "Location: " + tls_origin + "/images/tls/json\r\n"));
     return true;
   });
-  std::ofstream(pages + "/images/tls/json")
+  // The page naming the plain engine's port can only be written once that engine listens.
+  std::ofstream(pages_dir() + "/images/tls/json")
       << "HTTP/1.0 302 Found\r\nLocation: http://127.0.0.1:" << plain->port()
       << "/images/back/json\r\nContent-Length: 0\r\n\r\n";
-  TlsServer server(prefix + ".pem", prefix + ".key", pages);
-  ASSERT_TRUE(server.running()) << "openssl s_server did not start";
-  tls_origin = "https://127.0.0.1:" + std::to_string(server.port());
 
-  Fetched got = fetch_trusting(ca.dir() + "/roots", plain->endpoint());
+  Fetched got = fetch_trusting(roots(), plain->endpoint());
   if (got.skipped) GTEST_SKIP() << got.text;
   ASSERT_TRUE(got.ok) << got.text;
   EXPECT_EQ(got.text, "{\"via\":\"plain\"}");
@@ -356,12 +389,8 @@ TEST(Tls, RedirectsCrossBetweenPlainAndTls) {
 // What the TLS client learnt of one answer or header block does not stay for the next: after a
 // final 101, an engine that closes without a word is an empty reply, not another 101; and a
 // Location in an interim block does not make the final redirect that lacks one a followed one.
-TEST(Tls, EachAnswerIsReadAfresh) {
-  PrivateCa ca;
-  ASSERT_TRUE(ca.ok()) << "openssl could not make the test authority";
-  const std::string prefix = ca.issue("afresh", "zefra engine", "IP:127.0.0.1", false);
-  ASSERT_FALSE(prefix.empty()) << "openssl could not issue the certificate";
-  const std::string pages = ca.dir() + "/pages";
+TEST_F(TlsPages, EachAnswerIsReadAfresh) {
+  const std::string pages = pages_dir();
   ASSERT_TRUE(shell("mkdir -p " + pages + "/images/switching " + pages + "/images/silent"));
   std::ofstream(pages + "/images/switching/json") << "HTTP/1.1 101 Switching Protocols\r\n\r\n";
   std::ofstream(pages + "/images/silent/json");  // nothing at all
@@ -369,12 +398,8 @@ TEST(Tls, EachAnswerIsReadAfresh) {
   std::ofstream(pages + "/images/hinted/json")
       << "HTTP/1.1 103 Early Hints\r\nLocation: /images/silent/json\r\n\r\n"
          "HTTP/1.1 302 Found\r\nContent-Length: 8\r\n\r\n\"placed\"";
-  TlsServer server(prefix + ".pem", prefix + ".key", pages);
-  ASSERT_TRUE(server.running()) << "openssl s_server did not start";
 
-  Fetched got =
-      fetch_trusting(ca.dir() + "/roots", "https://127.0.0.1:" + std::to_string(server.port()),
-                     {"switching", "hinted", "silent"});
+  Fetched got = fetch_trusting(roots(), origin(), {"switching", "hinted", "silent"});
   if (got.skipped) GTEST_SKIP() << got.text;
   ASSERT_EQ(got.earlier.size(), 2u);
   EXPECT_EQ(got.earlier[0], "API error (101): ");
@@ -385,14 +410,10 @@ TEST(Tls, EachAnswerIsReadAfresh) {
 
 // A body larger than the memory left fails the fetch as running out of memory, over TLS as over
 // plain TCP: 192 MB of record where 64 MB remain once libcurl is loaded and its connection made.
-TEST(Tls, BodyLargerThanTheMemoryLeftIsOutOfMemory) {
+TEST_F(TlsPages, BodyLargerThanTheMemoryLeftIsOutOfMemory) {
   if (!memory::kAddressSpaceLimitsApply)
     GTEST_SKIP() << "AddressSanitizer needs unlimited address space";
-  PrivateCa ca;
-  ASSERT_TRUE(ca.ok()) << "openssl could not make the test authority";
-  const std::string prefix = ca.issue("large", "zefra engine", "IP:127.0.0.1", false);
-  ASSERT_FALSE(prefix.empty()) << "openssl could not issue the certificate";
-  const std::string pages = ca.dir() + "/pages";
+  const std::string pages = pages_dir();
   ASSERT_TRUE(shell("mkdir -p " + pages + "/images/small " + pages + "/images/large"));
   std::ofstream(pages + "/images/small/json") << "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}";
   {
@@ -402,11 +423,9 @@ TEST(Tls, BodyLargerThanTheMemoryLeftIsOutOfMemory) {
     const std::string mib(kMiB, 'a');
     for (std::size_t written = 0; written < kSize; written += kMiB) large << mib;
   }
-  TlsServer server(prefix + ".pem", prefix + ".key", pages);
-  ASSERT_TRUE(server.running()) << "openssl s_server did not start";
 
-  const std::string url = "https://127.0.0.1:" + std::to_string(server.port());
-  Fetched got = fetch_trusting(ca.dir() + "/roots", url, {"small", "large"}, 64 << 20);
+  const std::string url = origin();
+  Fetched got = fetch_trusting(roots(), url, {"small", "large"}, 64 << 20);
   if (got.skipped) GTEST_SKIP() << got.text;
   ASSERT_EQ(got.earlier.size(), 1u);
   EXPECT_EQ(got.earlier[0], "{}");

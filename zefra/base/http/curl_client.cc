@@ -129,15 +129,14 @@ Result<CurlClient> CurlClient::create(std::string user_agent) {
   return CurlClient(std::move(state));
 }
 
-Result<Response> CurlClient::get(const std::string& url, const std::string& proxy) {
+Result<Response> CurlClient::get(const std::string& url, const UrlTarget& target,
+                                 const std::string& proxy) {
   State& s = *state_;
   const CurlApi& c = *s.api;
-  auto target = url_target(url);
-  if (!target) return request_error(url, "not an absolute http or https URL");
   c.easy_setopt(s.handle, CURLOPT_URL, url.c_str());
   // An empty proxy text tells libcurl to go direct and to ignore its own proxy variables.
   c.easy_setopt(s.handle, CURLOPT_PROXY, proxy.c_str());
-  s.tls_host = target->host;
+  s.tls_host = target.host;
   s.sink = BodySink();
   s.headers = HeaderTrace();
   s.error_text[0] = '\0';

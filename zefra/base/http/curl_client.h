@@ -9,6 +9,7 @@
 
 #include "zefra/base/error/error.h"
 #include "zefra/base/http/response.h"
+#include "zefra/base/http/url_parts.h"
 
 namespace zefra::http {
 
@@ -22,7 +23,7 @@ class CurlClient {
   CurlClient& operator=(CurlClient&&) noexcept;
   ~CurlClient();
 
-  // GET `url` (an absolute http or https URL) through `proxy` ("" to go direct), with no
+  // GET `target` (read from the http or https URL `url`) through `proxy` ("" to go direct), with no
   // time-outs and without following a redirect: the response carries its Location for the
   // caller's redirect loop. https verifies the server against the system's trusted roots and its
   // host name, which must stand among the certificate's subject alternative names (see
@@ -33,9 +34,9 @@ class CurlClient {
   //  - `Get "<url>": response header too large` when libcurl gave up on a header line longer
   //    than it accepts without naming the cause itself;
   //  - otherwise `Get "<url>": <cause>`, the URL without its password.
-  // Every status that is not followed as a redirect is returned as a Response, a final 101
-  // included (with an empty body).
-  Result<Response> get(const std::string& url, const std::string& proxy);
+  // Every status is returned as a Response, redirects included (none is followed here), and a
+  // final 101 too (with an empty body).
+  Result<Response> get(const std::string& url, const UrlTarget& target, const std::string& proxy);
 
  private:
   struct State;

@@ -46,6 +46,8 @@ VoidResult check_proxy_url(const Variable& proxy) {
                     (in_user ? "user name" : "URL"));
 }
 
+// Any ASCII white space around a NO_PROXY entry, as other engine clients drop it (vertical tab and
+// form feed too). Not trim_header_value: a header value sheds only HTTP's blanks and line end.
 std::string_view trim(std::string_view text) {
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
     text.remove_prefix(1);

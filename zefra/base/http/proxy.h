@@ -28,10 +28,10 @@ struct ProxySettings {
   static Result<ProxySettings> from_environment(const EnvironmentLookup& getenv);
 
   // The proxy URL for a request to host:port (host without IPv6 brackets, port the effective
-  // decimal port), or "" to go direct. Loopback hosts and localhost are always direct. NO_PROXY
-  // entries: "*" (everything), a host or domain ("example.com" also covers its subdomains,
-  // ".example.com" and "*.example.com" only the subdomains), an IP address, a CIDR block, each
-  // optionally with ":port" to match only that port.
+  // decimal port): `proxy` itself, or "" to go direct. Loopback hosts and localhost are always
+  // direct. NO_PROXY entries: "*" (everything), a host or domain ("example.com" also covers its
+  // subdomains, ".example.com" and "*.example.com" only the subdomains), an IP address, a CIDR
+  // block, each optionally with ":port" to match only that port.
   std::string proxy_for(std::string_view host, std::string_view port) const;
 };
 

@@ -61,6 +61,8 @@ TEST(ProxySettings, ChoosesProxyOrDirect) {
       {"*.example", "a.example", "2375", false},
       {"*.example", "example", "2375", true},
       {"other, ,engine.example", "engine.example", "2375", false},
+      // Any ASCII white space around an entry is dropped, not only spaces and tabs.
+      {"other,\v\f\r\nengine.example\t\v", "engine.example", "2375", false},
       {"engine.example", "engine.example.", "2375", false},
       // With a port, an entry matches that port only.
       {"engine.example:2375", "engine.example", "2375", false},

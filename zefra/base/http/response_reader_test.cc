@@ -17,24 +17,37 @@ struct Outcome {
   bool at_end = false;  // the response was only complete once the stream ended
 };
 
-// Feeds `stream` in pieces of `piece` bytes (everything at once for 0), then ends the stream.
-Outcome read_all(std::string_view stream, size_t piece) {
-  ResponseReader reader;
-  Outcome outcome;
+// How feeding a whole stream ended: the error text if a step failed, and whether the last step
+// was the end of the stream rather than a feed that completed or failed the response.
+struct Fed {
+  std::optional<std::string> error;
+  bool at_end = false;
+};
+
+// Feeds all of `stream` in pieces of `piece` bytes (everything at once for 0) into `reader` (what
+// follows a complete response too), then ends it unless the response completed or failed.
+Fed feed_all(ResponseReader& reader, std::string_view stream, size_t piece) {
+  bool complete = false;
   while (!stream.empty()) {
     size_t n = piece == 0 ? stream.size() : std::min(piece, stream.size());
     auto progress = reader.feed(stream.substr(0, n));
     stream.remove_prefix(n);
-    if (!progress) return {false, 0, progress.error().message, false};
-    if (*progress == ResponseReader::Progress::kComplete) {
-      Response response = reader.take();
-      return {true, response.status, response.body, false};
-    }
+    if (!progress) return {progress.error().message, false};
+    complete = *progress == ResponseReader::Progress::kComplete;
   }
+  if (complete) return {std::nullopt, false};
   auto progress = reader.finish();
-  if (!progress) return {false, 0, progress.error().message, true};
+  if (!progress) return {progress.error().message, true};
+  return {std::nullopt, true};
+}
+
+// Feeds `stream` as feed_all does and tells what came of it.
+Outcome read_all(std::string_view stream, size_t piece) {
+  ResponseReader reader;
+  const Fed fed = feed_all(reader, stream, piece);
+  if (fed.error) return {false, 0, *fed.error, fed.at_end};
   Response response = reader.take();
-  return {true, response.status, response.body, true};
+  return {true, response.status, response.body, fed.at_end};
 }
 
 TEST(ResponseReader, FramesTheExchangeAsHttp11) {
@@ -96,20 +109,6 @@ TEST(ResponseReader, FramesTheExchangeAsHttp11) {
       EXPECT_EQ(got.at_end, c.want.at_end);
     }
   }
-}
-
-// Feeds all of `stream` in pieces of `piece` bytes into `reader` (what follows a complete
-// response too), then ends it unless the response completed or failed.
-void feed_all(ResponseReader& reader, std::string_view stream, size_t piece) {
-  bool complete = false;
-  while (!stream.empty()) {
-    size_t n = piece == 0 ? stream.size() : std::min(piece, stream.size());
-    auto progress = reader.feed(stream.substr(0, n));
-    stream.remove_prefix(n);
-    if (!progress) return;
-    complete = *progress == ResponseReader::Progress::kComplete;
-  }
-  if (!complete) (void)reader.finish();
 }
 
 // The redirect loop reads Location from the final response only, whatever the letter case and

@@ -33,6 +33,9 @@ std::optional<HttpProxy> http_proxy(const std::string& proxy) {
 struct TcpClient::State {
   std::string user_agent;
   ProxySettings proxies;
+  // The one proxy every proxied hop goes through, read once; nothing when there is none or it is
+  // not an http one.
+  std::optional<HttpProxy> plain_proxy;
   PlainClient plain;
   std::optional<CurlClient> curl;  // created by the first hop that needs it
 
@@ -40,13 +43,13 @@ struct TcpClient::State {
     const std::string proxy = proxies.proxy_for(target.host, target.port);
     if (target.scheme == "http") {
       if (proxy.empty()) return plain.get(url, target, nullptr, user_agent);
-      if (auto via = http_proxy(proxy)) return plain.get(url, target, &*via, user_agent);
+      if (plain_proxy) return plain.get(url, target, &*plain_proxy, user_agent);
     }
     if (!curl) {
       ZEFRA_ASSIGN_OR_RETURN(auto created, CurlClient::create(user_agent));
       curl.emplace(std::move(created));
     }
-    return curl->get(url, proxy);
+    return curl->get(url, target, proxy);
   }
 };
 
@@ -54,6 +57,7 @@ TcpClient::TcpClient(std::string user_agent, ProxySettings proxies)
     : state_(std::make_unique<State>()) {
   state_->user_agent = std::move(user_agent);
   state_->proxies = std::move(proxies);
+  if (!state_->proxies.proxy.empty()) state_->plain_proxy = http_proxy(state_->proxies.proxy);
 }
 TcpClient::TcpClient(TcpClient&&) noexcept = default;
 TcpClient& TcpClient::operator=(TcpClient&&) noexcept = default;

@@ -36,6 +36,8 @@ std::optional<UrlTarget> url_target(std::string_view url);
 std::string resolve_reference(std::string_view base, std::string_view reference);
 
 // A header value without the spaces and tabs around it (and the line end a header line may keep).
+// Other white space (a vertical tab, a form feed) belongs to the value, as HTTP allows no other
+// blanks around it.
 std::string_view trim_header_value(std::string_view value);
 
 // Decodes the %XX escapes of a URL part; a "%" that starts no valid escape stays as it is.

@@ -81,6 +81,8 @@ TEST(ResolveReference, ReadsALocationAgainstTheUrlItCameFrom) {
       {"other/json", "http://engine:2375/v1/images/user/web/other/json"},
       {"../x", "http://engine:2375/v1/images/user/web/../x"},
       {"  /padded\t", "http://engine:2375/padded"},
+      // Only HTTP's blanks and the line end are dropped; other white space is escaped.
+      {"\r\n /kept\v\f\r\n", "http://engine:2375/kept%0B%0C"},
       {"/a b\x01\x7f\xc3\xa9", "http://engine:2375/a%20b%01%7F%C3%A9"},
       {"ftp://files/x", "ftp://files/x"},
       {"", "http://engine:2375/v1/images/user/web/json?x=1"},
