@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 namespace zefra::memory {
 
@@ -23,14 +24,20 @@ inline constexpr bool kAddressSpaceLimitsApply = true;
 inline constexpr bool kAddressSpaceLimitsApply = true;
 #endif
 
-// The bytes of address space the process holds now (VmSize); 0 where that cannot be read.
-inline std::size_t address_space_in_use() {
+// The bytes of the line `field` ("VmRSS", "VmHWM", ...) of /proc/self/status, which counts them
+// in kilobytes; 0 where there is no such line.
+inline std::size_t status_bytes(std::string_view field) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.starts_with("VmSize:")) return std::stoul(line.substr(7)) * 1024;
+    if (line.starts_with(field) && line.size() > field.size() && line[field.size()] == ':') {
+      return std::stoul(line.substr(field.size() + 1)) * 1024;
+    }
   }
   return 0;
 }
+
+// The bytes of address space the process holds now (VmSize); 0 where that cannot be read.
+inline std::size_t address_space_in_use() { return status_bytes("VmSize"); }
 
 }  // namespace zefra::memory

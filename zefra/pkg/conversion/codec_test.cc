@@ -12,6 +12,7 @@
 
 #include "zefra/base/error/testing.h"
 #include "zefra/base/json/json.h"
+#include "zefra/base/memory/testing.h"
 #include "zefra/pkg/conversion/scheme.h"
 #include "zefra/pkg/conversion/testing_types.h"
 
@@ -457,16 +458,6 @@ TEST_F(StepOrderTest, Decoding) {
 
 // Sanitizers keep freed memory aside, so the measurement means nothing there.
 #ifndef __SANITIZE_ADDRESS__
-// The kilobytes of one "Vm...:" line of /proc/self/status; 0 when there is none.
-std::size_t status_kb(std::string_view field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with(field)) return std::stoul(line.substr(field.size()));
-  }
-  return 0;
-}
-
 // How `work` went in a child process, measured from a high-water mark reset just before it.
 enum class Growth { Within, Beyond, Failed, Unmeasured };
 Growth growth_of(std::size_t limit, const std::function<bool()>& work) {
@@ -482,9 +473,9 @@ Growth growth_of(std::size_t limit, const std::function<bool()>& work) {
       clear.flush();
       if (!clear) _exit(static_cast<int>(Growth::Unmeasured));
     }
-    const std::size_t before = status_kb("VmRSS:");
+    const std::size_t before = memory::status_bytes("VmRSS");
     if (!work()) _exit(static_cast<int>(Growth::Failed));
-    const std::size_t grown = (status_kb("VmHWM:") - before) * 1024;
+    const std::size_t grown = memory::status_bytes("VmHWM") - before;
     _exit(static_cast<int>(grown < limit ? Growth::Within : Growth::Beyond));
   }
   int status = 0;
