@@ -10,19 +10,23 @@
 
 namespace zefra::memory {
 
-// Whether an address-space limit means here what it means in a release: AddressSanitizer
-// reserves far more address space than any such limit, so tests that set one skip under it.
+// Whether this is a build with AddressSanitizer, whose red zones make frames larger and which
+// keeps freed memory aside, so that measurements of the memory a step takes mean nothing there.
 #if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kAddressSpaceLimitsApply = false;
+inline constexpr bool kAddressSanitizer = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-inline constexpr bool kAddressSpaceLimitsApply = false;
+inline constexpr bool kAddressSanitizer = true;
 #else
-inline constexpr bool kAddressSpaceLimitsApply = true;
+inline constexpr bool kAddressSanitizer = false;
 #endif
 #else
-inline constexpr bool kAddressSpaceLimitsApply = true;
+inline constexpr bool kAddressSanitizer = false;
 #endif
+
+// Whether an address-space limit means here what it means in a release: AddressSanitizer
+// reserves far more address space than any such limit, so tests that set one skip under it.
+inline constexpr bool kAddressSpaceLimitsApply = !kAddressSanitizer;
 
 // The bytes of the line `field` ("VmRSS", "VmHWM", ...) of /proc/self/status, which counts them
 // in kilobytes; 0 where there is no such line.
