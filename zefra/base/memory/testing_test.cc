@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 namespace zefra::memory {
 namespace {
@@ -52,6 +53,24 @@ TEST(MemoryTesting, StatusLinesAreReadInBytesByTheirWholeName) {
   EXPECT_EQ(address_space_in_use(), size_before);
   EXPECT_EQ(status_bytes("Vm"), 0u);
   EXPECT_EQ(status_bytes("VmNoSuchLine"), 0u);
+}
+
+// The room is counted from what the process holds, here more than the room itself: 32 MiB of the
+// 64 beyond it can be mapped, and then 48 more cannot.
+TEST(MemoryTesting, ALimitBeyondUseLeavesThatRoom) {
+  if (!kAddressSpaceLimitsApply) {
+    GTEST_SKIP() << "AddressSanitizer needs unlimited address space";
+  }
+  expect_in_child(
+      [] {
+        const Mapping held(256 * kMiB, false);
+        if (!held.made() || !limit_address_space_beyond_use(64 * kMiB)) return std::string("none");
+        const Mapping within(32 * kMiB, false);
+        const Mapping beyond(48 * kMiB, false);
+        return std::string(within.made() ? "made" : "refused") + ", " +
+               (beyond.made() ? "made" : "refused");
+      },
+      "made, refused");
 }
 
 }  // namespace
