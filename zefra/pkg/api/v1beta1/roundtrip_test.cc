@@ -23,6 +23,7 @@ namespace {
 
 using runtime::Object;
 namespace t = api::testing;
+using t::own;
 
 const void* record_of(const Object& obj) { return obj.any().type()->ops.deref(obj.any().get()); }
 
@@ -31,11 +32,6 @@ bool same(const Object& a, const Object& b) {
 }
 
 std::string show(const Object& obj) { return reflect::go_syntax(*obj.type(), record_of(obj)); }
-
-template <class T>
-Object own(T value) {
-  return Object::of(std::make_shared<T>(std::move(value)));
-}
 
 // Objects written by hand, for the kinds that have them: values a reader of the test recognises.
 std::map<std::string, Object> written_kinds() {
@@ -116,6 +112,10 @@ class RoundTripTest : public ::testing::Test {
 TEST_F(RoundTripTest, EveryKindConvertsThereAndBack) {
   for (const auto& [kind, internal] : populated_kinds()) {
     EXPECT_EQ(api::Scheme().ObjectVersionAndKind(internal)->kind, kind);
+    // A zero object would come back whatever the conversions dropped.
+    auto zero = api::Scheme().New("", kind);
+    ASSERT_TRUE(zero.ok()) << kind;
+    EXPECT_FALSE(same(internal, *zero)) << kind << " holds no values";
     auto external = api::Scheme().New("v1beta1", kind);
     ASSERT_TRUE(external.ok()) << kind;
     auto there = api::Scheme().Convert(internal, *external);
