@@ -4,14 +4,13 @@
 // element ("{}") and for a typical one, beside the bytes of text it takes. A service decoding
 // untrusted text bounds its memory by the text's length times the largest ratio.
 //   element_cost [ELEMENTS]   (default 20000 elements a list)
-#include <malloc.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
+#include "bench/lists/heap_in_use.h"
 #include "bench/lists/pod_list_fixture.h"
 #include "zefra/base/json/json.h"
 #include "zefra/base/reflect/ensure.h"
@@ -23,11 +22,7 @@ namespace {
 
 namespace api = zefra::api;
 namespace v1beta1 = zefra::api::v1beta1;
-
-std::size_t heap_in_use() {
-  const struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
-}
+using zefra::bench::heap_in_use;
 
 template <class List>
 using Element = typename std::remove_cvref_t<decltype(*List{}.Items)>::value_type;

@@ -14,7 +14,6 @@
 // the results (for decode + encode: the text, the decoded list and the written text; for encode:
 // the list built before and the written text).
 // With HUGE_PAGES=off in the environment the process gets no huge pages, whatever it advises.
-#include <malloc.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 
@@ -26,6 +25,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/lists/heap_in_use.h"
 #include "bench/lists/pod_list_fixture.h"
 #include "zefra/base/json/json.h"
 #include "zefra/base/yaml/reader.h"
@@ -38,6 +38,7 @@ namespace {
 
 using zefra::runtime::Object;
 namespace api = zefra::api;
+using zefra::bench::heap_in_use;
 
 [[noreturn]] void die(const std::string& message) {
   std::cerr << "list_driver: " << message << '\n';
@@ -57,11 +58,6 @@ std::string read_file(const std::string& path) {
 
 double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
 
-// Bytes in use in the heap, small blocks and mapped ones.
-std::size_t heap_in_use() {
-  const struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
-}
 // What the process held in its heap before it read anything.
 const std::size_t heap_at_start = heap_in_use();
 

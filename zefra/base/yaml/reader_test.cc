@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "zefra/base/memory/testing.h"
 #include "zefra/base/reflect/record.h"
 #include "zefra/base/yaml/internal/reader_events.h"
 #include "zefra/base/yaml/internal/resolve.h"
@@ -692,11 +693,8 @@ TEST(YamlReader, NestingIsBounded) {
 // is the library's as it ships, optimised; unoptimised frames with AddressSanitizer's red zones
 // are several times larger, so that flavour gets eight times the room.
 void on_small_stack(std::function<void()> body) {
-#if defined(__SANITIZE_ADDRESS__)
-  constexpr std::size_t kStack = std::size_t{8} << 20;
-#else
-  constexpr std::size_t kStack = std::size_t{1} << 20;
-#endif
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  constexpr std::size_t kStack = (memory::kAddressSanitizer ? 8 : 1) * kMiB;
   pthread_attr_t attr;
   ASSERT_EQ(pthread_attr_init(&attr), 0);
   ASSERT_EQ(pthread_attr_setstacksize(&attr, kStack), 0);

@@ -9,6 +9,7 @@
 
 #include "zefra/base/reflect/record.h"
 #include "zefra/base/yaml/stream.h"
+#include "zefra/base/yaml/stream_testing.h"
 
 namespace shop {
 using namespace zefra::reflect::prelude;
@@ -28,15 +29,8 @@ zefra::reflect::YamlForm zefra_get_yaml(const Exhausting& value) {
 
 namespace {
 
-// What `os << value` writes, found as a user's code finds it: by argument-dependent lookup from
-// outside the records' namespace and outside zefra's.
-template <class T>
-std::string printed(const T& value) {
-  std::ostringstream os;
-  os << value;
-  EXPECT_FALSE(os.fail());
-  return os.str();
-}
+// printed() writes a record from outside its namespace and zefra's, as a user's code does.
+using stream_testing::printed;
 
 TEST(RecordStream, WritesTheRecordsYAMLFormWithoutItsLastLineFeed) {
   shop::Store store{

@@ -2,10 +2,7 @@
 // Members from yaml tags, values by kind, self-rendering values and the writer's errors.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <map>
@@ -294,17 +291,15 @@ TEST(YamlWriter, RunningOutOfMemoryIsAnError) {
     GTEST_SKIP() << "AddressSanitizer needs unlimited address space";
   }
   constexpr std::size_t kMiB = std::size_t{1} << 20;
-  auto run = [] {
-    const reflect::Map<std::string, std::string> holder =
-        std::map<std::string, std::string>{{"v", std::string(16 * kMiB, '\x01')}};  // "\x01"
-    const std::size_t limit = memory::address_space_in_use() + 40 * kMiB;
-    const rlimit address_space{limit, limit};
-    if (setrlimit(RLIMIT_AS, &address_space) != 0) std::_Exit(2);
-    const Result<std::string> out = marshal(holder);
-    std::fprintf(stderr, "got [%s]\n", out.ok() ? "text" : out.error().message.c_str());
-    std::_Exit(0);
-  };
-  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "got \\[out of memory\\]");
+  memory::expect_in_child(
+      [] {
+        const reflect::Map<std::string, std::string> holder =
+            std::map<std::string, std::string>{{"v", std::string(16 * kMiB, '\x01')}};  // "\x01"
+        if (!memory::limit_address_space_beyond_use(40 * kMiB)) std::_Exit(2);
+        const Result<std::string> out = marshal(holder);
+        return out.ok() ? std::string("text") : out.error().message;
+      },
+      "out of memory");
 }
 
 }  // namespace

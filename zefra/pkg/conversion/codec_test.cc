@@ -12,6 +12,7 @@
 
 #include "zefra/base/error/testing.h"
 #include "zefra/base/json/json.h"
+#include "zefra/base/memory/testing.h"
 #include "zefra/pkg/conversion/scheme.h"
 #include "zefra/pkg/conversion/testing_types.h"
 
@@ -455,18 +456,6 @@ TEST_F(StepOrderTest, Decoding) {
   }
 }
 
-// Sanitizers keep freed memory aside, so the measurement means nothing there.
-#ifndef __SANITIZE_ADDRESS__
-// The kilobytes of one "Vm...:" line of /proc/self/status; 0 when there is none.
-std::size_t status_kb(std::string_view field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with(field)) return std::stoul(line.substr(field.size()));
-  }
-  return 0;
-}
-
 // How `work` went in a child process, measured from a high-water mark reset just before it.
 enum class Growth { Within, Beyond, Failed, Unmeasured };
 Growth growth_of(std::size_t limit, const std::function<bool()>& work) {
@@ -482,9 +471,9 @@ Growth growth_of(std::size_t limit, const std::function<bool()>& work) {
       clear.flush();
       if (!clear) _exit(static_cast<int>(Growth::Unmeasured));
     }
-    const std::size_t before = status_kb("VmRSS:");
+    const std::size_t before = memory::status_bytes("VmRSS");
     if (!work()) _exit(static_cast<int>(Growth::Failed));
-    const std::size_t grown = (status_kb("VmHWM:") - before) * 1024;
+    const std::size_t grown = memory::status_bytes("VmHWM") - before;
     _exit(static_cast<int>(grown < limit ? Growth::Within : Growth::Beyond));
   }
   int status = 0;
@@ -498,6 +487,9 @@ Growth growth_of(std::size_t limit, const std::function<bool()>& work) {
 // whole and then writing it would take one more copy of its elements, and gathering the text
 // while holding its blocks whole up to half the text again.
 TEST_F(CodecTest, EncodingALongListHoldsItsElementsOnce) {
+  if (memory::kAddressSanitizer) {
+    GTEST_SKIP() << "AddressSanitizer keeps freed memory aside, so the measurement means nothing";
+  }
   constexpr std::size_t kItems = 2000;
   internal::ItemList list;
   list.Items.emplace(kItems);
@@ -510,7 +502,6 @@ TEST_F(CodecTest, EncodingALongListHoldsItsElementsOnce) {
   if (growth == Growth::Unmeasured) GTEST_SKIP() << "no /proc/self/clear_refs";
   EXPECT_EQ(growth, Growth::Within);
 }
-#endif
 
 // A list read into an embedded record and also promoted from it is read twice by the walk: both
 // places get its elements, decoding as encoding, as the whole conversion gives them.
@@ -559,12 +550,14 @@ TEST_F(CodecTest, DecodedListsHoldNoMoreRoomThanTheirElements) {
   }
 }
 
-#ifndef __SANITIZE_ADDRESS__
 // A long list grows as its elements are read, yet decoding it never holds much more than the
 // list's own final room: the room it grows from is small enough that both together fit in it.
 // Lengths across the steps of that growth, each list of megabytes, beside which the few hundred
 // kilobytes the process itself stirs up do not count.
 TEST_F(CodecTest, DecodingALongListPeaksAtItsOwnRoom) {
+  if (memory::kAddressSanitizer) {
+    GTEST_SKIP() << "AddressSanitizer keeps freed memory aside, so the measurement means nothing";
+  }
   for (const std::size_t n : {12000u, 16000u, 20000u, 40000u, 100000u, 130000u}) {
     std::string data = R"({"apiVersion":"ext","kind":"ItemList","items":[)";
     for (std::size_t i = 0; i < n; ++i) data += i == 0 ? "{}" : ",{}";
@@ -576,7 +569,6 @@ TEST_F(CodecTest, DecodingALongListPeaksAtItsOwnRoom) {
     EXPECT_EQ(growth, Growth::Within) << n;
   }
 }
-#endif
 
 TEST_F(CodecTest, DecodeWithInternalVersionSet) {
   scheme.InternalVersion = "ext";

@@ -6,13 +6,13 @@
 
 #include <map>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "zefra/base/error/testing.h"
 #include "zefra/base/json/json.h"
 #include "zefra/base/reflect/ensure.h"
+#include "zefra/base/yaml/stream_testing.h"
 #include "zefra/pkg/api/register.h"
 #include "zefra/pkg/api/types.h"
 #include "zefra/pkg/api/v1beta1/register.h"
@@ -23,6 +23,7 @@ namespace zefra::api {
 namespace {
 
 using runtime::Object;
+using stream_testing::printed;
 
 // A handle writes its object, so a const object gets none.
 template <class T>
@@ -141,14 +142,6 @@ TEST_F(Library, ConvertReadsAConstSourceAsItReadsAHandle) {
     ASSERT_NE(want, "<ok>") << c.name;
     EXPECT_EQ(error_text(Scheme().Convert(read_only, c.out)), want) << c.name;
   }
-}
-
-// What `os << value` writes.
-template <class T>
-std::string printed(const T& value) {
-  std::ostringstream os;
-  os << value;
-  return os.str();
 }
 
 // The member keys in the order a text names them: "key": in JSON, key: at a YAML line's start.

@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // Every kind survives internal -> v1beta1 -> internal, in memory and through the v1beta1 codec.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
@@ -25,6 +23,7 @@ namespace {
 
 using runtime::Object;
 namespace t = api::testing;
+using t::own;
 
 const void* record_of(const Object& obj) { return obj.any().type()->ops.deref(obj.any().get()); }
 
@@ -33,11 +32,6 @@ bool same(const Object& a, const Object& b) {
 }
 
 std::string show(const Object& obj) { return reflect::go_syntax(*obj.type(), record_of(obj)); }
-
-template <class T>
-Object own(T value) {
-  return Object::of(std::make_shared<T>(std::move(value)));
-}
 
 // Objects written by hand, for the kinds that have them: values a reader of the test recognises.
 std::map<std::string, Object> written_kinds() {
@@ -118,6 +112,10 @@ class RoundTripTest : public ::testing::Test {
 TEST_F(RoundTripTest, EveryKindConvertsThereAndBack) {
   for (const auto& [kind, internal] : populated_kinds()) {
     EXPECT_EQ(api::Scheme().ObjectVersionAndKind(internal)->kind, kind);
+    // A zero object would come back whatever the conversions dropped.
+    auto zero = api::Scheme().New("", kind);
+    ASSERT_TRUE(zero.ok()) << kind;
+    EXPECT_FALSE(same(internal, *zero)) << kind << " holds no values";
     auto external = api::Scheme().New("v1beta1", kind);
     ASSERT_TRUE(external.ok()) << kind;
     auto there = api::Scheme().Convert(internal, *external);
@@ -305,20 +303,16 @@ TEST_F(RoundTripTest, EncodingWritesWhatTheConvertedObjectWrites) {
   }
 }
 
-// Runs `step` in a child process whose address space is limited to `limit` bytes; the child
-// prints what the step gave and exits 0.
-[[noreturn]] void run_limited(std::size_t limit, const std::function<std::string()>& step) {
-  rlimit address_space;
-  address_space.rlim_cur = address_space.rlim_max = limit;
-  if (setrlimit(RLIMIT_AS, &address_space) != 0) std::_Exit(2);
-  const std::string got = step();
-  std::fprintf(stderr, "got [%s]\n", got.c_str());
-  std::fflush(stderr);
-  std::_Exit(0);
-}
+// Expects `step`, run in a child process whose address space is limited to `limit` bytes, to give
+// a text that matches `want`.
 void expect_within(std::size_t limit, const std::function<std::string()>& step,
                    const std::string& want) {
-  EXPECT_EXIT(run_limited(limit, step), ::testing::ExitedWithCode(0), "got \\[" + want + "\\]");
+  memory::expect_in_child(
+      [&] {
+        if (!memory::limit_address_space(limit)) std::_Exit(2);
+        return step();
+      },
+      want);
 }
 
 std::string shown(const Result<std::string>& r) {
@@ -429,16 +423,13 @@ TEST_F(RoundTripTest, PrintersRunningOutOfMemoryGiveTheError) {
   };
   for (const auto& [name, print] : printers) {
     SCOPED_TRACE(name);
-    expect_within(
-        std::size_t{1} << 40,
+    memory::expect_in_child(
         [&] {
           Pod pod;
           pod.TypeMeta.Annotations.emplace().emplace("a", controls);
           const Object obj = Object::ref(pod);
           // Room for the converted copy and some to spare, not for the text.
-          const std::size_t limit = memory::address_space_in_use() + 40 * kMiB;
-          const rlimit address_space{limit, limit};
-          if (setrlimit(RLIMIT_AS, &address_space) != 0) return std::string("no limit");
+          if (!memory::limit_address_space_beyond_use(40 * kMiB)) return std::string("no limit");
           return shown(print(obj));
         },
         "out of memory");

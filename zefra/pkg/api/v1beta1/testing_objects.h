@@ -5,12 +5,21 @@
 // seconds). Pod states hold running, terminated and waiting container states.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "zefra/base/time/time.h"
 #include "zefra/pkg/api/types.h"
+#include "zefra/pkg/runtime/interfaces.h"
 
 namespace zefra::api::testing {
+
+// An object that owns `value`.
+template <class T>
+runtime::Object own(T value) {
+  return runtime::Object::of(std::make_shared<T>(std::move(value)));
+}
 
 inline util::Time at(const std::string& rfc3339) { return *time::parse_rfc3339(rfc3339); }
 

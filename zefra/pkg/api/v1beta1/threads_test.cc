@@ -18,11 +18,7 @@ namespace {
 
 using runtime::Object;
 namespace t = api::testing;
-
-template <class T>
-Object own(T value) {
-  return Object::of(std::make_shared<T>(std::move(value)));
-}
+using t::own;
 
 // Internal objects of many kinds, with every kind of field filled.
 std::vector<Object> objects() {
