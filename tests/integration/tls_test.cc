@@ -11,7 +11,6 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -265,10 +264,8 @@ Fetched fetch_trusting(const std::string& roots, const std::string& url,
       auto record = client->fetch_image_record(references[i]);
       earlier += (record.ok() ? *record : record.error().message) + '\0';
     }
-    if (room != 0) {
-      const rlim_t limit = memory::address_space_in_use() + room;
-      const rlimit address_space{limit, limit};
-      if (::setrlimit(RLIMIT_AS, &address_space) != 0) reply('s', "cannot limit address space");
+    if (room != 0 && !memory::limit_address_space_beyond_use(room)) {
+      reply('s', "cannot limit address space");
     }
     auto record = client->fetch_image_record(references.back());
     const std::string last = record.ok() ? *record : record.error().message;

@@ -2,7 +2,6 @@
 #include "zefra/base/error/error.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <functional>
 #include <memory>
@@ -47,9 +46,7 @@ TEST(Result, ValueOfAFailedResultStopsWhenThereIsNoRoomForTheMessage) {
   }
   auto misuse = [] {
     const Result<int> failed = make_error(std::string(std::size_t{64} << 20, 'x'));
-    const rlim_t limit = memory::address_space_in_use() + (std::size_t{16} << 20);
-    const rlimit address_space{limit, limit};
-    if (::setrlimit(RLIMIT_AS, &address_space) != 0) std::_Exit(2);
+    if (!memory::limit_address_space_beyond_use(std::size_t{16} << 20)) std::_Exit(2);
     try {
       (void)failed.value();
     } catch (...) {

@@ -32,9 +32,22 @@ inline constexpr bool kAddressSanitizer = false;
 inline constexpr bool kAddressSanitizer = false;
 #endif
 
-// Whether an address-space limit means here what it means in a release: AddressSanitizer
-// reserves far more address space than any such limit, so tests that set one skip under it.
-inline constexpr bool kAddressSpaceLimitsApply = !kAddressSanitizer;
+// Whether this is a build with ThreadSanitizer, whose shadow memory takes address space too.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+inline constexpr bool kThreadSanitizer = true;
+#else
+inline constexpr bool kThreadSanitizer = false;
+#endif
+#else
+inline constexpr bool kThreadSanitizer = false;
+#endif
+
+// Whether an address-space limit means here what it means in a release: the sanitizers reserve
+// far more address space than any such limit, so tests that set one skip under them.
+inline constexpr bool kAddressSpaceLimitsApply = !kAddressSanitizer && !kThreadSanitizer;
 
 // The bytes of the line `field` ("VmRSS", "VmHWM", ...) of /proc/self/status, which counts them
 // in kilobytes; 0 where there is no such line.

@@ -2,7 +2,6 @@
 #include "zefra/contrib/zefra/manifest.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include "zefra/base/memory/testing.h"
 #include "zefra/base/strconv/internal/strconv.h"
@@ -227,9 +226,7 @@ TEST(AssembleContainer, OverlappingRangesCostTheirPortsOnly) {
   ExposedPorts keys;
   for (int first = 0; first < 1000; ++first) keys.insert(std::to_string(first) + "-65535/tcp");
   auto assemble = [&keys] {
-    const rlim_t limit = memory::address_space_in_use() + (std::size_t{256} << 20);
-    const rlimit address_space{limit, limit};
-    if (::setrlimit(RLIMIT_AS, &address_space) != 0) std::_Exit(2);
+    if (!memory::limit_address_space_beyond_use(std::size_t{256} << 20)) std::_Exit(2);
     auto container = assemble_container("user/web", "web", keys);
     std::fprintf(stderr, "%zu entries\n",
                  container && container->Ports ? container->Ports->size() : 0);
